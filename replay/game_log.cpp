@@ -1,0 +1,247 @@
+#include "replay/game_log.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tiles/text.h"
+#include "tiles/words.h"
+
+namespace {
+
+constexpr std::uint64_t kCheckpointEvery = 4096;
+// Turn numbers are signed 32-bit in the window's turn box; higher ones cannot be shown.
+constexpr std::uint64_t kMaxTurn = 0x7FFFFFFF;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// The bytes of the log: a read-only mapping of the file, or a string that owns them.
+class GameLog::Storage {
+ public:
+  explicit Storage(std::string bytes) : owned_(std::move(bytes)) {}
+  Storage(void* mapped, std::size_t size) : mapped_(mapped), mappedSize_(size) {}
+  ~Storage() {
+    if (mapped_) munmap(mapped_, mappedSize_);
+  }
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+  std::string_view text() const {
+    return mapped_ ? std::string_view(static_cast<const char*>(mapped_), mappedSize_) : std::string_view(owned_);
+  }
+
+ private:
+  std::string owned_;
+  void* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
+};
+
+GameLog::GameLog() = default;
+GameLog::~GameLog() = default;
+GameLog::GameLog(GameLog&&) noexcept = default;
+GameLog& GameLog::operator=(GameLog&&) noexcept = default;
+
+void GameLog::load(std::string bytes, const FindingSink& notice) {
+  storage_ = std::make_unique<Storage>(std::move(bytes));
+  text_ = storage_->text();
+  index(notice);
+}
+
+bool GameLog::loadFile(const std::string& path, const FindingSink& notice) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
+      ::close(fd);
+      storage_ = std::make_unique<Storage>(mapped, static_cast<std::size_t>(info.st_size));
+      text_ = storage_->text();
+      index(notice);
+      return true;
+    }
+  }
+  // Pipes, empty files and anything that cannot be mapped are read.
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  load(std::move(bytes), notice);
+  return true;
+}
+
+void GameLog::index(const FindingSink& notice) {
+  lineStarts_.clear();
+  groups_.clear();
+  hands_.clear();
+  checkpoints_.clear();
+
+  // The working hand: (turn, line start) of each filed line, in file order.
+  struct Filed {
+    std::uint32_t turn;
+    std::uint64_t start;
+  };
+  std::vector<Filed> working;
+  std::uint32_t currentTurn = 0;
+  std::uint64_t workingFirstLine = 0;
+  bool workingHasText = false;  // blank lines alone at the end lose nothing
+  auto tell = [&](std::uint64_t line, std::string message, bool definedDrop) {
+    if (notice) notice({line, std::move(message), definedDrop});
+  };
+
+  auto closeHand = [&] {
+    // Groups above the current turn are cut off with their lines.
+    std::vector<Filed> kept;
+    kept.reserve(working.size());
+    for (const Filed& f : working) {
+      if (f.turn <= currentTurn) kept.push_back(f);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Filed& a, const Filed& b) { return a.turn < b.turn; });
+    Hand hand{static_cast<std::uint32_t>(groups_.size()), 0, currentTurn + 1};
+    for (const Filed& f : kept) {
+      if (hand.groupEntries == 0 || groups_.back().turn != f.turn) {
+        groups_.push_back({f.turn, static_cast<std::uint32_t>(lineStarts_.size()), 0});
+        ++hand.groupEntries;
+      }
+      ++groups_.back().lineCount;
+      lineStarts_.push_back(f.start);
+    }
+    hands_.push_back(hand);
+    working.clear();
+    workingHasText = false;
+    currentTurn = 0;
+  };
+
+  const char* const base = text_.data();
+  const std::uint64_t size = text_.size();
+  std::uint64_t pos = 0;
+  std::uint64_t lineNumber = 0;
+  while (pos < size) {
+    ++lineNumber;
+    if ((lineNumber - 1) % kCheckpointEvery == 0) checkpoints_.push_back(pos);
+    const char* lineBegin = base + pos;
+    const void* lf = std::memchr(lineBegin, '\n', size - pos);
+    std::uint64_t end = lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - base) : size;
+    const std::uint64_t next = lf ? end + 1 : size;
+    if (lf && end > pos && base[end - 1] == '\r') --end;
+    const std::string_view line(lineBegin, end - pos);
+    pos = next;
+
+    const std::size_t comma = line.find(',');
+    const std::string_view field0 = line.substr(0, comma);
+    const std::size_t fieldCount = 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    const std::uint64_t start = static_cast<std::uint64_t>(lineBegin - base);
+    if (working.empty()) workingFirstLine = lineNumber;
+    if (!line.empty() && (field0.empty() || isDigit(field0[0]) || field0 == words::kTai ||
+                          (fieldCount == 5 && text::contains(line, words::kWind)))) {
+      workingHasText = true;  // an end line closes the hand, which clears this again
+    }
+
+    if ((fieldCount == 5 && text::contains(line, words::kWind)) || field0.empty()) {
+      working.push_back({0, start});
+    } else if (isDigit(field0[0])) {
+      std::uint64_t turn = 0;
+      for (std::size_t i = 0; i < field0.size() && isDigit(field0[i]) && turn <= kMaxTurn; ++i) {
+        turn = turn * 10 + static_cast<std::uint64_t>(field0[i] - '0');
+      }
+      if (turn > kMaxTurn) {
+        tell(lineNumber, "turn number is above 2147483647; line dropped", false);
+        continue;
+      }
+      currentTurn = static_cast<std::uint32_t>(turn);
+      working.push_back({currentTurn, start});
+    } else if (field0 == words::kTai) {
+      working.push_back({currentTurn, start});
+    } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
+      working.push_back({currentTurn, start});
+      closeHand();
+    } else {
+      tell(lineNumber, "line fits no kind of log line; dropped", true);
+    }
+    if (lineStarts_.size() + working.size() >= 0xFFFFFFFFu) {
+      tell(lineNumber, "log holds more than 4294967294 lines; the rest is not read", false);
+      break;
+    }
+  }
+  if (workingHasText) {
+    tell(workingFirstLine,
+         "no end line (score or drawn-hand line) follows; the lines from here on are not replayed", true);
+  }
+}
+
+const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
+  if (hand >= hands_.size()) return nullptr;
+  const Hand& h = hands_[hand];
+  auto first = groups_.begin() + h.firstGroup;
+  auto last = first + h.groupEntries;
+  auto it = std::lower_bound(first, last, turn, [](const Group& g, std::uint32_t t) { return g.turn < t; });
+  return it != last && it->turn == turn ? &*it : nullptr;
+}
+
+std::uint32_t GameLog::turnGroupCount(std::uint32_t hand) const {
+  return hand < hands_.size() ? hands_[hand].turnGroups : 0;
+}
+
+std::uint32_t GameLog::lineCount(std::uint32_t hand, std::uint32_t turn) const {
+  const Group* g = findGroup(hand, turn);
+  return g ? g->lineCount : 0;
+}
+
+std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const {
+  if (hand >= hands_.size()) return 0;
+  const Hand& h = hands_[hand];
+  auto first = groups_.begin() + h.firstGroup;
+  auto last = first + h.groupEntries;
+  auto it = std::lower_bound(first, last, turn, [](const Group& g, std::uint32_t t) { return g.turn < t; });
+  return it != last ? it->turn : h.turnGroups;
+}
+
+std::string_view GameLog::lineAt(std::uint64_t start) const {
+  const char* begin = text_.data() + start;
+  const std::uint64_t rest = text_.size() - start;
+  const void* lf = std::memchr(begin, '\n', rest);
+  std::uint64_t length = lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - begin) : rest;
+  if (lf && length > 0 && begin[length - 1] == '\r') --length;
+  return {begin, length};
+}
+
+std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  const Group* g = findGroup(hand, turn);
+  if (!g || index >= g->lineCount) return {};
+  return lineAt(lineStarts_[g->firstLine + index]);
+}
+
+std::uint64_t GameLog::lineNumberAt(std::uint64_t start) const {
+  auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), start);
+  if (it == checkpoints_.begin()) return 0;
+  --it;
+  const std::uint64_t checkpoint = static_cast<std::uint64_t>(it - checkpoints_.begin());
+  const char* from = text_.data() + *it;
+  const std::uint64_t span = start - *it;
+  return checkpoint * kCheckpointEvery + 1 +
+         static_cast<std::uint64_t>(std::count(from, from + span, '\n'));
+}
+
+std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  const Group* g = findGroup(hand, turn);
+  if (!g || index >= g->lineCount) return 0;
+  return lineNumberAt(lineStarts_[g->firstLine + index]);
+}

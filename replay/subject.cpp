@@ -1,0 +1,346 @@
+#include "replay/subject.h"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "tiles/words.h"
+
+namespace morvane {
+Subject* morvane = nullptr;
+}  // namespace morvane
+
+namespace {
+
+// A number right-aligned in a field of `width` characters; a longer number is whole.
+std::string padded(std::int64_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+std::string dealerAnnotation(std::int32_t runCount) {
+  const std::string n = std::to_string(runCount);
+  std::string text(words::kDealerRun);
+  text += n;
+  text += words::kPull;
+  text += n;
+  return text;
+}
+
+}  // namespace
+
+Subject::Subject(const std::string& fileName) : fileName_(fileName), summaryOut_(&std::cout) {
+  createPlayers();
+  auto notice = [this](const GameLog::Finding& finding) {
+    if (!finding.definedDrop) {
+      lastLineNumber_ = finding.line;
+      report(finding.message);
+    }
+  };
+  if (!logs.loadFile(fileName, notice)) {
+    std::cerr << "Open file error!" << std::endl;
+    logs = GameLog();
+  }
+  finishLoading();
+}
+
+Subject::Subject(std::string name, std::string bytes) : fileName_(std::move(name)), summaryOut_(&std::cout) {
+  createPlayers();
+  logs.load(std::move(bytes), [this](const GameLog::Finding& finding) {
+    if (!finding.definedDrop) {
+      lastLineNumber_ = finding.line;
+      report(finding.message);
+    }
+  });
+  finishLoading();
+}
+
+Subject& Subject::getInstance(const std::string& fileName) {
+  static Subject subject(fileName);
+  return subject;
+}
+
+void Subject::createPlayers() {
+  for (auto& player : players) player = std::make_unique<Player>();
+}
+
+void Subject::finishLoading() {
+  roundCount = logs.handCount();
+  turnCount = roundCount > 0 ? logs.turnGroupCount(0) : 0;
+  lastLineNumber_ = 0;
+}
+
+void Subject::parse(std::istream& in) {
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  logs.load(std::move(bytes));
+  finishLoading();
+}
+
+void Subject::report(const std::string& message) const {
+  std::string text = fileName_;
+  if (lastLineNumber_ > 0) text += ":" + std::to_string(lastLineNumber_);
+  text += ": " + message;
+  if (messageSink_) {
+    messageSink_(text);
+  } else {
+    std::cerr << text << '\n' << std::flush;
+  }
+}
+
+Subject::Record Subject::parseNextLog() {
+  while (currRound < roundCount) {
+    if (currTurn >= logs.turnGroupCount(currRound)) {
+      ++currRound;
+      currTurn = 0;
+      continue;
+    }
+    if (currLine >= logs.lineCount(currRound, currTurn)) {
+      // Empty turn groups are passed over in one move.
+      currTurn = logs.nextFilledTurn(currRound, currTurn + 1);
+      currLine = 0;
+      continue;
+    }
+    lastLineNumber_ = logs.lineNumber(currRound, currTurn, currLine);
+    std::string_view line = logs.line(currRound, currTurn, currLine);
+    ++currLine;
+    return split(line, ',');
+  }
+  return {};
+}
+
+bool Subject::run() {
+  Record record = parseNextLog();
+  if (record.empty()) return false;
+  if (record[0] == words::kDrawnHand) {
+    record = parseNextLog();
+    if (record.empty()) return false;
+  }
+  if (record.size() >= 2 && text::contains(record[1], words::kWind)) record = setUpHand(record);
+  action(record);
+  return true;
+}
+
+Subject::Record Subject::setUpHand(const Record& header) {
+  windText.assign(header[1]);
+  if (header.size() < 5) report("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
+  // A dealer or East seat that cannot be read names no seat; a run count, none.
+  auto number = [&](std::size_t i, const char* what, std::int32_t fallback) {
+    if (i >= header.size()) return fallback;
+    auto value = text::parseDecimal(header[i]);
+    if (!value) {
+      report(std::string("hand header's ") + what + " \"" + std::string(header[i]) + "\" is not a number");
+      return fallback;
+    }
+    return *value;
+  };
+  dealer = {number(2, "dealer seat", -1), number(3, "dealer run count", 0)};
+  const std::int32_t eastSeat = number(4, "East seat", -1);
+
+  Record record = parseNextLog();
+  remainCount = 64;
+  for (int position = 0; position < 4; ++position) {
+    auto seat = record.size() >= 2 ? text::parseDecimal(record[1]) : std::nullopt;
+    if (record.empty()) {
+      report("log ends before the hand's four seat lines");
+    } else if (!seat || *seat < 0 || *seat > 3) {
+      report("seat line's seat \"" + std::string(record.field(1)) + "\" is not 0 to 3; position " +
+             std::to_string(position) + " keeps its seat");
+    } else {
+      if (record.size() < 10) {
+        report("seat line has " + std::to_string(record.size()) + " fields, 10 needed; missing fields read as empty");
+      }
+      Player& player = *players[static_cast<std::size_t>(*seat)];
+      player.position = position;
+      seats[static_cast<std::size_t>(position)] = *seat;
+      player.init(record.field(4), record.field(9));
+      remainCount -= player.getBonusCnt();
+    }
+    record = parseNextLog();
+  }
+
+  int east = 4;
+  for (int p = 0; p < 4; ++p) {
+    if (seats[static_cast<std::size_t>(p)] == eastSeat) {
+      east = p;
+      break;
+    }
+  }
+  for (int k = 0; k < 4; ++k) players[static_cast<std::size_t>(seats[static_cast<std::size_t>((east + k) % 4)])]->wind = k;
+  currTurn = 1;
+  return record;
+}
+
+void Subject::action(const Record& record) {
+  if (record.size() < 3) return;
+  if (record[2] == words::kReady) return;
+  if (record[0] == words::kTai) {
+    countResult(record);
+    return;
+  }
+  if (record[0] == words::kScore) {
+    applyScore(record);
+    return;
+  }
+  if (record.size() < 10) {
+    report("action record has " + std::to_string(record.size()) + " fields, 10 needed; skipped");
+    return;
+  }
+  auto seat = text::parseDecimal(record[1]);
+  if (!seat || *seat < 0 || *seat > 3) {
+    report("action record's seat \"" + std::string(record[1]) + "\" is not 0 to 3; skipped");
+    return;
+  }
+  currSeat = *seat;
+  Player& player = *players[static_cast<std::size_t>(*seat)];
+  player.setHand(record[4]);
+  for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
+  player.setBonus(record[9]);
+  player.setState(record[2], record[3]);
+  if (record[2] == words::kDraw) {
+    player.drawTile(record[3]);
+    --remainCount;
+  }
+}
+
+void Subject::applyScore(const Record& record) {
+  std::array<std::int32_t, 4> scores{};
+  for (std::size_t s = 0; s < 4; ++s) {
+    auto value = text::parseDecimal(record.field(1 + s));
+    if (!value) {
+      report(record.size() < 5 ? "score record has " + std::to_string(record.size()) + " fields, 5 needed; skipped"
+                               : "score record's score \"" + std::string(record[1 + s]) + "\" is not a number; skipped");
+      return;
+    }
+    scores[s] = *value;
+  }
+  for (std::size_t s = 0; s < 4; ++s) {
+    players[s]->creditDelta = std::int64_t{scores[s]} - players[s]->credit;
+    players[s]->credit = scores[s];
+  }
+}
+
+void Subject::countResult(const Record& record) {
+  // A tai record followed by further tai records (several winners) is read as a chain:
+  // the record after each one is interpreted before its summary line, so the innermost
+  // line comes out first. Done with a list rather than recursion, so that a log of many
+  // tai lines in a row cannot exhaust the stack.
+  struct Result {
+    std::int64_t tai;
+    std::string scoring;
+  };
+  std::vector<Result> pending;
+  Record current = record;
+  while (true) {
+    auto base = text::parseDecimal(current.field(1));
+    auto total = text::parseDecimal(current.field(3));
+    if (current.size() < 6 || !base || !total) {
+      report(current.size() < 6 ? "tai record has " + std::to_string(current.size()) + " fields, 6 needed; skipped"
+                                : "tai record's base or total tai is not a number; skipped");
+      break;
+    }
+    Result result{*base, std::string(current[5])};
+    const std::int32_t runCount = dealer.second;
+    if (text::contains(result.scoring, words::kSelfDrawnWin)) {
+      const std::int64_t extra = std::int64_t{*total} - 3 * std::int64_t{*base};
+      if (extra != 0 && !text::contains(result.scoring, words::kDealer) && runCount != 0) {
+        result.scoring += dealerAnnotation(runCount);
+        result.tai = *base + extra;
+      }
+    } else if (*base != *total) {
+      result.tai = *total;
+      if (runCount != 0) result.scoring += dealerAnnotation(runCount);
+    }
+    pending.push_back(std::move(result));
+
+    Record next = parseNextLog();
+    if (next.size() >= 3 && next[2] != words::kReady && next[0] == words::kTai) {
+      current = std::move(next);
+      continue;
+    }
+    action(next);
+    break;
+  }
+
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    std::string line(words::kHandPrefix);
+    line += std::to_string(std::uint64_t{currRound} + 1);
+    line += words::kHandSuffix;
+    for (const auto& player : players) line += padded(player->creditDelta, 4);
+    line += words::kSeatPrefix;
+    line += std::to_string(currSeat);
+    line += words::kTaiPrefix;
+    line += padded(it->tai, 3);
+    line += "  ";
+    line += it->scoring;
+    *summaryOut_ << line << '\n' << std::flush;
+  }
+}
+
+void Subject::setRound(std::uint32_t n) {
+  if (n >= roundCount) return;
+  turnCount = logs.turnGroupCount(n);
+  if (n == 0) {
+    currRound = 0;
+    currTurn = 0;
+    currLine = 0;
+    for (auto& player : players) player->credit = 0;
+    run();
+    return;
+  }
+  currRound = n - 1;
+  currTurn = logs.turnGroupCount(currRound) - 1;
+  currLine = logs.lineCount(currRound, currTurn) - 1;
+  Record last = parseNextLog();
+  if (!last.empty() && last[0] == words::kScore) {
+    std::array<std::int32_t, 4> scores{};
+    bool readable = true;
+    for (std::size_t s = 0; s < 4 && readable; ++s) {
+      auto value = text::parseDecimal(last.field(1 + s));
+      readable = value.has_value();
+      if (value) scores[s] = *value;
+    }
+    if (readable) {
+      for (std::size_t s = 0; s < 4; ++s) players[s]->credit = scores[s];
+    } else {
+      report("score record cannot be read; the scores stay as they were");
+    }
+  }
+  run();
+}
+
+void Subject::setTurn(std::uint32_t t) {
+  if (t >= turnCount) return;
+  setRound(currRound);
+  while (currTurn != t && currTurn != 0) {
+    render();
+    run();
+  }
+  run();
+}
+
+std::array<std::string, 4> Subject::getCredit() const {
+  std::array<std::string, 4> texts;
+  for (std::size_t i = 0; i < 4; ++i) texts[i] = std::to_string(players[static_cast<std::size_t>(seats[i])]->credit);
+  return texts;
+}
+
+std::array<std::string, 4> Subject::getDealer() const {
+  std::array<std::string, 4> marks;
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (seats[k] != dealer.first) continue;
+    if (dealer.second == 0) {
+      marks[k] = words::kDealerMark;
+    } else {
+      marks[k] = std::string(words::kDealerMarkRun) + std::to_string(dealer.second);
+    }
+    break;
+  }
+  return marks;
+}
+
+void Subject::render() {
+  for (auto& player : players) player->update();
+}

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "replay/game_log.h"
+#include "replay/subject.h"
+#include "tiles/words.h"
+
+namespace {
+
+const std::string kWind(words::kWind);
+const std::string kTai(words::kTai);
+const std::string kDrawn(words::kDrawnHand);
+const std::string kDraw(words::kDraw);
+const std::string kDiscard(words::kDiscard);
+const std::string kSelf(words::kSelfDrawnWin);
+const std::string kDealer(words::kDealer);
+const std::string kReady(words::kReady);
+const std::string kHeader = ",E" + kWind + "E,0,0,0";  // dealer seat 0, no run, East seat 0
+
+std::string lines(std::initializer_list<std::string> ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\n";
+  return out;
+}
+
+std::string seatLine(int seat, const std::string& hand = "0A 1A", const std::string& bonus = "") {
+  return "," + std::to_string(seat) + ",,," + hand + ",,,,," + bonus;
+}
+
+// The grouping of a log, one hand per entry: each turn group as [its lines' field 0].
+std::vector<std::string> shape(const std::string& bytes) {
+  GameLog log;
+  log.load(bytes);
+  std::vector<std::string> hands;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    std::string s;
+    for (std::uint32_t t = 0; t < log.turnGroupCount(h); ++t) {
+      s += "[";
+      for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
+        std::string_view line = log.line(h, t, i);
+        s += (i ? " " : "") + std::string(line.substr(0, line.find(',')));
+      }
+      s += "]";
+    }
+    hands.push_back(s);
+  }
+  return hands;
+}
+
+TEST(GameLog, FilesLinesIntoHandsAndTurnGroups) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string log;
+    V hands;
+  };
+  const std::string h = "h" + kWind + ",x,0,0,0";  // a five-field line with the wind character
+  const Case cases[] = {
+      {"empty file", "", V{}},
+      {"a hand", lines({h, ",s", "1,a", "1,b", "2,c", kTai + ",t", "score,1"}),
+       V{"[h" + kWind + " ][1 1][2 " + kTai + " score]"}},
+      {"CR LF is the same as LF", "1,a\r\n" "score\r\n", V{"[][1 score]"}},
+      {"last line without a line end", "score", V{"[score]"}},
+      {"blank lines go to group 0", lines({h, "1,a", "", "score"}), V{"[h" + kWind + " ][1 score]"}},
+      {"tai before any turn line", lines({kTai + ",t", "score"}), V{"[" + kTai + " score]"}},
+      {"turn numbers going down cut the hand", lines({"15,a", "12,b", "score"}), V{"[][][][][][][][][][][][][12 score]"}},
+      {"leading digits give the turn", lines({"03,a", "7x,b", "score"}), V{"[][][][03][][][][7x score]"}},
+      {"a turn line with score inside does not close", lines({"1,score", "1," + kDrawn, "score"}), V{"[][1 1 score]"}},
+      {"end line after end line", lines({"score", kDrawn}), V{"[score]", "[" + kDrawn + "]"}},
+      {"five wind fields win over a digit", lines({"3," + kWind + ",0,0,0", "score"}), V{"[3 score]"}},
+      {"wind character with other field counts", lines({"x" + kWind + ",1", "score"}), V{"[score]"}},
+      {"lines after the last end line are lost", lines({"1,a", "score", "1,b"}), V{"[][1 score]"}},
+      {"anything else is dropped", lines({"junk", "1,a", "junk", "score"}), V{"[][1 score]"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shape(c.log), c.hands) << c.what;
+}
+
+TEST(GameLog, TurnNumbersOfAHundredAndMoreAreKept) {
+  GameLog log;
+  log.load(lines({"1,a", "250,b", "99999,c", "score"}));
+  ASSERT_EQ(log.handCount(), 1u);
+  EXPECT_EQ(log.turnGroupCount(0), 100000u);
+  EXPECT_EQ(log.lineCount(0, 250), 1u);
+  EXPECT_EQ(log.line(0, 99999, 0), "99999,c");
+  EXPECT_EQ(log.lineCount(0, 500), 0u);
+  EXPECT_EQ(log.nextFilledTurn(0, 2), 250u);
+  EXPECT_EQ(log.nextFilledTurn(0, 100000), 100000u);
+}
+
+TEST(GameLog, ReportsWhatItDropsWithLineNumbers) {
+  std::vector<GameLog::Finding> findings;
+  GameLog log;
+  log.load(lines({"1,a", "99999999999,b", "junk", "score", "1,c"}),
+           [&](const GameLog::Finding& f) { findings.push_back(f); });
+  ASSERT_GE(findings.size(), 3u);
+  EXPECT_EQ(findings[0].line, 2u);
+  EXPECT_FALSE(findings[0].definedDrop);  // a turn number past 32 bits is not the format's own drop
+  EXPECT_EQ(findings[1].line, 3u);
+  EXPECT_TRUE(findings[1].definedDrop);
+  EXPECT_EQ(findings.back().line, 5u);  // the unfinished last hand
+  EXPECT_EQ(log.lineNumber(0, 1, 1), 4u);
+  EXPECT_EQ(log.lineNumber(0, 1, 0), 1u);
+}
+
+TEST(GameLog, LoadsAFileAndRefusesADirectory) {
+  GameLog log;
+  EXPECT_TRUE(log.loadFile(TEST_DATA_DIR "/two_hands.csv"));
+  EXPECT_EQ(log.handCount(), 2u);
+  GameLog dir;
+  EXPECT_FALSE(dir.loadFile(TEST_DATA_DIR));
+  EXPECT_FALSE(dir.loadFile(TEST_DATA_DIR "/no-such-file"));
+  EXPECT_EQ(dir.handCount(), 0u);
+}
+
+// A replay of bytes in memory, with its messages and summary lines kept.
+struct Replay {
+  explicit Replay(std::string bytes) : subject("t.csv", std::move(bytes)) {
+    subject.setSummaryStream(summary);
+    subject.setMessageSink([this](const std::string& m) { messages.push_back(m); });
+  }
+  Subject subject;
+  std::ostringstream summary;
+  std::vector<std::string> messages;
+};
+
+std::string oneHand(const std::string& dealerRun = "0") {
+  return lines({",E" + kWind + "E,1," + dealerRun + ",2", seatLine(2, "0A", "0"), seatLine(3), seatLine(0), seatLine(1),
+                "1,1," + kDraw + ",5B,0A 5B,,,,,", "1,1," + kDiscard + ",5B,0A,,,,,", "2,2," + kDraw + ",1A,0A 1A,,,,,0",
+                kTai + ",2,,6,," + kSelf, "score,-2,10,-4,-4"});
+}
+
+TEST(Subject, FirstStepSetsUpTheHandAndReadsItsFirstTurnLine) {
+  Replay r(oneHand());
+  Subject& s = r.subject;
+  EXPECT_EQ(s.roundCount, 1u);
+  EXPECT_EQ(s.turnCount, 3u);
+  ASSERT_TRUE(s.run());
+  EXPECT_EQ(s.currTurn, 1u);
+  EXPECT_EQ(s.currLine, 1u);
+  EXPECT_EQ(s.getWind(), "E" + kWind + "E");
+  EXPECT_EQ(s.getSeat(), (std::array<std::int32_t, 4>{2, 3, 0, 1}));
+  EXPECT_EQ(s.players[2]->position, 0);
+  // East is seat 2 at position 0; winds follow the positions round the table.
+  EXPECT_EQ(s.players[2]->wind, 0);
+  EXPECT_EQ(s.players[3]->wind, 1);
+  EXPECT_EQ(s.players[1]->wind, 3);
+  EXPECT_EQ(s.getRemainCount(), 64 - 1 - 1);  // one bonus tile, one draw
+  EXPECT_EQ(s.currSeat, 1);
+  EXPECT_EQ(s.getDealer(), (std::array<std::string, 4>{"", "", "", std::string(words::kDealerMark)}));
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(Subject, ReplaysToTheEndAndWritesTheSummaryLine) {
+  Replay r(oneHand());
+  int steps = 0;
+  while (r.subject.run()) ++steps;
+  EXPECT_EQ(steps, 4);
+  EXPECT_FALSE(r.subject.run());  // stays used up
+  EXPECT_EQ(r.subject.currRound, 1u);
+  EXPECT_EQ(r.subject.currTurn, 0u);
+  const std::string want = std::string(words::kHandPrefix) + "1" + std::string(words::kHandSuffix) + "  -2  10  -4  -4" +
+                           std::string(words::kSeatPrefix) + "2" + std::string(words::kTaiPrefix) + "  2  " + kSelf + "\n";
+  EXPECT_EQ(r.summary.str(), want);
+  EXPECT_EQ(r.subject.getCredit(), (std::array<std::string, 4>{"-4", "-4", "-2", "10"}));
+  EXPECT_EQ(r.subject.players[1]->creditDelta, 10);
+}
+
+// Tai count and scoring text for a tai record, by the dealer's run count.
+TEST(Subject, TaiCountAndDealerAnnotation) {
+  const std::string annotation2 = std::string(words::kDealerRun) + "2" + std::string(words::kPull) + "2";
+  struct Case {
+    int base, total;
+    std::string text;
+    const char* run;
+    std::string wantTai, wantText;
+  };
+  const Case cases[] = {
+      {5, 15, kSelf, "2", "  5", kSelf},
+      {5, 20, kSelf, "2", " 10", kSelf + annotation2},
+      {5, 16, kSelf, "0", "  5", kSelf},
+      {5, 20, kSelf + kDealer, "2", "  5", kSelf + kDealer},
+      {4, 9, "x", "2", "  9", "x" + annotation2},
+      {4, 5, "x", "0", "  5", "x"},
+      {4, 4, "x", "3", "  4", "x"},
+      {4, 6, kDealer, "2", "  6", kDealer + annotation2},
+      {4, 6, "x", "10", "  6", "x" + std::string(words::kDealerRun) + "10" + std::string(words::kPull) + "10"},
+      {1234, 1234, "x", "0", "1234", "x"},
+  };
+  for (const Case& c : cases) {
+    Replay r(lines({",E" + kWind + "E,0," + c.run + ",0", seatLine(0), seatLine(1), seatLine(2), seatLine(3),
+                    "1,0," + kDraw + ",1A,0A 1A,,,,,",
+                    kTai + "," + std::to_string(c.base) + ",," + std::to_string(c.total) + ",," + c.text, "score,1,2,3,4"}));
+    while (r.subject.run()) {
+    }
+    const std::string line = r.summary.str();
+    const std::string marker(words::kTaiPrefix);
+    const std::size_t at = line.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(line.substr(at + marker.size()), c.wantTai + "  " + c.wantText + "\n") << c.base << "/" << c.total;
+  }
+}
+
+TEST(Subject, SecondWinnerLineComesFirstAndLongChainsDoNotOverflow) {
+  std::string log = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A,,,,,"});
+  log += lines({kTai + ",1,,1,,A", kTai + ",2,,2,,B", "score,0,0,0,0"});
+  Replay r(log);
+  while (r.subject.run()) {
+  }
+  const std::string out = r.summary.str();
+  EXPECT_LT(out.find("  B\n"), out.find("  A\n"));
+
+  std::string chain = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A,,,,,"});
+  for (int i = 0; i < 20000; ++i) chain += kTai + ",1,,1,,x\n";
+  chain += "score,0,0,0,0\n";
+  Replay big(chain);
+  while (big.subject.run()) {
+  }
+  const std::string lines = big.summary.str();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 20000);
+}
+
+TEST(Subject, RecordsThatCannotBeAppliedAreSkippedWithFileAndLine) {
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1,7," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"7\" is not 0 to 3; skipped"},
+      {"1,x," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"x\" is not 0 to 3; skipped"},
+      {"1,0," + kDraw + ",1A", "t.csv:6: action record has 4 fields, 10 needed; skipped"},
+      {"1,0,x,,,200,,,,", "t.csv:6: chow entry \"200\" is not a chow code 0 to 125; not shown"},
+  };
+  for (const Case& c : cases) {
+    Replay r(lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), c.line, "score,1,1,1"}));
+    const std::int32_t remain = 64;
+    r.subject.run();
+    ASSERT_FALSE(r.messages.empty()) << c.line;
+    EXPECT_EQ(r.messages[0], c.message);
+    if (c.message.find("skipped") != std::string::npos) EXPECT_EQ(r.subject.getRemainCount(), remain);
+    r.messages.clear();
+    r.subject.run();  // the short score record
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "t.csv:7: score record has 4 fields, 5 needed; skipped");
+  }
+}
+
+TEST(Subject, BadSeatLinesAndHeadersKeepTheReplayGoing) {
+  Replay r(lines({",E" + kWind + "E,x,,9", seatLine(0), ",5,,,0A", seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A,,,,,",
+                  kDrawn}));
+  ASSERT_TRUE(r.subject.run());
+  // Position 1 keeps its seat from before (0); the dealer and East cannot be read.
+  EXPECT_EQ(r.subject.getSeat(), (std::array<std::int32_t, 4>{0, 0, 2, 3}));
+  EXPECT_EQ(r.subject.dealer, (std::pair<std::int32_t, std::int32_t>{-1, 0}));
+  EXPECT_EQ(r.subject.getDealer(), (std::array<std::string, 4>{}));
+  EXPECT_GE(r.messages.size(), 2u);
+  EXPECT_FALSE(r.subject.run());
+}
+
+TEST(Subject, EmptyAndMissingLogs) {
+  Replay empty("");
+  EXPECT_EQ(empty.subject.roundCount, 0u);
+  EXPECT_EQ(empty.subject.turnCount, 0u);
+  EXPECT_FALSE(empty.subject.run());
+  empty.subject.setTurn(0);
+  empty.subject.setRound(0);
+  EXPECT_EQ(empty.subject.currRound, 0u);
+
+  testing::internal::CaptureStderr();
+  Subject missing(TEST_DATA_DIR "/no-such-file.csv");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Open file error!\n");
+  EXPECT_EQ(missing.roundCount, 0u);
+  EXPECT_FALSE(missing.run());
+}
+
+// Two hands: a won one that closes with a score record, then a drawn one.
+std::string twoHands() {
+  return lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A 1A,,,,,",
+                "1,0," + kDiscard + ",1A,0A,,,,,", "2,1," + kDraw + ",2A,0A 2A,,,,,", kTai + ",1,,1,,x", "score,5,-5,0,0",
+                kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A 1A,,,,,", kDrawn,
+                kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,2," + kDraw + ",3A,0A 3A,,,,,",
+                "1,2," + kDiscard + ",3A,0A,,,,,", "2,3," + kDraw + ",4A,0A 4A,,,,,", "2,3," + kDiscard + ",4A,0A,,,,,",
+                "3,0," + kDraw + ",5A,0A 5A,,,,,", "score,9,9,9,9"});
+}
+
+TEST(Subject, HandJumpsSetTheCredits) {
+  Replay r(twoHands());
+  Subject& s = r.subject;
+  for (auto& p : s.players) p->credit = 77;
+  s.setRound(0);
+  EXPECT_EQ(s.getCredit(), (std::array<std::string, 4>{"0", "0", "0", "0"}));
+  EXPECT_EQ(s.currRound, 0u);
+  EXPECT_EQ(s.currTurn, 1u);
+
+  s.setRound(1);
+  EXPECT_EQ(s.getCredit(), (std::array<std::string, 4>{"5", "-5", "0", "0"}));
+  EXPECT_EQ(s.players[0]->creditDelta, 0);  // the jump leaves the change alone
+  EXPECT_EQ(s.turnCount, 2u);
+
+  for (auto& p : s.players) p->credit = 3;
+  s.setRound(2);  // after a drawn hand the credits stay
+  EXPECT_EQ(s.getCredit(), (std::array<std::string, 4>{"3", "3", "3", "3"}));
+  EXPECT_EQ(s.currRound, 2u);
+  EXPECT_EQ(s.turnCount, 4u);
+  EXPECT_TRUE(r.summary.str().empty());
+
+  // Past the last hand: nothing moves.
+  const auto before = std::make_tuple(s.currRound, s.currTurn, s.currLine, s.turnCount);
+  s.setRound(3);
+  s.setRound(0xFFFFFFFFu);
+  EXPECT_EQ(std::make_tuple(s.currRound, s.currTurn, s.currLine, s.turnCount), before);
+}
+
+TEST(Subject, TurnJumps) {
+  Replay r(twoHands());
+  Subject& s = r.subject;
+  s.setRound(2);
+  s.setTurn(1);  // ends after the second record of turn 1
+  EXPECT_EQ(s.currTurn, 1u);
+  EXPECT_EQ(s.currLine, 2u);
+  EXPECT_EQ(s.players[2]->discardTiles.size(), 1u);
+
+  s.setTurn(2);
+  EXPECT_EQ(s.currTurn, 2u);
+  // The last two steps were a draw and a discard: the drawn tile waits for the next paint.
+  EXPECT_NE(s.players[3]->drawTileTexId, tiles::kNone);
+  EXPECT_EQ(s.players[2]->drawTileTexId, tiles::kNone);  // consumed by a render on the way
+
+  const auto before = std::make_tuple(s.currRound, s.currTurn, s.currLine);
+  s.setTurn(4);  // not below turnCount
+  EXPECT_EQ(std::make_tuple(s.currRound, s.currTurn, s.currLine), before);
+
+  s.setTurn(0);  // replays to the end of the log
+  EXPECT_EQ(s.currRound, s.roundCount);
+  EXPECT_EQ(s.currTurn, 0u);
+  EXPECT_FALSE(s.run());
+  s.setTurn(1);  // after the end: no hand to restart, and nothing is read
+  EXPECT_EQ(s.currRound, s.roundCount);
+  EXPECT_FALSE(s.run());
+}
+
+TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
+  Replay r(twoHands());
+  Subject& s = r.subject;
+  s.setRound(0);  // turnCount is 3 for hand 0
+  s.run();
+  s.run();
+  s.run();
+  s.run();  // now in hand 1, which has only turn 1; turnCount is still 3
+  EXPECT_EQ(s.currRound, 1u);
+  s.setTurn(2);
+  // Hand 1 is replayed, then hand 2 up to its turn 2.
+  EXPECT_EQ(s.currRound, 2u);
+  EXPECT_EQ(s.currTurn, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Byte-string helpers shared by the loader, the replay and the seats. All text is Big5
+// bytes that are never decoded; everything here works on bytes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// A split line or list: views into the text that was split, which must outlive it.
+// Holds up to 16 fields without allocating.
+class Fields {
+ public:
+  void push_back(std::string_view field) {
+    if (size_ < kInline) {
+      inline_[size_] = field;
+    } else {
+      overflow_.push_back(field);
+    }
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view operator[](std::size_t i) const {
+    return i < kInline ? inline_[i] : overflow_[i - kInline];
+  }
+  // Field i, or the empty text when the record has no field i.
+  std::string_view field(std::size_t i) const { return i < size_ ? (*this)[i] : std::string_view{}; }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  std::array<std::string_view, kInline> inline_{};
+  std::vector<std::string_view> overflow_;
+  std::size_t size_ = 0;
+};
+
+// Cuts at every delimiter byte: n delimiters give n + 1 fields, empty ones included.
+Fields splitAll(std::string_view line, char delimiter);
+
+// The pieces between spaces (0x20 only); runs of spaces separate like one, and leading
+// or trailing spaces give no piece.
+Fields splitWords(std::string_view text);
+
+// Reads a number as a standard string-to-integer conversion does: optional leading
+// white space, an optional sign, digits; anything after the digits is ignored.
+// Empty when there are no digits or the value does not fit a signed 32-bit integer.
+std::optional<std::int32_t> parseDecimal(std::string_view text);
+
+inline bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace text

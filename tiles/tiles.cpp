@@ -1,0 +1,37 @@
+#include "tiles/tiles.h"
+
+namespace tiles {
+
+const std::array<std::string_view, kPictureCount>& pictureNames() {
+  static const auto names = [] {
+    std::array<std::string_view, kPictureCount> all{};
+    std::size_t i = 0;
+    for (auto code : kCodes) all[i++] = code;
+    for (auto word : kWords) all[i++] = word;
+    return all;
+  }();
+  return names;
+}
+
+PictureId PictureCatalogue::lookup(std::string_view name) {
+  auto it = ids_.find(name);
+  if (it != ids_.end()) return it->second;
+  ids_.emplace(std::string(name), 0);
+  return 0;
+}
+
+void PictureCatalogue::set(std::string_view name, PictureId id) {
+  auto it = ids_.find(name);
+  if (it != ids_.end()) {
+    it->second = id;
+  } else {
+    ids_.emplace(std::string(name), id);
+  }
+}
+
+PictureId PictureCatalogue::find(std::string_view name) const {
+  auto it = ids_.find(name);
+  return it == ids_.end() ? 0 : it->second;
+}
+
+}  // namespace tiles

@@ -1,0 +1,63 @@
+#pragma once
+// Tile codes, suit letters, picture names and the picture catalogue.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace tiles {
+
+// The picture id of a picture: its OpenGL texture name. 0 means "no picture".
+using PictureId = std::uint32_t;
+// "None": an empty one-shot slot, and the separator between melds.
+inline constexpr PictureId kNone = 0xFFFFFFFFu;
+
+inline constexpr std::size_t kTileCount = 42;
+
+// The catalogue: a code's index here is how the log's pong and kong lists name a tile.
+inline constexpr std::array<std::string_view, kTileCount> kCodes = {
+    "0A", "1A", "2A", "3A", "4A", "5A", "6A", "7A", "8A",  // characters
+    "0B", "1B", "2B", "3B", "4B", "5B", "6B", "7B", "8B",  // dots
+    "0C", "1C", "2C", "3C", "4C", "5C", "6C", "7C", "8C",  // bamboo
+    "0D", "1D", "2D",                                      // dragons
+    "0E", "1E", "2E", "3E",                                // winds
+    "0F", "1F", "2F", "3F", "4F", "5F", "6F", "7F",        // bonus tiles
+};
+
+// Suit letters in catalogue order, indexed by suit number.
+inline constexpr std::string_view kSuits = "ABCDEF";
+
+// The pictures that are not tile faces, in loading order.
+inline constexpr std::array<std::string_view, 10> kWords = {
+    "chow", "pon", "gon", "hu", "zimo",  // action pictures
+    "back",                              // face-down tile of a concealed kong
+    "east", "south", "west", "north",    // seat-wind markers, indexed by wind
+};
+
+inline constexpr std::size_t kPictureCount = kTileCount + kWords.size();
+
+// The 52 picture names in loading order: the tile codes, then the words.
+const std::array<std::string_view, kPictureCount>& pictureNames();
+
+// Map from picture name to picture id. A lookup of a name it does not hold adds the
+// name with id 0 and yields 0; it never fails. Lookups of names already held do not
+// allocate.
+class PictureCatalogue {
+ public:
+  PictureId lookup(std::string_view name);
+  void set(std::string_view name, PictureId id);
+  // The id held for a name, without adding it; 0 when absent.
+  PictureId find(std::string_view name) const;
+  void clear() { ids_.clear(); }
+  std::size_t size() const { return ids_.size(); }
+  const std::map<std::string, PictureId, std::less<>>& entries() const { return ids_; }
+
+ private:
+  std::map<std::string, PictureId, std::less<>> ids_;
+};
+
+}  // namespace tiles
