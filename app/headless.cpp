@@ -1,0 +1,116 @@
+#include "app/headless.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "app/status_panel.h"
+#include "player/player.h"
+#include "render/canvas.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// The name that a stand-in id stands for: "0" for no picture, "-" for none.
+std::string pictureName(tiles::PictureId id) {
+  if (id == tiles::kNone) return "-";
+  if (id == 0) return "0";
+  const auto& names = tiles::pictureNames();
+  if (id <= names.size()) return std::string(names[id - 1]);
+  return std::to_string(id);
+}
+
+void writeList(std::string& out, std::string_view word, const std::vector<tiles::PictureId>& ids) {
+  out += word;
+  for (tiles::PictureId id : ids) {
+    out += ' ';
+    out += id == tiles::kNone ? std::string("|") : pictureName(id);
+  }
+  out += '\n';
+}
+
+// A plain decimal number: digits only, within 32 bits.
+bool parseCount(std::string_view text, std::uint32_t& value) {
+  if (text.empty()) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+void fillStandInPictures() {
+  Player::tileTexId.clear();
+  const auto& names = tiles::pictureNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Player::tileTexId.set(names[i], static_cast<tiles::PictureId>(i + 1));
+  }
+}
+
+std::string stateBlock(const Subject& s) {
+  std::string out;
+  out += "cursor round=" + std::to_string(s.currRound) + " turn=" + std::to_string(s.currTurn) +
+         " line=" + std::to_string(s.currLine) + " rounds=" + std::to_string(s.roundCount) +
+         " turns=" + std::to_string(s.turnCount) + '\n';
+  out += "table remain=" + std::to_string(s.remainCount) + " seat=" + std::to_string(s.currSeat) +
+         " dealer=" + std::to_string(s.dealer.first) + ',' + std::to_string(s.dealer.second) + " seats=" +
+         std::to_string(s.seats[0]) + ',' + std::to_string(s.seats[1]) + ',' + std::to_string(s.seats[2]) + ',' +
+         std::to_string(s.seats[3]) + " wind=" + s.windText + '\n';
+  for (std::size_t i = 0; i < s.players.size(); ++i) {
+    const Player& p = *s.players[i];
+    out += "player " + std::to_string(i) + " position=" + std::to_string(p.position) +
+           " wind=" + std::to_string(p.wind) + " credit=" + std::to_string(p.credit) +
+           " delta=" + std::to_string(p.creditDelta) + " draw=" + pictureName(p.drawTileTexId) +
+           " action=" + pictureName(p.actionTexId) + '\n';
+    writeList(out, "hand", p.hand);
+    writeList(out, "door", p.door);
+    writeList(out, "bonus", p.bonus);
+    out += "discards";
+    for (const Player::Discard& d : p.discardTiles) {
+      out += ' ';
+      out += pictureName(d.texId);
+      if (d.taken) out += '*';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string_view command(line);
+    const std::size_t space = command.find(' ');
+    const std::string_view verb = command.substr(0, space);
+    const bool bare = space == std::string_view::npos;
+    std::uint32_t number = 0;
+    const bool numbered = !bare && parseCount(command.substr(space + 1), number);
+
+    if (bare && verb == "step") {
+      const bool more = subject.run();
+      out << (more ? "run true\n" : "run false\n") << std::flush;
+    } else if (bare && verb == "paint") {
+      subject.render();
+    } else if (bare && verb == "state") {
+      out << stateBlock(subject) << std::flush;
+    } else if (bare && verb == "labels") {
+      out << labelsBlock(subject) << std::flush;
+    } else if (verb == "hand" && numbered) {
+      subject.setRound(number);
+    } else if (verb == "turn" && numbered) {
+      subject.setTurn(number);
+    } else {
+      out << std::flush;
+      err << "error: bad command: " << line << '\n' << std::flush;
+      status = 1;
+    }
+  }
+  return status;
+}
+
+void runSummary(Subject& subject) {
+  while (subject.run()) subject.render();
+}

@@ -1,0 +1,76 @@
+// Program entry: the window by default, or one of the headless modes.
+
+#include <cstring>
+#include <optional>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "app/headless.h"
+#include "app/window.h"
+#include "replay/subject.h"
+
+#ifndef MAHJONG_VERSION
+#define MAHJONG_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: mahjong-replay [LOG]\n"
+    "       mahjong-replay --script LOG < COMMANDS\n"
+    "       mahjong-replay --summary LOG\n"
+    "       mahjong-replay --help | --version\n"
+    "\n"
+    "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
+    "Without LOG the viewer asks for a file name on standard input.\n"
+    "\n"
+    "  --script LOG   replay driven by commands on standard input, one per line:\n"
+    "                 step, paint, hand N, turn T, state, labels\n"
+    "  --summary LOG  replay the whole log and print only the hand results\n"
+    "  --help         show this text\n"
+    "  --version      show the program's version\n";
+
+int usageError(const std::string& message) {
+  std::cerr << "mahjong-replay: " << message << "\n" << kUsage;
+  return 2;
+}
+
+Subject& loadEngine(const std::string& log) {
+  Subject& subject = Subject::getInstance(log);
+  morvane::morvane = &subject;
+  return subject;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return runWindow(argc, argv, std::nullopt);
+  const std::string_view first = argv[1];
+
+  if (first == "--help" || first == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (first == "--version") {
+    std::cout << "mahjong-replay " MAHJONG_VERSION "\n";
+    return 0;
+  }
+  if (first == "--script" || first == "--summary") {
+    if (argc != 3) return usageError(std::string(first) + " needs exactly one LOG");
+    fillStandInPictures();
+    Subject& subject = loadEngine(argv[2]);
+    if (first == "--summary") {
+      runSummary(subject);
+      return 0;
+    }
+    return runScript(subject, std::cin, std::cout, std::cerr);
+  }
+  if (first == "--") {
+    if (argc != 3) return usageError("-- needs exactly one LOG");
+    return runWindow(argc, argv, std::string(argv[2]));
+  }
+  if (first.size() > 1 && first[0] == '-') return usageError("unknown option " + std::string(first));
+  if (argc != 2) return usageError("too many arguments");
+  return runWindow(argc, argv, std::string(first));
+}
