@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/headless.h"
+#include "app/render_command.h"
 #include "app/window.h"
 #include "replay/subject.h"
 
@@ -20,6 +21,7 @@ constexpr std::string_view kUsage =
     "usage: mahjong-replay [LOG]\n"
     "       mahjong-replay --script LOG < COMMANDS\n"
     "       mahjong-replay --summary LOG\n"
+    "       mahjong-replay --render OUT.png [--hand N] [--turn T] [--size WxH] LOG\n"
     "       mahjong-replay --help | --version\n"
     "\n"
     "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
@@ -28,6 +30,8 @@ constexpr std::string_view kUsage =
     "  --script LOG   replay driven by commands on standard input, one per line:\n"
     "                 step, paint, hand N, turn T, state, labels\n"
     "  --summary LOG  replay the whole log and print only the hand results\n"
+    "  --render OUT.png  paint one position offscreen and write it as a PNG: the first\n"
+    "                 step, or hand N (counted from 1) and then turn T\n"
     "  --help         show this text\n"
     "  --version      show the program's version\n";
 
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     }
     return runScript(subject, std::cin, std::cout, std::cerr);
   }
+  if (first == "--render") return renderCommand(argc, argv);
   if (first == "--") {
     if (argc != 3) return usageError("-- needs exactly one LOG");
     return runWindow(argc, argv, std::string(argv[2]));
