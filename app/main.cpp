@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/check.h"
 #include "app/headless.h"
 #include "app/render_command.h"
 #include "app/window.h"
@@ -22,6 +23,7 @@ constexpr std::string_view kUsage =
     "       mahjong-replay --script LOG < COMMANDS\n"
     "       mahjong-replay --summary LOG\n"
     "       mahjong-replay --render OUT.png [--hand N] [--turn T] [--size WxH] LOG\n"
+    "       mahjong-replay --check LOG\n"
     "       mahjong-replay --help | --version\n"
     "\n"
     "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
@@ -32,6 +34,8 @@ constexpr std::string_view kUsage =
     "  --summary LOG  replay the whole log and print only the hand results\n"
     "  --render OUT.png  paint one position offscreen and write it as a PNG: the first\n"
     "                 step, or hand N (counted from 1) and then turn T\n"
+    "  --check LOG    list what in LOG the viewer cannot apply or will skip, with line\n"
+    "                 numbers; exit status 0 when there is nothing to report\n"
     "  --help         show this text\n"
     "  --version      show the program's version\n";
 
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
     return runScript(subject, std::cin, std::cout, std::cerr);
   }
   if (first == "--render") return renderCommand(argc, argv);
+  if (first == "--check") {
+    if (argc != 3) return usageError("--check needs exactly one LOG");
+    return runCheck(argv[2], std::cout);
+  }
   if (first == "--") {
     if (argc != 3) return usageError("-- needs exactly one LOG");
     return runWindow(argc, argv, std::string(argv[2]));

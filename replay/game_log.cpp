@@ -98,6 +98,7 @@ void GameLog::index(const FindingSink& notice) {
   struct Filed {
     std::uint32_t turn;
     std::uint64_t start;
+    std::uint64_t lineNumber;
   };
   std::vector<Filed> working;
   std::uint32_t currentTurn = 0;
@@ -112,7 +113,14 @@ void GameLog::index(const FindingSink& notice) {
     std::vector<Filed> kept;
     kept.reserve(working.size());
     for (const Filed& f : working) {
-      if (f.turn <= currentTurn) kept.push_back(f);
+      if (f.turn <= currentTurn) {
+        kept.push_back(f);
+      } else {
+        tell(f.lineNumber,
+             "turn " + std::to_string(f.turn) + " is above the turn of the hand's end line (" +
+                 std::to_string(currentTurn) + "); line dropped",
+             true);
+      }
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Filed& a, const Filed& b) { return a.turn < b.turn; });
     Hand hand{static_cast<std::uint32_t>(groups_.size()), 0, currentTurn + 1};
@@ -156,7 +164,7 @@ void GameLog::index(const FindingSink& notice) {
     }
 
     if ((fieldCount == 5 && text::contains(line, words::kWind)) || field0.empty()) {
-      working.push_back({0, start});
+      working.push_back({0, start, lineNumber});
     } else if (isDigit(field0[0])) {
       std::uint64_t turn = 0;
       for (std::size_t i = 0; i < field0.size() && isDigit(field0[i]) && turn <= kMaxTurn; ++i) {
@@ -167,11 +175,11 @@ void GameLog::index(const FindingSink& notice) {
         continue;
       }
       currentTurn = static_cast<std::uint32_t>(turn);
-      working.push_back({currentTurn, start});
+      working.push_back({currentTurn, start, lineNumber});
     } else if (field0 == words::kTai) {
-      working.push_back({currentTurn, start});
+      working.push_back({currentTurn, start, lineNumber});
     } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
-      working.push_back({currentTurn, start});
+      working.push_back({currentTurn, start, lineNumber});
       closeHand();
     } else {
       tell(lineNumber, "line fits no kind of log line; dropped", true);

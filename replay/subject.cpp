@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tiles/tiles.h"
 #include "tiles/words.h"
 
 namespace morvane {
@@ -32,7 +33,8 @@ std::string dealerAnnotation(std::int32_t runCount) {
 
 }  // namespace
 
-Subject::Subject(const std::string& fileName) : fileName_(fileName), summaryOut_(&std::cout) {
+Subject::Subject(const std::string& fileName, MessageSink sink)
+    : fileName_(fileName), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
   createPlayers();
   auto notice = [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
@@ -87,6 +89,29 @@ void Subject::report(const std::string& message) const {
     messageSink_(text);
   } else {
     std::cerr << text << '\n' << std::flush;
+  }
+}
+
+void Subject::checkCodes(const Record& record, bool seatLine) const {
+  if (!checkTileCodes_) return;
+  auto isCode = [](std::string_view code) {
+    for (std::string_view known : tiles::kCodes) {
+      if (code == known) return true;
+    }
+    return false;
+  };
+  const text::Fields hand = text::splitWords(record.field(4));
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    if (!isCode(hand[i])) report("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
+  }
+  const text::Fields bonus = text::splitWords(record.field(9));
+  for (std::size_t i = 0; i < bonus.size(); ++i) {
+    if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
+      report("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
+    }
+  }
+  if (!seatLine && (record.field(2) == words::kDraw || record.field(2) == words::kDiscard) && !isCode(record.field(3))) {
+    report("tile \"" + std::string(record.field(3)) + "\" of the draw or discard is no tile code");
   }
 }
 
@@ -152,6 +177,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
       if (record.size() < 10) {
         report("seat line has " + std::to_string(record.size()) + " fields, 10 needed; missing fields read as empty");
       }
+      checkCodes(record, true);
       Player& player = *players[static_cast<std::size_t>(*seat)];
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
@@ -194,6 +220,7 @@ void Subject::action(const Record& record) {
     return;
   }
   currSeat = *seat;
+  checkCodes(record, false);
   Player& player = *players[static_cast<std::size_t>(*seat)];
   player.setHand(record[4]);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);

@@ -22,7 +22,10 @@ class Subject {
 
   // Creates the four seats and loads the named log. "Open file error!" on standard
   // error when it cannot be read; the log is then empty.
-  explicit Subject(const std::string& fileName);
+  using MessageSink = std::function<void(const std::string&)>;
+
+  // `sink`, when given, hears the messages instead of standard error, loading included.
+  explicit Subject(const std::string& fileName, MessageSink sink = {});
   // Loads a log from bytes in memory; `name` is what messages call the file.
   Subject(std::string name, std::string bytes);
   Subject(const Subject&) = delete;
@@ -59,8 +62,12 @@ class Subject {
   // Where the summary lines go (standard output unless a test says otherwise), and
   // where messages about records that cannot be applied go (standard error).
   void setSummaryStream(std::ostream& out) { summaryOut_ = &out; }
-  void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
+  void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
   const std::string& fileName() const { return fileName_; }
+  // The 1-based file line of the record read last; 0 before any.
+  std::uint64_t lastLineNumber() const { return lastLineNumber_; }
+  // Also report tile codes and bonus ranks that name no picture (the log check does).
+  void setCheckTileCodes(bool check) { checkTileCodes_ = check; }
 
   std::uint32_t roundCount = 0;
   std::uint32_t turnCount = 0;
@@ -82,11 +89,13 @@ class Subject {
   void applyScore(const Record& record);
   // Reports, with the file and line of the line read last, that a record was not applied.
   void report(const std::string& message) const;
+  void checkCodes(const Record& record, bool seatLine) const;
 
   std::string fileName_;
   std::ostream* summaryOut_;
-  std::function<void(const std::string&)> messageSink_;
+  MessageSink messageSink_;
   std::uint64_t lastLineNumber_ = 0;
+  bool checkTileCodes_ = false;
 };
 
 namespace morvane {

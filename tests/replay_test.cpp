@@ -241,7 +241,9 @@ TEST(Subject, RecordsThatCannotBeAppliedAreSkippedWithFileAndLine) {
     r.subject.run();
     ASSERT_FALSE(r.messages.empty()) << c.line;
     EXPECT_EQ(r.messages[0], c.message);
-    if (c.message.find("skipped") != std::string::npos) EXPECT_EQ(r.subject.getRemainCount(), remain);
+    if (c.message.find("skipped") != std::string::npos) {
+      EXPECT_EQ(r.subject.getRemainCount(), remain);
+    }
     r.messages.clear();
     r.subject.run();  // the short score record
     ASSERT_EQ(r.messages.size(), 1u);
