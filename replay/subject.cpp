@@ -49,7 +49,8 @@ Subject::Subject(const std::string& fileName, MessageSink sink)
   finishLoading();
 }
 
-Subject::Subject(std::string name, std::string bytes) : fileName_(std::move(name)), summaryOut_(&std::cout) {
+Subject::Subject(std::string name, std::string bytes, MessageSink sink)
+    : fileName_(std::move(name)), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
   createPlayers();
   logs.load(std::move(bytes), [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
@@ -195,7 +196,9 @@ Subject::Record Subject::setUpHand(const Record& header) {
     }
   }
   for (int k = 0; k < 4; ++k) players[static_cast<std::size_t>(seats[static_cast<std::size_t>((east + k) % 4)])]->wind = k;
-  currTurn = 1;
+  // A hand whose set-up ran past the log's last line leaves the log used up; moving the
+  // cursor to turn 1 there would leave it in no hand at all.
+  if (currRound < roundCount) currTurn = 1;
   return record;
 }
 
@@ -343,7 +346,7 @@ void Subject::setTurn(std::uint32_t t) {
   setRound(currRound);
   while (currTurn != t && currTurn != 0) {
     render();
-    run();
+    if (!run()) break;
   }
   run();
 }

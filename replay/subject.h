@@ -27,7 +27,7 @@ class Subject {
   // `sink`, when given, hears the messages instead of standard error, loading included.
   explicit Subject(const std::string& fileName, MessageSink sink = {});
   // Loads a log from bytes in memory; `name` is what messages call the file.
-  Subject(std::string name, std::string bytes);
+  Subject(std::string name, std::string bytes, MessageSink sink = {});
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
 

@@ -345,6 +345,19 @@ TEST(Subject, TurnJumps) {
   EXPECT_FALSE(s.run());
 }
 
+TEST(Subject, AHandSetUpThatRunsPastTheLogLeavesItUsedUp) {
+  // The header is followed by two lines only: the set-up reads past the log's end.
+  Replay r(lines({kHeader, "3,0," + kDraw + ",1A,0A,,,,,", "score,1,1,1,1"}));
+  Subject& s = r.subject;
+  EXPECT_EQ(s.turnCount, 4u);
+  EXPECT_TRUE(s.run());
+  EXPECT_EQ(s.currRound, s.roundCount);
+  EXPECT_EQ(s.currTurn, 0u);
+  s.setTurn(2);  // must return: there is no hand left to replay
+  EXPECT_FALSE(s.run());
+  EXPECT_EQ(s.currTurn, 0u);
+}
+
 TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
   Replay r(twoHands());
   Subject& s = r.subject;
