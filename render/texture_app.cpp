@@ -1,0 +1,167 @@
+#include "render/texture_app.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <string_view>
+
+#include "player/player.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// Where the pictures live, relative to the working directory.
+constexpr std::string_view kPictureFolder = "../assets/texture/";
+
+// Strip 16-bit samples, unpack small ones, expand palettes, low-bit grey and
+// transparency, and turn grey into RGB so that every pixel is 3 or 4 bytes.
+constexpr int kPngTransforms =
+    PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_PACKING | PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_GRAY_TO_RGB;
+
+void reportMissing(const char* path) { std::printf("cannot find %s \n", path); }
+
+// Reads the whole picture. A libpng error comes back here through longjmp, so this
+// function holds nothing with a destructor; the caller releases the structures.
+bool readWholePng(std::FILE* file, png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  // Refuses absurd sizes when the header is read, before any row is allocated.
+  png_set_user_limits(png, TextureApp::kMaxPictureSide, TextureApp::kMaxPictureSide);
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 0);
+  png_read_png(png, info, kPngTransforms, nullptr);
+  return true;
+}
+
+// Everything after the pixels are in the buffer: one new texture with its mipmaps.
+// Rows are tightly packed, so the upload reads them with an alignment of 1 (3-byte
+// pixels in a row whose width is not a multiple of 4); the previous value is restored.
+std::uint32_t upload(const char* path, int width, int height, GLint internalFormat, GLenum format,
+                     const void* pixels) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  GLint previousAlignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GLint status =
+      gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+  if (id == 0 || status != 0) {
+    if (id != 0) glDeleteTextures(1, &id);
+    reportMissing(path);
+    return 0;
+  }
+  return id;
+}
+
+bool hasPngExtension(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string_view extension = (dot == std::string_view::npos || dot == 0) ? path : path.substr(dot);
+  return extension == ".png";
+}
+
+std::uint32_t genTextureOther(const char* path) {
+  cv::Mat image;
+  try {
+    image = cv::imread(path, cv::IMREAD_COLOR);
+  } catch (const cv::Exception&) {
+    image.release();
+  }
+  if (image.empty() || image.type() != CV_8UC3) {
+    reportMissing(path);
+    return 0;
+  }
+  cv::flip(image, image, 0);
+  if (!image.isContinuous()) image = image.clone();
+  return upload(path, image.cols, image.rows, GL_RGB, GL_BGR, image.data);
+}
+
+}  // namespace
+
+namespace TextureApp {
+
+bool LoadPngImage(const char* path, int& outWidth, int& outHeight, bool& hasAlpha,
+                  std::unique_ptr<unsigned char[]>& outData) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) {
+    std::fclose(file);
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::fclose(file);
+    return false;
+  }
+
+  bool ok = readWholePng(file, png, info);
+  if (ok) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const std::size_t rowbytes = png_get_rowbytes(png, info);
+    const std::size_t pixelBytes = width == 0 ? 0 : rowbytes / width;
+    png_bytepp rows = png_get_rows(png, info);
+    ok = width > 0 && height > 0 && rows && (pixelBytes == 3 || pixelBytes == 4) &&
+         rowbytes == pixelBytes * width;
+    if (ok) {
+      // Failing to get the memory is a failed load, not an exception.
+      std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[rowbytes * height]);
+      ok = buffer != nullptr;
+      if (ok) {
+        for (png_uint_32 i = 0; i < height; ++i) {
+          std::memcpy(buffer.get() + (height - 1 - i) * rowbytes, rows[i], rowbytes);
+        }
+        outWidth = static_cast<int>(width);
+        outHeight = static_cast<int>(height);
+        hasAlpha = pixelBytes == 4;
+        outData = std::move(buffer);
+      }
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
+}
+
+std::uint32_t GenTexture(const char* path) {
+  if (!hasPngExtension(path)) return genTextureOther(path);
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;
+  std::unique_ptr<unsigned char[]> pixels;
+  if (!LoadPngImage(path, width, height, hasAlpha, pixels)) {
+    reportMissing(path);
+    return 0;
+  }
+  const GLenum format = hasAlpha ? GL_RGBA : GL_RGB;
+  return upload(path, width, height, static_cast<GLint>(format), format, pixels.get());
+}
+
+}  // namespace TextureApp
+
+void Player::initTexture() {
+  static bool isInit = false;
+  if (isInit) return;
+  // Set first: a picture that fails is not tried again at later paints.
+  isInit = true;
+  for (const std::string_view name : tiles::pictureNames()) {
+    std::string path(kPictureFolder);
+    path += name;
+    path += ".png";
+    const std::uint32_t id = TextureApp::GenTexture(path.c_str());
+    tileTexId.set(name, id);
+  }
+}
