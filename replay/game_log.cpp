@@ -248,6 +248,12 @@ std::uint64_t GameLog::lineNumberAt(std::uint64_t start) const {
          static_cast<std::uint64_t>(std::count(from, from + span, '\n'));
 }
 
+std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  const Group* g = findGroup(hand, turn);
+  if (!g || index >= g->lineCount) return 0;
+  return lineStarts_[g->firstLine + index];
+}
+
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;

@@ -45,8 +45,11 @@ class GameLog {
   std::uint32_t nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const;
   // A line without its line end. Requires index < lineCount(hand, turn).
   std::string_view line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
-  // The 1-based number in the file of that line.
+  // The 1-based number in the file of that line (counted on demand: for messages).
   std::uint64_t lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
+  // Where that line starts in the text, cheap to keep; lineNumberAt turns it into a number.
+  std::uint64_t lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
+  std::uint64_t lineNumberAt(std::uint64_t start) const;
   std::uint64_t totalLines() const { return lineStarts_.size(); }
 
  private:
@@ -65,7 +68,6 @@ class GameLog {
   void index(const FindingSink& notice);
   const Group* findGroup(std::uint32_t hand, std::uint32_t turn) const;
   std::string_view lineAt(std::uint64_t start) const;
-  std::uint64_t lineNumberAt(std::uint64_t start) const;
 
   std::unique_ptr<Storage> storage_;
   std::string_view text_;

@@ -39,6 +39,7 @@ Subject::Subject(const std::string& fileName, MessageSink sink)
   auto notice = [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
       lastLineNumber_ = finding.line;
+      lastLineFromLog_ = false;
       report(finding.message);
     }
   };
@@ -55,6 +56,7 @@ Subject::Subject(std::string name, std::string bytes, MessageSink sink)
   logs.load(std::move(bytes), [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
       lastLineNumber_ = finding.line;
+      lastLineFromLog_ = false;
       report(finding.message);
     }
   });
@@ -74,6 +76,7 @@ void Subject::finishLoading() {
   roundCount = logs.handCount();
   turnCount = roundCount > 0 ? logs.turnGroupCount(0) : 0;
   lastLineNumber_ = 0;
+  lastLineFromLog_ = false;
 }
 
 void Subject::parse(std::istream& in) {
@@ -82,9 +85,14 @@ void Subject::parse(std::istream& in) {
   finishLoading();
 }
 
+std::uint64_t Subject::lastLineNumber() const {
+  return lastLineFromLog_ ? logs.lineNumberAt(lastLineStart_) : lastLineNumber_;
+}
+
 void Subject::report(const std::string& message) const {
   std::string text = fileName_;
-  if (lastLineNumber_ > 0) text += ":" + std::to_string(lastLineNumber_);
+  const std::uint64_t line = lastLineNumber();
+  if (line > 0) text += ":" + std::to_string(line);
   text += ": " + message;
   if (messageSink_) {
     messageSink_(text);
@@ -129,7 +137,8 @@ Subject::Record Subject::parseNextLog() {
       currLine = 0;
       continue;
     }
-    lastLineNumber_ = logs.lineNumber(currRound, currTurn, currLine);
+    lastLineStart_ = logs.lineStart(currRound, currTurn, currLine);
+    lastLineFromLog_ = true;
     std::string_view line = logs.line(currRound, currTurn, currLine);
     ++currLine;
     return split(line, ',');

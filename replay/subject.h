@@ -20,10 +20,10 @@ class Subject {
  public:
   using Record = text::Fields;
 
-  // Creates the four seats and loads the named log. "Open file error!" on standard
-  // error when it cannot be read; the log is then empty.
   using MessageSink = std::function<void(const std::string&)>;
 
+  // Creates the four seats and loads the named log. "Open file error!" on standard
+  // error when it cannot be read; the log is then empty.
   // `sink`, when given, hears the messages instead of standard error, loading included.
   explicit Subject(const std::string& fileName, MessageSink sink = {});
   // Loads a log from bytes in memory; `name` is what messages call the file.
@@ -65,7 +65,7 @@ class Subject {
   void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
   const std::string& fileName() const { return fileName_; }
   // The 1-based file line of the record read last; 0 before any.
-  std::uint64_t lastLineNumber() const { return lastLineNumber_; }
+  std::uint64_t lastLineNumber() const;
   // Also report tile codes and bonus ranks that name no picture (the log check does).
   void setCheckTileCodes(bool check) { checkTileCodes_ = check; }
 
@@ -94,7 +94,11 @@ class Subject {
   std::string fileName_;
   std::ostream* summaryOut_;
   MessageSink messageSink_;
+  // The line read last: a number the loader gave, or where the line starts in the log
+  // (its number is counted only when a message needs it).
   std::uint64_t lastLineNumber_ = 0;
+  std::uint64_t lastLineStart_ = 0;
+  bool lastLineFromLog_ = false;
   bool checkTileCodes_ = false;
 };
 
