@@ -1,0 +1,79 @@
+// Loads arbitrary bytes as a game log and drives the engine with an arbitrary sequence
+// of steps, paints, hand and turn jumps, status queries and the status panel's texts.
+//
+// Input layout: byte 0 is the length n of the command string that follows; the rest is
+// the log.
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "app/headless.h"
+#include "app/status_panel.h"
+#include "render/canvas.h"
+#include "render/recording_canvas.h"
+#include "replay/subject.h"
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t commandCount = std::min<std::size_t>(data[0], size - 1);
+  const std::uint8_t* commands = data + 1;
+  std::string log(reinterpret_cast<const char*>(data + 1 + commandCount), size - 1 - commandCount);
+
+  static NullBuffer nullBuffer;
+  static std::ostream nullStream(&nullBuffer);
+  // Fresh each run: names that a log looks up are added to the catalogue.
+  fillStandInPictures();
+
+  Subject subject("fuzz.csv", std::move(log), [](const std::string&) {});
+  subject.setSummaryStream(nullStream);
+  RecordingCanvas recorder;
+
+  for (std::size_t i = 0; i < commandCount; ++i) {
+    const std::uint8_t c = commands[i];
+    switch (c % 8) {
+      case 0:
+      case 1:
+        subject.run();
+        break;
+      case 2:
+        subject.render();
+        break;
+      case 3: {
+        recorder.quads.clear();
+        ScopedCanvas scope(recorder);
+        beginFrame(recorder);
+        subject.render();
+        break;
+      }
+      case 4:
+        subject.setRound(c >> 3);
+        break;
+      case 5:
+        subject.setTurn(c >> 3);
+        break;
+      case 6:
+        (void)statusTexts(subject);
+        (void)subject.getCredit();
+        (void)subject.getDealer();
+        break;
+      default:
+        (void)stateBlock(subject);
+        (void)labelsBlock(subject);
+        break;
+    }
+  }
+  return 0;
+}
