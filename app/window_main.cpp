@@ -1,21 +1,56 @@
-// Until the window lands: the start-up prompt, then the replay's summary.
+// The viewer's start-up: find a display, ask for the log (unless one was named), load
+// it, and run the window until it is closed.
 
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
-#include "app/headless.h"
+#include "app/my_form.h"
 #include "app/window.h"
 #include "replay/subject.h"
 
-int runWindow(int, char**, const std::optional<std::string>& log) {
-  std::string fileName;
-  if (log) {
-    fileName = *log;
-  } else {
-    std::cout << "Enter file name: " << std::flush;
-    if (!(std::cin >> fileName)) fileName = "test2.csv";
+namespace {
+
+constexpr const char* kHeadlessHint =
+    "; without a window, try --summary LOG (the hand results), --script LOG (a replay driven "
+    "by commands) or --render OUT.png LOG (a picture of the table)";
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt's X11 platform aborts the process when it cannot reach the display, so look
+// before creating the application. Returns an empty text when a window can be opened.
+std::string displayProblem() {
+  if (isSet("WAYLAND_DISPLAY")) return {};
+  if (!isSet("DISPLAY")) return "no display to open the window on (DISPLAY is not set)";
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool failed = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  if (failed) return std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
+  return {};
+}
+
+}  // namespace
+
+int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
+  if (const std::string problem = displayProblem(); !problem.empty()) {
+    std::cerr << "mahjong-replay: " << problem << kHeadlessHint << "\n";
+    return 1;
   }
+
+  const std::string fileName = log ? *log : askFileName(std::cin, std::cout);
   Subject& subject = Subject::getInstance(fileName);
   morvane::morvane = &subject;
-  runSummary(subject);
-  return 0;
+
+  // Pictures are uploaded once; sharing lets every OpenGL context of the process use them.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication application(argc, argv);
+  MyForm form(subject);
+  form.show();
+  return application.exec();
 }

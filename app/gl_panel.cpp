@@ -1,0 +1,34 @@
+#include "app/gl_panel.h"
+
+#include <QSurfaceFormat>
+
+GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {
+  // The table is opaque and drawn without depth or stencil tests: ask for no alpha or
+  // stencil planes. The default version and profile keep the fixed-function pipeline.
+  QSurfaceFormat surface = format();
+  surface.setAlphaBufferSize(0);
+  surface.setStencilBufferSize(0);
+  setFormat(surface);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void GlPanel::paintGL() {
+  // QOpenGLWidget has made the context current and set the viewport to the whole panel.
+  ScopedCanvas scoped(canvas_);
+  emit paint();
+}
+
+GlPanel::OutsidePaint::OutsidePaint(GlPanel& panel)
+    : panel_(panel), current_(panel.context() != nullptr && panel.isValid()), previousCanvas_(&currentCanvas()) {
+  if (current_) {
+    panel_.makeCurrent();
+    setCurrentCanvas(&panel_.canvas_);
+  } else {
+    setCurrentCanvas(nullptr);
+  }
+}
+
+GlPanel::OutsidePaint::~OutsidePaint() {
+  setCurrentCanvas(previousCanvas_);
+  if (current_) panel_.doneCurrent();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The OpenGL panel the table is drawn on: a QOpenGLWidget whose paint signal runs with
+// the panel's context current, the viewport over the whole panel and the OpenGL canvas
+// current, and which can lend that context to drawing done outside paint.
+
+#include <QOpenGLWidget>
+
+#include "render/gl_canvas.h"
+
+class GlPanel : public QOpenGLWidget {
+  Q_OBJECT
+
+ public:
+  explicit GlPanel(QWidget* parent = nullptr);
+
+  // Makes the panel's context and the OpenGL canvas current for the life of this object
+  // (a turn jump draws between its steps, outside paint). Before the panel has a context
+  // the drawing goes to the null canvas: nothing is drawn, nothing fails.
+  class OutsidePaint {
+   public:
+    explicit OutsidePaint(GlPanel& panel);
+    ~OutsidePaint();
+    OutsidePaint(const OutsidePaint&) = delete;
+    OutsidePaint& operator=(const OutsidePaint&) = delete;
+
+   private:
+    GlPanel& panel_;
+    bool current_;
+    Canvas* previousCanvas_;
+  };
+
+ signals:
+  // Emitted once per frame from paintGL; the frame is presented after it returns.
+  void paint();
+
+ protected:
+  void paintGL() override;
+
+ private:
+  GlCanvas canvas_;
+};

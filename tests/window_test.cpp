@@ -1,0 +1,521 @@
+// The window, driven as the toolkit drives it: ticks, clicks and box changes on a real
+// MyForm under an X server (the test command starts Xvfb). Each run of the engine the
+// window makes is repeated on a reference engine loaded from the same log, and the
+// window's labels must read exactly what the headless "labels" block reads there.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/gl_panel.h"
+#include "app/my_form.h"
+#include "app/status_panel.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// Stand-in pictures, one flat colour per kind, so the table's pieces can be found in
+// the panel's frame.
+const QColor kTileColour(0, 110, 0);
+const QColor kWindColour(0, 0, 200);
+const QColor kActionColour(200, 0, 0);
+
+bool haveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Writes the 52 pictures under root/assets/texture/; the window finds them from root/bin.
+void writePictures(const QString& root) {
+  QDir(root).mkpath("assets/texture");
+  QDir(root).mkpath("bin");
+  for (std::string_view name : tiles::pictureNames()) {
+    const bool tile = name.size() == 2 && name[0] >= '0' && name[0] <= '9';
+    const bool wind = name == "east" || name == "south" || name == "west" || name == "north";
+    QImage picture(16, 32, QImage::Format_RGB888);
+    picture.fill(tile ? kTileColour : wind ? kWindColour : kActionColour);
+    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
+  }
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kTwoHandsPath = std::string(TEST_DATA_DIR) + "/two_hands.csv";
+
+// Two short hands. Hand 1: seats 2, 3, 0, 1 from the bottom, dealer seat 1 with a run
+// of 2, closed by a score record that leaves seat 1 negative. Hand 2: seats in order,
+// dealer seat 0 with no run.
+const std::string kDealerMarks =
+    ",\xAA\x46\xAD\xB7\xAA\x46,1,2,0\n"
+    ",2,,,0A 1A 2A,,,,,\n"
+    ",3,,,0A 1A 2A,,,,,\n"
+    ",0,,,0A 1A 2A,,,,,\n"
+    ",1,,,0A 1A 2A,,,,,\n"
+    "1,2,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
+    "1,2,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
+    "score,10,-10,0,0\n"
+    ",\xAB\x6E\xAD\xB7\xAB\x6E,0,0,0\n"
+    ",0,,,0A 1A 2A,,,,,\n"
+    ",1,,,0A 1A 2A,,,,,\n"
+    ",2,,,0A 1A 2A,,,,,\n"
+    ",3,,,0A 1A 2A,,,,,\n"
+    "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
+    "2,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
+    "score,10,-10,5,-5\n";
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The window's six labels in the format of the headless block's first six lines.
+std::string windowLabels(const MyForm& form) {
+  const QLabel* labels[] = {form.label1, form.label2, form.label3, form.label4, form.label5, form.label6};
+  std::string block;
+  for (int i = 0; i < 6; ++i) {
+    block += "label" + std::to_string(i + 1) + " ";
+    for (char c : utf8(labels[i]->text())) {
+      block += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    block += "\n";
+  }
+  return block;
+}
+
+std::string referenceLabels(const Subject& subject) {
+  const std::string block = labelsBlock(subject);
+  std::size_t end = 0;
+  for (int line = 0; line < 6; ++line) end = block.find('\n', end) + 1;
+  return block.substr(0, end);
+}
+
+std::string cursor(const Subject& s) {
+  return std::to_string(s.currRound) + "/" + std::to_string(s.currTurn) + "/" + std::to_string(s.currLine);
+}
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+  }
+
+  // Opens the window on `log` and loads the same log into the reference engine.
+  void open(const std::string& log) {
+    subject_ = std::make_unique<Subject>("log.csv", log);
+    subject_->setSummaryStream(summary_);
+    reference_ = std::make_unique<Subject>("log.csv", log);
+    reference_->setSummaryStream(summary_);
+    form_ = std::make_unique<MyForm>(*subject_);
+    // The test makes every tick itself; the timer stays running but never fires.
+    form_->timer1->setInterval(24 * 3600 * 1000);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  MyForm& form() { return *form_; }
+  Subject& reference() { return *reference_; }
+
+  void expectLabelsMatchReference() { EXPECT_EQ(windowLabels(form()), referenceLabels(reference())); }
+
+  void expectState(bool timer, bool button, const char* buttonText, bool interval, bool boxes) {
+    EXPECT_EQ(form().timer1->isActive(), timer);
+    EXPECT_EQ(form().button1->isEnabled(), button);
+    EXPECT_EQ(utf8(form().button1->text()), buttonText);
+    EXPECT_EQ(form().numericUpDown1->isEnabled(), interval);
+    EXPECT_EQ(form().numericUpDown2->isEnabled(), boxes);
+    EXPECT_EQ(form().numericUpDown3->isEnabled(), boxes);
+  }
+
+  void click() { QTest::mouseClick(form().button1, Qt::LeftButton); }
+
+  std::ostringstream summary_;
+  std::unique_ptr<Subject> subject_;
+  std::unique_ptr<Subject> reference_;
+  std::unique_ptr<MyForm> form_;
+};
+
+TEST(StartUp, AsksForOneWordAndFallsBackToTheSampleGame) {
+  struct Case {
+    const char* input;
+    const char* name;
+    const char* rest;  // what is left unread
+  };
+  const Case cases[] = {
+      {"", "test2.csv", ""},
+      {"  \n\t", "test2.csv", ""},
+      {"game.csv\n", "game.csv", "\n"},
+      {"first second\n", "first", " second\n"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    EXPECT_EQ(askFileName(in, out), c.name) << '"' << c.input << '"';
+    EXPECT_EQ(out.str(), "Enter file name: ");
+    in.clear();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest) << '"' << c.input << '"';
+  }
+}
+
+TEST_F(Window, ControlsFollowTheDesign) {
+  open(readFile(kTwoHandsPath));
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong");
+  EXPECT_EQ(form().size(), QSize(584, 563));  // 876 x 844 design pixels
+  EXPECT_TRUE(form().windowIcon().availableSizes().contains(QSize(32, 32)));
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), form().rect());
+
+  const QStringList calibri = {"Calibri", "Carlito"};
+  const QStringList cambria = {"Cambria", "Caladea"};
+  struct Control {
+    QWidget* widget;
+    const char* text;  // nullptr for the boxes
+    QStringList families;
+    double points;
+    bool bold;
+  };
+  const Control controls[] = {
+      {form().label1, "東風東", calibri, 14.25, false},   {form().label2, "p0 $: 0", cambria, 10, false},
+      {form().label3, "$:0", calibri, 10, false},         {form().label4, "p2 $: 0", cambria, 10, false},
+      {form().label5, "$:0", calibri, 10, false},         {form().label6, "餘 64", calibri, 12, true},
+      {form().label7, "第", calibri, 14.25, false},       {form().label8, "局", calibri, 14.25, false},
+      {form().label9, "第", calibri, 14.25, false},       {form().label10, "手", calibri, 14.25, false},
+      {form().button1, "Pause", calibri, 11, true},       {form().numericUpDown1, nullptr, calibri, 9, false},
+      {form().numericUpDown2, nullptr, calibri, 9.75, true}, {form().numericUpDown3, nullptr, calibri, 9.75, true},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.widget->objectName().toStdString());
+    if (c.text) {
+      const auto* label = qobject_cast<QLabel*>(c.widget);
+      EXPECT_EQ(utf8(label ? label->text() : static_cast<QPushButton*>(c.widget)->text()), c.text);
+    }
+    const QFontInfo font(c.widget->font());
+    EXPECT_TRUE(c.families.contains(font.family())) << font.family().toStdString();
+    EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), c.points);
+    EXPECT_EQ(font.bold(), c.bold);
+    if (auto* label = qobject_cast<QLabel*>(c.widget)) {
+      EXPECT_TRUE(label->autoFillBackground());
+      EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+  }
+  EXPECT_EQ(form().label6->palette().color(QPalette::WindowText), QColor(0xB2, 0x22, 0x22));
+  EXPECT_EQ(form().button1->palette().color(QPalette::ButtonText), QColor(0x80, 0x00, 0x00));
+  for (QLabel* seat : {form().label2, form().label3, form().label4, form().label5}) {
+    EXPECT_EQ(seat->alignment(), Qt::AlignTop | Qt::AlignHCenter);
+  }
+
+  // Fixed places, in design pixels.
+  auto design = [](int x, int y, int w, int h) {
+    return QRect(fromDesign(x), fromDesign(y), fromDesign(x + w) - fromDesign(x), fromDesign(y + h) - fromDesign(y));
+  };
+  EXPECT_EQ(form().numericUpDown1->geometry(), design(718, 2, 62, 29));
+  EXPECT_EQ(form().numericUpDown2->geometry(), design(46, 0, 58, 31));
+  EXPECT_EQ(form().numericUpDown3->geometry(), design(201, 0, 58, 31));
+  EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, 0));
+  EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), fromDesign(52)));
+  EXPECT_EQ(form().label6->pos(), QPoint(fromDesign(9), fromDesign(102)));
+  EXPECT_EQ(form().label7->geometry().width(), form().width());
+
+  // Ranges and the playing state the window starts in.
+  EXPECT_EQ(form().numericUpDown1->decimals(), 1);
+  EXPECT_DOUBLE_EQ(form().numericUpDown1->singleStep(), 0.1);
+  EXPECT_DOUBLE_EQ(form().numericUpDown1->minimum(), 0.1);
+  EXPECT_DOUBLE_EQ(form().numericUpDown1->maximum(), 10);
+  EXPECT_DOUBLE_EQ(form().numericUpDown1->value(), 1);
+  EXPECT_EQ(form().numericUpDown2->minimum(), 1);
+  EXPECT_EQ(form().numericUpDown2->maximum(), 2);  // the log's hands
+  EXPECT_EQ(form().numericUpDown3->minimum(), 1);
+  EXPECT_EQ(form().numericUpDown3->maximum(), 100);
+  expectState(true, true, "Pause", true, false);
+
+  // Back to front, and the keyboard's way through the controls.
+  QList<QWidget*> stacking;
+  for (QObject* child : form().children()) {
+    if (auto* widget = qobject_cast<QWidget*>(child)) stacking.push_back(widget);
+  }
+  const QList<QWidget*> backToFront = {
+      form().lumooglPanelControl1, form().label7, form().label1, form().label2, form().label3,
+      form().label4, form().label5, form().button1, form().label6, form().numericUpDown1,
+      form().numericUpDown2, form().label8, form().label9, form().label10, form().numericUpDown3};
+  EXPECT_EQ(stacking, backToFront);
+  QWidget* focus = form().lumooglPanelControl1;
+  for (QWidget* next : {static_cast<QWidget*>(form().button1), static_cast<QWidget*>(form().numericUpDown1),
+                        static_cast<QWidget*>(form().numericUpDown2), static_cast<QWidget*>(form().numericUpDown3)}) {
+    focus = focus->nextInFocusChain();
+    while (focus->focusPolicy() == Qt::NoFocus || focus->parentWidget() != &form()) focus = focus->nextInFocusChain();
+    EXPECT_EQ(focus, next) << focus->objectName().toStdString();
+  }
+}
+
+TEST_F(Window, ControlsKeepToTheirAnchorsWhenTheWindowGrows) {
+  open(readFile(kTwoHandsPath));
+  struct Place {
+    QWidget* widget;
+    QRect before;
+  };
+  std::vector<Place> places;
+  for (QWidget* w : {static_cast<QWidget*>(form().label1), static_cast<QWidget*>(form().label2),
+                     static_cast<QWidget*>(form().label3), static_cast<QWidget*>(form().label4),
+                     static_cast<QWidget*>(form().label5), static_cast<QWidget*>(form().button1),
+                     static_cast<QWidget*>(form().numericUpDown1), static_cast<QWidget*>(form().numericUpDown3)}) {
+    places.push_back({w, w->geometry()});
+  }
+  form().resize(form().width() + 120, form().height() + 90);
+  QApplication::processEvents();
+
+  // (widget index, expected move right, expected move down)
+  const int moves[][3] = {{0, 0, 0}, {1, 60, 90}, {2, 120, 45}, {3, 60, 0}, {4, 0, 45}, {5, 120, 0}, {6, 120, 0}, {7, 0, 0}};
+  for (const auto& move : moves) {
+    const Place& place = places[static_cast<std::size_t>(move[0])];
+    EXPECT_EQ(place.widget->geometry(), place.before.translated(move[1], move[2]))
+        << place.widget->objectName().toStdString();
+  }
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), form().rect());
+  EXPECT_EQ(form().label7->width(), form().width());
+}
+
+TEST_F(Window, SeatLabelsGrowAwayFromTheirAnchoredEdges) {
+  open(readFile(kTwoHandsPath));
+  const QRect bottom = form().label2->geometry();
+  const QRect right = form().label3->geometry();
+  form().timer1_Tick();  // two- and three-line texts now
+  EXPECT_GT(form().label2->height(), bottom.height());
+  EXPECT_EQ(form().label2->geometry().bottom(), bottom.bottom());
+  EXPECT_EQ(form().label3->geometry().right(), right.right());
+  EXPECT_EQ(form().label3->y(), right.y());
+}
+
+TEST_F(Window, FirstTickConsumesTheSetUpAndRefreshesTheLabels) {
+  open(readFile(kTwoHandsPath));
+  form().timer1_Tick();
+  ASSERT_TRUE(reference().run());
+  EXPECT_EQ(cursor(*subject_), cursor(reference()));
+  expectLabelsMatchReference();
+  EXPECT_EQ(utf8(form().label1->text()), "東風東");
+  EXPECT_EQ(form().numericUpDown2->value(), 1);
+  EXPECT_EQ(form().numericUpDown3->value(), 1);
+  // The turn box now offers the turns of the current hand.
+  EXPECT_EQ(form().numericUpDown3->maximum(), 4);
+}
+
+TEST_F(Window, PauseAndResumeSwitchTheControls) {
+  open(readFile(kTwoHandsPath));
+  click();
+  expectState(false, true, "Start", true, true);
+  click();
+  expectState(true, true, "Pause", true, false);
+}
+
+TEST_F(Window, IntervalIsRoundedToTheMillisecond) {
+  open(readFile(kTwoHandsPath));
+  form().numericUpDown1->setValue(10);  // while playing
+  EXPECT_EQ(form().timer1->interval(), 10000);
+  click();  // pause
+  struct Case {
+    double start;
+    int steps;  // arrow steps of 0.1 from `start`
+    int ms;
+  };
+  const Case cases[] = {{0.1, 0, 100}, {10, 0, 10000}, {0.5, 5, 1000}, {0.1, 9, 1000}, {2.0, -7, 1300}, {0.3, -5, 100}};
+  for (const Case& c : cases) {
+    form().numericUpDown1->setValue(c.start);
+    if (c.steps != 0) form().numericUpDown1->stepBy(c.steps > 0 ? 1 : -1);
+    for (int i = 1; i < std::abs(c.steps); ++i) form().numericUpDown1->stepBy(c.steps > 0 ? 1 : -1);
+    EXPECT_EQ(form().timer1->interval(), c.ms) << c.start << " and " << c.steps << " steps";
+  }
+  // Set while paused, in force on resume.
+  form().numericUpDown1->setValue(2.5);
+  click();
+  EXPECT_TRUE(form().timer1->isActive());
+  EXPECT_EQ(form().timer1->interval(), 2500);
+}
+
+// A scenario of user actions on the window and the engine calls they must amount to.
+struct Action {
+  enum Kind { kTick, kClick, kHand, kTurn, kTurnUpKey } kind;
+  int value = 0;
+};
+struct Call {
+  enum Kind { kRun, kSetRound, kSetTurn } kind;
+  int value = 0;
+};
+struct Scenario {
+  const char* name;
+  std::vector<Action> actions;
+  std::vector<Call> calls;
+  int hand, turn;  // what the boxes show afterwards
+};
+
+class WindowScenario : public Window, public testing::WithParamInterface<Scenario> {};
+
+TEST_P(WindowScenario, AmountsToTheEngineCalls) {
+  open(readFile(kTwoHandsPath));
+  for (const Action& action : GetParam().actions) {
+    switch (action.kind) {
+      case Action::kTick:
+        for (int i = 0; i < action.value; ++i) form().timer1_Tick();
+        break;
+      case Action::kClick:
+        click();
+        break;
+      case Action::kHand:
+        form().numericUpDown2->setValue(action.value);
+        break;
+      case Action::kTurn:
+        form().numericUpDown3->setValue(action.value);
+        break;
+      case Action::kTurnUpKey:
+        form().numericUpDown3->setFocus();
+        QTest::keyClick(form().numericUpDown3, Qt::Key_Up);
+        break;
+    }
+  }
+  for (const Call& call : GetParam().calls) {
+    switch (call.kind) {
+      case Call::kRun:
+        for (int i = 0; i < call.value; ++i) reference().run();
+        break;
+      case Call::kSetRound:
+        reference().setRound(static_cast<std::uint32_t>(call.value));
+        break;
+      case Call::kSetTurn:
+        reference().setTurn(static_cast<std::uint32_t>(call.value));
+        break;
+    }
+  }
+  EXPECT_EQ(cursor(*subject_), cursor(reference()));
+  EXPECT_EQ(subject_->turnCount, reference().turnCount);
+  expectLabelsMatchReference();
+  EXPECT_EQ(form().numericUpDown2->value(), GetParam().hand);
+  EXPECT_EQ(form().numericUpDown3->value(), GetParam().turn);
+}
+
+using A = Action;
+using C = Call;
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, WindowScenario,
+    testing::Values(
+        Scenario{"BoxWritesWhilePlayingMakeNoJump",
+                 {{A::kTick, 3}, {A::kHand, 2}, {A::kTurn, 4}}, {{C::kRun, 3}}, 2, 4},
+        Scenario{"HandJumpIsFollowedByTheNestedTurnJump",
+                 {{A::kTick, 3}, {A::kClick}, {A::kHand, 2}},
+                 {{C::kRun, 3}, {C::kSetRound, 1}, {C::kSetTurn, 1}}, 2, 1},
+        Scenario{"HandJumpWithTheTurnBoxAtOneMakesNoTurnJump",
+                 {{A::kTick, 1}, {A::kClick}, {A::kHand, 2}}, {{C::kRun, 1}, {C::kSetRound, 1}}, 2, 1},
+        Scenario{"HandJumpBackToTheFirstHandResetsTheScores",
+                 {{A::kTick, 13}, {A::kClick}, {A::kHand, 1}}, {{C::kRun, 13}, {C::kSetRound, 0}}, 1, 1},
+        Scenario{"TurnJump", {{A::kTick, 1}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 1}, {C::kSetTurn, 3}}, 1, 3},
+        Scenario{"TurnJumpByTheArrowKey",
+                 {{A::kTick, 1}, {A::kClick}, {A::kTurnUpKey}}, {{C::kRun, 1}, {C::kSetTurn, 2}}, 1, 2},
+        // The replay has moved on to turn 4, but 3 is the turn of the last jump.
+        Scenario{"SameTurnAsTheLastTurnJumpDoesNothing",
+                 {{A::kTick, 1}, {A::kClick}, {A::kTurn, 3}, {A::kClick}, {A::kTick, 1}, {A::kClick}, {A::kTurn, 3}},
+                 {{C::kRun, 1}, {C::kSetTurn, 3}, {C::kRun, 1}}, 1, 3},
+        // Hand 2's last turn has one record: the jump reads on past the log's end, and
+        // the boxes keep the last position they could show.
+        Scenario{"TurnJumpPastTheEndOfTheLog",
+                 {{A::kTick, 14}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 14}, {C::kSetTurn, 3}}, 2, 3}),
+    [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+TEST_F(Window, LastRecordLeadsToTheEndedState) {
+  open(readFile(kTwoHandsPath));
+  int ticks = 0;
+  while (form().timer1->isActive() && ticks < 1000) {
+    form().timer1_Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 18);  // 17 records, then the tick that finds none
+  expectState(false, false, "Pause", false, false);
+  EXPECT_EQ(utf8(form().label1->text()), "End");
+  EXPECT_EQ(utf8(form().label6->text()), "");
+  // The seat labels keep what the last record left.
+  for (int i = 0; i < 17; ++i) reference().run();
+  const StatusTexts last = statusTexts(reference());
+  const QLabel* seats[] = {form().label2, form().label3, form().label4, form().label5};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(utf8(seats[i]->text()), last.labels[static_cast<std::size_t>(1 + i)]);
+}
+
+TEST_F(Window, EmptyLogGoesStraightToTheEndedState) {
+  open("");
+  EXPECT_EQ(form().numericUpDown2->maximum(), 0);
+  form().timer1_Tick();
+  expectState(false, false, "Pause", false, false);
+  EXPECT_EQ(utf8(form().label1->text()), "End");
+  EXPECT_EQ(utf8(form().label6->text()), "");
+  EXPECT_EQ(utf8(form().label2->text()), "p0 $: 0");
+}
+
+TEST_F(Window, SeatLabelsShowNegativeScoresAndDealerMarks) {
+  open(kDealerMarks);
+  form().timer1_Tick();
+  EXPECT_EQ(utf8(form().label5->text()), "p1\r\n$: 0\r\n莊x2");
+  form().timer1_Tick();
+  form().timer1_Tick();  // the score record
+  EXPECT_EQ(utf8(form().label2->text()), "p2   $: 0\r\n");
+  EXPECT_EQ(utf8(form().label4->text()), "p0   $: 10\r\n");
+  EXPECT_EQ(utf8(form().label5->text()), "p1\r\n$: -10\r\n莊x2");
+  form().timer1_Tick();  // the second hand
+  EXPECT_EQ(utf8(form().label2->text()), "p0   $: 10\r\n莊");
+  EXPECT_EQ(utf8(form().label3->text()), "p1\r\n$: -10\r\n");
+  EXPECT_EQ(utf8(form().label6->text()), "餘 63");
+}
+
+TEST_F(Window, PanelDrawsTheTableOnWhite) {
+  open(readFile(kTwoHandsPath));
+  form().timer1_Tick();
+  const QImage frame = form().lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+  ASSERT_FALSE(frame.isNull());
+  // A point of the table's 100 x 100 view, y upwards.
+  auto at = [&](double x, double y) {
+    return frame.pixelColor(static_cast<int>(x / 100 * frame.width()), static_cast<int>((1 - y / 100) * frame.height()));
+  };
+  struct Spot {
+    const char* what;
+    double x, y;
+    QColor colour;
+  };
+  const Spot spots[] = {
+      {"corner", 1, 1, Qt::white},
+      {"corner", 99, 99, Qt::white},
+      {"middle", 50, 50, Qt::white},
+      {"bottom seat's wind", 50, 41.5, kWindColour},
+      {"right seat's wind", 58.5, 50, kWindColour},
+      {"top seat's hand", 50, 88.5, kTileColour},
+      {"left seat's hand", 11.5, 50, kTileColour},
+      {"bottom seat's drawn tile", 79.5, 11.5, kTileColour},
+  };
+  for (const Spot& spot : spots) EXPECT_EQ(at(spot.x, spot.y), spot.colour) << spot.what;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Without a display Qt's X11 platform would abort: the window tests skip instead.
+  std::unique_ptr<QApplication> application;
+  QTemporaryDir pictures;
+  if (haveDisplay()) {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    application = std::make_unique<QApplication>(argc, argv);
+    writePictures(pictures.path());
+    QDir::setCurrent(pictures.path() + "/bin");
+  }
+  return RUN_ALL_TESTS();
+}
