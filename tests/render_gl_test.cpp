@@ -1,0 +1,689 @@
+// The OpenGL side on a real (software) OpenGL: Mesa through EGL, no display needed.
+// Pictures are small PNG files the tests write into a temporary folder.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "player/player.h"
+#include "render/canvas.h"
+#include "render/gl_canvas.h"
+#include "render/offscreen.h"
+#include "render/texture_app.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Rgb = std::array<int, 3>;
+
+// One context for the whole test program (each EGL display is shared in the process).
+OffscreenContext& gl() {
+  static std::unique_ptr<OffscreenContext> context = [] {
+    std::string error;
+    auto made = OffscreenContext::create(400, 400, error);
+    if (!made) ADD_FAILURE() << "no offscreen OpenGL: " << error;
+    return made;
+  }();
+  if (!context) std::abort();
+  context->makeCurrent();
+  return *context;
+}
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "mahjong_gl_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// A PNG as the test describes it: rows as libpng takes them for the colour type and
+// depth (top row first), an optional palette and transparency chunk.
+struct PngFixture {
+  int width;
+  int height;
+  int colorType;
+  int bitDepth;
+  std::vector<Bytes> rows;
+  std::vector<png_color> palette = {};
+  Bytes transparency = {};
+};
+
+void writeFixture(const std::string& path, const PngFixture& f) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    FAIL() << "libpng could not write " << path;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, f.width, f.height, f.bitDepth, f.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!f.palette.empty()) png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
+  if (!f.transparency.empty()) {
+    png_set_tRNS(png, info, f.transparency.data(), static_cast<int>(f.transparency.size()), nullptr);
+  }
+  std::vector<png_bytep> rows;
+  for (const Bytes& row : f.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// A picture of one colour, RGB.
+void writeSolid(const std::string& path, Rgb colour, int width = 4, int height = 8) {
+  PngFixture f{width, height, PNG_COLOR_TYPE_RGB, 8, {}};
+  Bytes row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2])});
+  f.rows.assign(height, row);
+  writeFixture(path, f);
+}
+
+// Each row one colour: row y of the file (top first) has colour rowColour(y).
+Rgb rowColour(int y) { return {10 + 40 * y, 200 - 30 * y, 60 + 17 * y}; }
+
+PngFixture rowStriped(int width, int height) {
+  PngFixture f{width, height, PNG_COLOR_TYPE_RGB, 8, {}};
+  for (int y = 0; y < height; ++y) {
+    Bytes row;
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = rowColour(y);
+      row.insert(row.end(), {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])});
+    }
+    f.rows.push_back(row);
+  }
+  return f;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A PNG signature and a header chunk claiming the given size, with a valid CRC.
+std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  std::string chunk = "IHDR";
+  for (std::uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((v >> shift) & 0xFF);
+  }
+  chunk += std::string("\x08\x02\x00\x00\x00", 5);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+  std::string out = "\x89PNG\r\n\x1a\n";
+  out += std::string("\x00\x00\x00\x0d", 4) + chunk;
+  for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xFF);
+  return out;
+}
+
+// What GenTexture printed while loading `path`, and the id it returned.
+std::pair<std::uint32_t, std::string> genTextureCapturingOutput(const std::string& path) {
+  testing::internal::CaptureStdout();
+  const std::uint32_t id = TextureApp::GenTexture(path.c_str());
+  std::fflush(stdout);
+  return {id, testing::internal::GetCapturedStdout()};
+}
+
+struct TextureImage {
+  int width = 0;
+  int height = 0;
+  GLint internalFormat = 0;
+  Bytes pixels;  // level 0 as RGB or RGBA, bottom row first
+};
+
+TextureImage readTexture(std::uint32_t id, int channels) {
+  TextureImage image;
+  glBindTexture(GL_TEXTURE_2D, id);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &image.internalFormat);
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height * channels));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
+  return image;
+}
+
+// ---- Decoding -------------------------------------------------------------------
+
+struct DecodeCase {
+  const char* name;
+  PngFixture png;
+  bool hasAlpha;
+  std::vector<Bytes> expectedTopDown;  // decoded rows, top row first
+};
+
+std::vector<DecodeCase> decodeCases() {
+  const png_color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  return {
+      {"rgb", {2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}, false,
+       {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}},
+      {"rgba", {1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4}, {5, 6, 7, 8}}}, true, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+      {"grey becomes rgb", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {{9, 200}}}, false, {{9, 9, 9, 200, 200, 200}}},
+      {"grey with alpha becomes rgba", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{9, 99, 200, 255}}}, true,
+       {{9, 9, 9, 99, 200, 200, 200, 255}}},
+      {"one-bit grey is unpacked", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0b10100000}}}, false,
+       {{255, 255, 255, 0, 0, 0, 255, 255, 255}}},
+      {"16-bit rgb keeps the high bytes",
+       {1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}}}, false, {{0x12, 0x56, 0x9A}}},
+      {"palette", {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {{2, 0, 1}}, {red, green, blue}}, false,
+       {{0, 0, 255, 255, 0, 0, 0, 255, 0}}},
+      {"palette with transparency becomes rgba",
+       {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{1, 0}}, {red, green}, {128}}, true, {{0, 255, 0, 255, 255, 0, 0, 128}}},
+      {"odd width, rows stay tight", rowStriped(3, 5), false, {}},
+      {"one row", {4, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}}, false,
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}},
+  };
+}
+
+TEST(LoadPngImage, DeliversEightBitRgbOrRgbaRowsBottomRowFirst) {
+  TempDir dir;
+  for (DecodeCase c : decodeCases()) {
+    SCOPED_TRACE(c.name);
+    if (c.expectedTopDown.empty()) c.expectedTopDown = c.png.rows;
+    const std::string path = dir.file("p.png");
+    writeFixture(path, c.png);
+    int width = 0, height = 0;
+    bool hasAlpha = !c.hasAlpha;
+    std::unique_ptr<unsigned char[]> data;
+    ASSERT_TRUE(TextureApp::LoadPngImage(path.c_str(), width, height, hasAlpha, data));
+    EXPECT_EQ(width, c.png.width);
+    EXPECT_EQ(height, c.png.height);
+    EXPECT_EQ(hasAlpha, c.hasAlpha);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (c.hasAlpha ? 4 : 3);
+    for (int i = 0; i < height; ++i) {
+      const Bytes& want = c.expectedTopDown[static_cast<std::size_t>(height - 1 - i)];
+      ASSERT_EQ(want.size(), rowBytes);
+      EXPECT_EQ(Bytes(data.get() + i * rowBytes, data.get() + (i + 1) * rowBytes), want) << "buffer row " << i;
+    }
+  }
+}
+
+TEST(LoadPngImage, RefusesMissingCorruptTruncatedAndHugeFiles) {
+  TempDir dir;
+  writeFixture(dir.file("good.png"), rowStriped(3, 5));
+  const std::string good = readFile(dir.file("good.png"));
+  writeFile(dir.file("truncated.png"), good.substr(0, good.size() / 2));
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x5A;  // a bad CRC inside the image data
+  writeFile(dir.file("corrupt.png"), flipped);
+  writeFile(dir.file("notpng.png"), "this is not a picture\n");
+  writeFile(dir.file("empty.png"), "");
+  writeFile(dir.file("huge.png"), pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF));
+  writeFile(dir.file("wide.png"), pngHeaderOnly(TextureApp::kMaxPictureSide + 1, 1));
+  for (const char* name : {"missing.png", "truncated.png", "corrupt.png", "notpng.png", "empty.png", "huge.png",
+                           "wide.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::unique_ptr<unsigned char[]> data;
+    testing::internal::CaptureStderr();  // libpng's own complaints
+    EXPECT_FALSE(TextureApp::LoadPngImage(path.c_str(), width, height, hasAlpha, data));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(data, nullptr);
+    const auto [id, out] = genTextureCapturingOutput(path);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(out, "cannot find " + path + " \n");
+  }
+}
+
+// ---- Upload ---------------------------------------------------------------------
+
+TEST(GenTexture, UploadsRgbAndRgbaWithReplaceAndLinearFilters) {
+  gl();
+  TempDir dir;
+  const Bytes rgbTop = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Bytes rgbBottom = {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  writeFixture(dir.file("rgb.png"), {4, 2, PNG_COLOR_TYPE_RGB, 8, {rgbTop, rgbBottom}});
+  writeFixture(dir.file("rgba.png"), {1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4}, {5, 6, 7, 8}}});
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+  const auto [rgbId, rgbOut] = genTextureCapturingOutput(dir.file("rgb.png"));
+  ASSERT_NE(rgbId, 0u);
+  EXPECT_EQ(rgbOut, "");
+  TextureImage rgb = readTexture(rgbId, 3);
+  EXPECT_EQ(rgb.internalFormat, GL_RGB);
+  ASSERT_EQ(rgb.width, 4);
+  ASSERT_EQ(rgb.height, 2);
+  Bytes want = rgbBottom;
+  want.insert(want.end(), rgbTop.begin(), rgbTop.end());
+  EXPECT_EQ(rgb.pixels, want);
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR);
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  EXPECT_EQ(mode, GL_REPLACE);
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, 4) << "the upload restores the unpack alignment";
+
+  const auto [rgbaId, rgbaOut] = genTextureCapturingOutput(dir.file("rgba.png"));
+  ASSERT_NE(rgbaId, 0u);
+  TextureImage rgba = readTexture(rgbaId, 4);
+  EXPECT_EQ(rgba.internalFormat, GL_RGBA);
+  EXPECT_EQ(rgba.pixels, (Bytes{5, 6, 7, 8, 1, 2, 3, 4}));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Rows of 3-byte pixels whose length is no multiple of 4. GLU scales sizes that are no
+// power of two, blending rows, so the picture's rows are each of one colour: a right
+// row stride keeps every texture row uniform, a wrong one mixes neighbouring rows.
+// (Sizes whose height is already a power of two are left out: this GLU scales their
+// width but leaves the top row black, whatever the alignment.)
+TEST(GenTexture, ThreeBytePixelRowsOfAnyWidthUploadRowByRow) {
+  gl();
+  TempDir dir;
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{3, 5}, {3, 3}, {5, 3}, {7, 6}, {1, 3}, {6, 5}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    writeFixture(dir.file("odd.png"), rowStriped(width, height));
+    const auto [id, out] = genTextureCapturingOutput(dir.file("odd.png"));
+    ASSERT_NE(id, 0u);
+    const TextureImage texture = readTexture(id, 3);
+    ASSERT_GT(texture.width, 0);
+    ASSERT_GT(texture.height, 1);
+    const Rgb bottom = rowColour(height - 1);
+    const Rgb top = rowColour(0);
+    for (int row = 0; row < texture.height; ++row) {
+      const std::uint8_t* first = &texture.pixels[static_cast<std::size_t>(row * texture.width * 3)];
+      for (int x = 0; x < texture.width; ++x) {
+        const std::uint8_t* p = first + x * 3;
+        EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{first[0], first[1], first[2]})) << "texture row " << row << " column " << x;
+      }
+      EXPECT_GE(first[0], top[0]) << "texture row " << row;
+      EXPECT_LE(first[0], bottom[0]) << "texture row " << row;
+    }
+    EXPECT_GT(texture.pixels[0], texture.pixels[texture.pixels.size() - 3]) << "the bottom row comes first";
+  }
+}
+
+// Names not ending in exactly ".png" go through OpenCV, which reads colour as three
+// channels whatever the file holds: a picture with alpha then uploads as RGB.
+TEST(GenTexture, OtherNamesTakeTheColourFallbackFlippedBottomRowFirst) {
+  gl();
+  TempDir dir;
+  const PngFixture withAlpha{1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{10, 20, 30, 255}, {40, 50, 60, 255}}};
+  for (const char* name : {"capital.PNG", "noextension", "other.Png"}) {
+    SCOPED_TRACE(name);
+    writeFixture(dir.file(name), withAlpha);
+    const auto [id, out] = genTextureCapturingOutput(dir.file(name));
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(out, "");
+    const TextureImage texture = readTexture(id, 3);
+    EXPECT_EQ(texture.internalFormat, GL_RGB);
+    EXPECT_EQ(texture.pixels, (Bytes{40, 50, 60, 10, 20, 30}));
+  }
+  const auto [id, out] = genTextureCapturingOutput(dir.file("missing.PNG"));
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(out, "cannot find " + dir.file("missing.PNG") + " \n");
+  writeFile(dir.file("broken.bmp"), "BM not really");
+  EXPECT_EQ(genTextureCapturingOutput(dir.file("broken.bmp")).first, 0u);
+}
+
+// ---- Loading all pictures -------------------------------------------------------
+
+// Runs in the working folder <temp>/run, so the pictures are in <temp>/assets/texture.
+TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
+  gl();
+  TempDir dir;
+  fs::create_directories(dir.path() / "assets" / "texture");
+  fs::create_directories(dir.path() / "run");
+  writeSolid(dir.file("assets/texture/0A.png"), {255, 0, 0});
+  writeSolid(dir.file("assets/texture/north.png"), {0, 0, 255});
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path() / "run");
+  Player::tileTexId.clear();
+
+  testing::internal::CaptureStdout();
+  Player::initTexture();
+  std::fflush(stdout);
+  const std::string first = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  Player::initTexture();
+  std::fflush(stdout);
+  const std::string second = testing::internal::GetCapturedStdout();
+  fs::current_path(previous);
+
+  std::string expected;
+  for (std::string_view name : tiles::pictureNames()) {
+    if (name != "0A" && name != "north") expected += "cannot find ../assets/texture/" + std::string(name) + ".png \n";
+  }
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(Player::tileTexId.size(), tiles::kPictureCount);
+  const std::uint32_t red = Player::tileTexId.find("0A");
+  const std::uint32_t blue = Player::tileTexId.find("north");
+  EXPECT_NE(red, 0u);
+  EXPECT_NE(blue, 0u);
+  EXPECT_NE(red, blue);
+  EXPECT_EQ(Player::tileTexId.find("1A"), 0u);
+  const Bytes bluePixels = readTexture(blue, 3).pixels;
+  EXPECT_EQ(Bytes(bluePixels.begin(), bluePixels.begin() + 3), (Bytes{0, 0, 255}));
+}
+
+// ---- The table on OpenGL --------------------------------------------------------
+
+// Every picture a solid colour of its own, told apart by its red value.
+Rgb pictureColour(std::size_t index) { return {20 + 4 * static_cast<int>(index), 90, 160}; }
+
+class TableFrame : public ::testing::Test {
+ public:
+  static constexpr int kSide = 400;
+
+  void SetUp() override {
+    gl();
+    Player::tileTexId.clear();
+    const auto& names = tiles::pictureNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string path = dir_.file(std::string(names[i]) + ".png");
+      writeSolid(path, pictureColour(i));
+      const std::uint32_t id = TextureApp::GenTexture(path.c_str());
+      ASSERT_NE(id, 0u);
+      Player::tileTexId.set(names[i], id);
+      colourOf_[id] = pictureColour(i);
+    }
+  }
+
+  // Paints one frame of the table as the window does and keeps its pixels.
+  void paint(Subject& subject) {
+    GlCanvas canvas;
+    ScopedCanvas scoped(canvas);
+    beginFrame(canvas);
+    subject.render();
+    pixels_ = gl().readPixels();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  // The colour at view point (x, y) of the last frame.
+  Rgb at(double x, double y) const {
+    const int column = static_cast<int>(x / 100 * kSide);
+    const int row = static_cast<int>((100 - y) / 100 * kSide);
+    const std::uint8_t* p = &pixels_[static_cast<std::size_t>((row * kSide + column) * 4)];
+    return {p[0], p[1], p[2]};
+  }
+  // The colour at a point of a seat's frame: the bottom seat's frame turned about the
+  // middle of the table a quarter turn per position.
+  Rgb atSeat(int position, double x, double y) const {
+    double vx = 8 + x;
+    double vy = 8 + y;
+    for (int i = 0; i < position; ++i) {
+      const double turned = vx;
+      vx = 100 - vy;
+      vy = turned;
+    }
+    return at(vx, vy);
+  }
+  Rgb colour(std::uint32_t id) const { return colourOf_.at(id); }
+
+  TempDir dir_;
+  std::map<std::uint32_t, Rgb> colourOf_;
+  Bytes pixels_;
+};
+
+const Rgb kWhite{255, 255, 255};
+
+struct SeatSnapshot {
+  int position;
+  std::uint32_t wind;
+  std::vector<std::uint32_t> hand, door, bonus, visibleDiscards;
+  std::uint32_t drawn, action;
+  std::size_t takenDiscards;
+};
+
+SeatSnapshot snapshot(const Player& p) {
+  static const std::array<const char*, 4> winds{"east", "south", "west", "north"};
+  SeatSnapshot s{p.position, Player::tileTexId.find(winds[static_cast<std::size_t>(p.wind) & 3u]), p.hand, p.door,
+                 p.bonus, {}, p.drawTileTexId, p.actionTexId, 0};
+  for (const Player::Discard& d : p.discardTiles) {
+    if (d.taken) {
+      ++s.takenDiscards;
+    } else {
+      s.visibleDiscards.push_back(d.texId);
+    }
+  }
+  return s;
+}
+
+// Checks every picture of one seat at the centre of the quad the layout gives it.
+void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneShotsShown) {
+  SCOPED_TRACE("position " + std::to_string(s.position));
+  const int p = s.position;
+  EXPECT_EQ(frame.atSeat(p, 42, 33.5), frame.colour(s.wind)) << "wind marker";
+  const double handStart = 3.5 * (19 - static_cast<double>(s.hand.size()));
+  for (std::size_t k = 0; k < s.hand.size(); ++k) {
+    EXPECT_EQ(frame.atSeat(p, handStart + 3.5 * k + 1.75, 3.5), frame.colour(s.hand[k])) << "hand tile " << k;
+  }
+  if (s.drawn != tiles::kNone && oneShotsShown) {
+    EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), frame.colour(s.drawn)) << "drawn tile";
+  } else {
+    EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), kWhite) << "no drawn tile";
+  }
+  if (s.action != tiles::kNone && oneShotsShown) {
+    EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), frame.colour(s.action)) << "action picture";
+  } else {
+    EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), kWhite) << "no action picture";
+  }
+  for (std::size_t j = 0; j < s.bonus.size(); ++j) {
+    EXPECT_EQ(frame.atSeat(p, 10 + 2.0 * j + 1, 12), frame.colour(s.bonus[j])) << "bonus tile " << j;
+  }
+  double x = 10 + 2.0 * (s.bonus.size() + 1);
+  for (std::size_t j = 0; j < s.door.size(); ++j) {
+    if (s.door[j] == tiles::kNone) {
+      x += 0.72;
+      continue;
+    }
+    EXPECT_EQ(frame.atSeat(p, x + 1.2, 12.4), frame.colour(s.door[j])) << "meld tile " << j;
+    x += 2.4;
+  }
+  std::size_t slot = 0;
+  for (; slot < s.visibleDiscards.size(); ++slot) {
+    EXPECT_EQ(frame.atSeat(p, 24 + 3.0 * (slot % 9) + 1.5, 24 - 6.0 * (slot / 9) + 3), frame.colour(s.visibleDiscards[slot]))
+        << "discard " << slot;
+  }
+  EXPECT_EQ(frame.atSeat(p, 24 + 3.0 * (slot % 9) + 1.5, 24 - 6.0 * (slot / 9) + 3), kWhite) << "after the discards";
+}
+
+std::unique_ptr<Subject> loadTwoHands() {
+  auto subject = std::make_unique<Subject>("two_hands.csv", readFile(std::string(TEST_DATA_DIR) + "/two_hands.csv"));
+  std::ostringstream quiet;
+  subject->setSummaryStream(quiet);
+  return subject;
+}
+
+// Six steps into the first hand: draws, discards, a discard taken by a pong, bonus
+// tiles and a meld, and one-shot pictures at three seats.
+TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
+  auto subject = loadTwoHands();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(subject->run());
+  std::vector<SeatSnapshot> seats;
+  for (const auto& player : subject->players) seats.push_back(snapshot(*player));
+  std::size_t taken = 0, melds = 0, bonus = 0, actions = 0;
+  for (const SeatSnapshot& s : seats) {
+    taken += s.takenDiscards;
+    melds += s.door.size();
+    bonus += s.bonus.size();
+    actions += s.action != tiles::kNone;
+  }
+  ASSERT_GT(taken, 0u) << "the log's pong takes a discard";
+  ASSERT_GT(melds, 0u);
+  ASSERT_GT(bonus, 0u);
+  ASSERT_GT(actions, 0u);
+
+  paint(*subject);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, true);
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{50, 50}, {2, 2}, {98, 98}, {2, 98}, {98, 2}, {50, 22}}) {
+    EXPECT_EQ(at(x, y), kWhite) << "nothing is drawn at " << x << "," << y;
+  }
+
+  paint(*subject);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, false);
+}
+
+TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {
+  Subject subject("empty.csv", "");
+  paint(subject);
+  EXPECT_EQ(at(50, 41.5), colour(Player::tileTexId.find("east")));
+  std::size_t coloured = 0;
+  for (std::size_t i = 0; i < pixels_.size(); i += 4) coloured += Rgb{pixels_[i], pixels_[i + 1], pixels_[i + 2]} != kWhite;
+  EXPECT_GT(coloured, 0u);
+  EXPECT_LT(coloured, static_cast<std::size_t>(kSide * kSide / 100)) << "only the small wind marker";
+}
+
+// ---- The --render command -------------------------------------------------------
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in `dir`/run with the arguments as a shell fragment.
+RunResult runProgram(const TempDir& dir, const std::string& arguments, const std::string& environment = "") {
+  fs::create_directories(dir.path() / "run");
+  const std::string command = "cd '" + dir.file("run") + "' && " + environment + " '" MAHJONG_REPLAY "' " + arguments +
+                              " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("stdout")), readFile(dir.file("stderr"))};
+}
+
+class RenderCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_.path() / "assets" / "texture");
+    const auto& names = tiles::pictureNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      writeSolid(dir_.file("assets/texture/" + std::string(names[i]) + ".png"), pictureColour(i));
+    }
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/two_hands.csv", dir_.file("game.csv"));
+  }
+  TempDir dir_;
+};
+
+TEST_F(RenderCommand, WritesThePositionAsAPngOfTheAskedSize) {
+  const std::string log = readFile(dir_.file("game.csv"));
+  struct Case {
+    std::string arguments;
+    int width, height;
+  };
+  for (const Case& c : std::vector<Case>{{"", 584, 563}, {"--size 200x100", 200, 100}, {"--hand 2 --size 64x48", 64, 48},
+                                         {"--hand 1 --turn 2 --size 300x300", 300, 300}}) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove(dir_.file("out.png"));
+    const RunResult r = runProgram(dir_, "--render ../out.png " + c.arguments + " ../game.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::unique_ptr<unsigned char[]> data;
+    ASSERT_TRUE(TextureApp::LoadPngImage(dir_.file("out.png").c_str(), width, height, hasAlpha, data));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_TRUE(hasAlpha);
+    // The centre of the table is white; the bottom seat's first of 16 hand tiles is
+    // "0A" in the log's first hand (rows are bottom first: y 11.5 of 100).
+    const auto pixel = [&](double x, double y) {
+      const unsigned char* p = data.get() + (static_cast<int>(y / 100 * height) * width + static_cast<int>(x / 100 * width)) * 4;
+      return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(50, 50), kWhite);
+    if (c.arguments.empty()) {
+      EXPECT_EQ(pixel(20.25, 11.5), pictureColour(0));
+    }
+  }
+  EXPECT_EQ(readFile(dir_.file("game.csv")), log) << "the log is never written";
+  EXPECT_EQ(fs::exists(dir_.file("run/out.png")), false);
+}
+
+TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "missing OUT.png and LOG"},
+           {"../out.png", "missing LOG"},
+           {"--size 10x10 ../game.csv", "the first argument must be OUT.png"},
+           {"../out.png --size 10 ../game.csv", "--size needs WxH"},
+           {"../out.png --size 0x10 ../game.csv", "--size needs WxH"},
+           {"../out.png --size 99999x10 ../game.csv", "--size needs WxH"},
+           {"../out.png --hand 0 ../game.csv", "--hand needs a hand number from 1"},
+           {"../out.png --hand x ../game.csv", "--hand needs a hand number from 1"},
+           {"../out.png --turn -1 ../game.csv", "--turn needs a turn number from 0"},
+           {"../out.png --hand 3 ../game.csv", "--hand 3: ../game.csv has 2 hands"},
+           {"../out.png --hand 1 --turn 99 ../game.csv", "--turn 99: hand 1 of ../game.csv has turns 0 to"},
+           {"../out.png --hand", "--hand needs a value"},
+           {"../out.png --frame 2 ../game.csv", "unknown option --frame"},
+           {"../out.png ../game.csv ../other.csv", "more than one LOG given"},
+           {"../game.csv ../game.csv", "OUT.png is the log"},
+       }) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = runProgram(dir_, "--render " + c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("mahjong-replay --render: " + c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: mahjong-replay --render"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+  }
+  EXPECT_EQ(readFile(dir_.file("game.csv")), readFile(std::string(TEST_DATA_DIR) + "/two_hands.csv"));
+}
+
+TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
+  struct Case {
+    std::string arguments;
+    std::string environment;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"../out.png ../absent.csv", "", "cannot read ../absent.csv"},
+           {"../no/such/folder/out.png ../game.csv", "", "cannot write ../no/such/folder/out.png"},
+           // No EGL driver at all, as on a machine without Mesa.
+           {"../out.png ../game.csv", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", "no OpenGL available"},
+       }) {
+    SCOPED_TRACE(c.arguments + " " + c.environment);
+    const RunResult r = runProgram(dir_, "--render " + c.arguments, c.environment);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("mahjong-replay --render: " + c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+  }
+}
+
+}  // namespace
