@@ -11,11 +11,13 @@ namespace {
 
 // The entries of a meld list that are new since the seat's previous record, counted as
 // a multiset, in ascending byte order; `seen` becomes the list just read.
-std::vector<std::string> newEntries(std::string_view listText, std::vector<std::string>& seen) {
-  text::Fields pieces = text::splitWords(listText);
+std::vector<std::string> newEntries(std::string_view listText, std::vector<std::string>& seen, std::string& lastText) {
+  // The common cases, no melds of this kind or the same list as last time, cost nothing.
+  if (listText == lastText) return {};
+  lastText.assign(listText);
+  if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return {};
   std::vector<std::string> sorted;
-  sorted.reserve(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) sorted.emplace_back(pieces[i]);
+  text::forEachWord(listText, [&](std::string_view piece) { sorted.emplace_back(piece); });
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::string> added;
   std::set_difference(sorted.begin(), sorted.end(), seen.begin(), seen.end(), std::back_inserter(added));
@@ -49,12 +51,12 @@ void Player::clear() {
   seenPongs.clear();
   seenKongs.clear();
   seenConcealedKongs.clear();
+  for (std::string& text : meldTexts_) text.clear();
 }
 
 void Player::setHand(std::string_view handText) {
   hand.clear();
-  text::Fields codes = split(handText);
-  for (std::size_t i = 0; i < codes.size(); ++i) hand.push_back(tileTexId.lookup(codes[i]));
+  text::forEachWord(handText, [this](std::string_view code) { hand.push_back(tileTexId.lookup(code)); });
 }
 
 void Player::drawTile(std::string_view code) { drawTileTexId = tileTexId.lookup(code); }
@@ -101,7 +103,7 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
   constexpr std::string_view suits = tiles::kSuits;
   std::vector<std::string> problems;
 
-  for (const std::string& entry : newEntries(chows, seenChows)) {
+  for (const std::string& entry : newEntries(chows, seenChows, meldTexts_[0])) {
     auto code = text::parseDecimal(entry);
     if (!code || *code < 0 || *code >= static_cast<int>(suits.size()) * 21) {
       problems.push_back("chow entry " + quoted(entry) + " is not a chow code 0 to 125; not shown");
@@ -126,14 +128,15 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
     const char* name;
     int count;
     bool faceDownEnds;
+    std::size_t textSlot;
   };
   const Kind kinds[] = {
-      {pongs, &seenPongs, "pong", 3, false},
-      {kongs, &seenKongs, "kong", 4, false},
-      {concealedKongs, &seenConcealedKongs, "concealed kong", 4, true},
+      {pongs, &seenPongs, "pong", 3, false, 1},
+      {kongs, &seenKongs, "kong", 4, false, 2},
+      {concealedKongs, &seenConcealedKongs, "concealed kong", 4, true, 3},
   };
   for (const Kind& kind : kinds) {
-    for (const std::string& entry : newEntries(kind.list, *kind.seen)) {
+    for (const std::string& entry : newEntries(kind.list, *kind.seen, meldTexts_[kind.textSlot])) {
       auto index = text::parseDecimal(entry);
       if (!index || *index < 0 || *index >= static_cast<int>(tiles.size())) {
         problems.push_back(std::string(kind.name) + " entry " + quoted(entry) +
@@ -153,13 +156,14 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
 
 void Player::setBonus(std::string_view bonusText) {
   bonus.clear();
-  text::Fields ranks = split(bonusText);
-  std::string code;
-  for (std::size_t i = 0; i < ranks.size(); ++i) {
-    code.assign(ranks[i]);
-    code += 'F';
-    bonus.push_back(tileTexId.lookup(code));
-  }
+  text::forEachWord(bonusText, [this](std::string_view rank) {
+    if (rank.size() == 1) {
+      const char code[2] = {rank[0], 'F'};
+      bonus.push_back(tileTexId.lookup(std::string_view(code, 2)));
+    } else {
+      bonus.push_back(tileTexId.lookup(std::string(rank) + 'F'));
+    }
+  });
 }
 
 void Player::mergeAddedKong() {

@@ -84,6 +84,10 @@ class Player {
   std::vector<std::string> seenConcealedKongs;
 
  private:
+  // The four meld lists as the seat's previous record wrote them: an unchanged list
+  // holds nothing new, which saves reading it again.
+  std::array<std::string, 4> meldTexts_;
+
   void markLatestDiscardTaken();
   void mergeAddedKong();
 };

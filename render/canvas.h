@@ -30,6 +30,9 @@ class Canvas {
   virtual void bindTexture(std::uint32_t id) = 0;
   // One textured quad, vertices in the order given.
   virtual void quad(const std::array<Vertex, 4>& vertices) = 0;
+
+  // True for a canvas on which drawing has no effect, so the drawing can be skipped.
+  virtual bool drawsNothing() const { return false; }
 };
 
 class NullCanvas final : public Canvas {
@@ -44,6 +47,7 @@ class NullCanvas final : public Canvas {
   void setTexturing(bool) override {}
   void bindTexture(std::uint32_t) override {}
   void quad(const std::array<Vertex, 4>&) override {}
+  bool drawsNothing() const override { return true; }
 };
 
 // The canvas that drawing goes to: whichever was made current last, or a null canvas.

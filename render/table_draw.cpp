@@ -27,6 +27,12 @@ constexpr Quad kActionQuadReversed{{{2, 2, 0, 0}, {0, 2, 1, 0}, {0, 0, 1, 1}, {2
 void Player::update() {
   static const std::array<std::string, 4> w{"east", "south", "west", "north"};
   Canvas& canvas = currentCanvas();
+  if (canvas.drawsNothing()) {
+    // Nothing to see, but the one-shot pictures are consumed as by any drawing.
+    drawTileTexId = kNone;
+    actionTexId = kNone;
+    return;
+  }
 
   canvas.setTexturing(true);
   canvas.pushMatrix();

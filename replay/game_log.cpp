@@ -64,6 +64,7 @@ bool GameLog::loadFile(const std::string& path, const FindingSink& notice) {
     void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped != MAP_FAILED) {
       ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
+      ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_WILLNEED);
       ::close(fd);
       storage_ = std::make_unique<Storage>(mapped, static_cast<std::size_t>(info.st_size));
       text_ = storage_->text();
@@ -109,8 +110,13 @@ void GameLog::index(const FindingSink& notice) {
   };
 
   auto closeHand = [&] {
-    // Groups above the current turn are cut off with their lines.
+    // Groups above the current turn are cut off with their lines. Most hands are in turn
+    // order already and lose nothing: they are filed as they are.
+    auto byTurn = [](const Filed& a, const Filed& b) { return a.turn < b.turn; };
     std::vector<Filed> kept;
+    const bool inOrder = std::is_sorted(working.begin(), working.end(), byTurn) &&
+                         (working.empty() || working.back().turn <= currentTurn);
+    if (inOrder) kept.swap(working);
     kept.reserve(working.size());
     for (const Filed& f : working) {
       if (f.turn <= currentTurn) {
@@ -122,7 +128,7 @@ void GameLog::index(const FindingSink& notice) {
              true);
       }
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Filed& a, const Filed& b) { return a.turn < b.turn; });
+    if (!inOrder) std::stable_sort(kept.begin(), kept.end(), byTurn);
     Hand hand{static_cast<std::uint32_t>(groups_.size()), 0, currentTurn + 1};
     for (const Filed& f : kept) {
       if (hand.groupEntries == 0 || groups_.back().turn != f.turn) {
@@ -153,9 +159,15 @@ void GameLog::index(const FindingSink& notice) {
     const std::string_view line(lineBegin, end - pos);
     pos = next;
 
-    const std::size_t comma = line.find(',');
-    const std::string_view field0 = line.substr(0, comma);
-    const std::size_t fieldCount = 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    // Field 0, and the number of fields counted up to six: only "exactly five" matters.
+    const char* const lineEnd = line.data() + line.size();
+    const char* comma = static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
+    const std::string_view field0 = comma ? line.substr(0, static_cast<std::size_t>(comma - line.data())) : line;
+    std::size_t fieldCount = 1;
+    while (comma && fieldCount < 6) {
+      ++fieldCount;
+      comma = static_cast<const char*>(std::memchr(comma + 1, ',', static_cast<std::size_t>(lineEnd - comma - 1)));
+    }
     const std::uint64_t start = static_cast<std::uint64_t>(lineBegin - base);
     if (working.empty()) workingFirstLine = lineNumber;
     if (!line.empty() && (field0.empty() || isDigit(field0[0]) || field0 == words::kTai ||

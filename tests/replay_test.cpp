@@ -43,7 +43,8 @@ std::vector<std::string> shape(const std::string& bytes) {
       s += "[";
       for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
         std::string_view line = log.line(h, t, i);
-        s += (i ? " " : "") + std::string(line.substr(0, line.find(',')));
+        if (i > 0) s += ' ';
+        s += line.substr(0, line.find(','));
       }
       s += "]";
     }

@@ -45,6 +45,20 @@ Fields splitAll(std::string_view line, char delimiter);
 // or trailing spaces give no piece.
 Fields splitWords(std::string_view text);
 
+// Calls f(word) for each piece between spaces, as splitWords would give them, without
+// collecting them.
+template <typename F>
+void forEachWord(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < n && text[i] != ' ') ++i;
+    if (i > start) f(text.substr(start, i - start));
+  }
+}
+
 // Reads a number as a standard string-to-integer conversion does: optional leading
 // white space, an optional sign, digits; anything after the digits is ignored.
 // Empty when there are no digits or the value does not fit a signed 32-bit integer.

@@ -14,13 +14,24 @@ const std::array<std::string_view, kPictureCount>& pictureNames() {
 }
 
 PictureId PictureCatalogue::lookup(std::string_view name) {
+  const int slot = slotOf(name);
+  if (slot >= 0 && codeSlots_[static_cast<std::size_t>(slot)] != kNoSlot) {
+    return static_cast<PictureId>(codeSlots_[static_cast<std::size_t>(slot)]);
+  }
   auto it = ids_.find(name);
-  if (it != ids_.end()) return it->second;
-  ids_.emplace(std::string(name), 0);
-  return 0;
+  PictureId id = 0;
+  if (it != ids_.end()) {
+    id = it->second;
+  } else {
+    ids_.emplace(std::string(name), 0);
+  }
+  if (slot >= 0) codeSlots_[static_cast<std::size_t>(slot)] = id;
+  return id;
 }
 
 void PictureCatalogue::set(std::string_view name, PictureId id) {
+  const int slot = slotOf(name);
+  if (slot >= 0) codeSlots_[static_cast<std::size_t>(slot)] = id;
   auto it = ids_.find(name);
   if (it != ids_.end()) {
     it->second = id;

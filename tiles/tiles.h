@@ -52,12 +52,30 @@ class PictureCatalogue {
   void set(std::string_view name, PictureId id);
   // The id held for a name, without adding it; 0 when absent.
   PictureId find(std::string_view name) const;
-  void clear() { ids_.clear(); }
+  void clear() {
+    ids_.clear();
+    codeSlots_.fill(kNoSlot);
+  }
   std::size_t size() const { return ids_.size(); }
   const std::map<std::string, PictureId, std::less<>>& entries() const { return ids_; }
 
  private:
+  // Two-byte names of a rank digit and a suit letter, the bulk of all lookups, are kept
+  // in a small table beside the map as well, so that looking them up is an index.
+  static constexpr std::uint64_t kNoSlot = ~std::uint64_t{0};
+  static constexpr std::size_t kSlotCount = 10 * 6;
+  static int slotOf(std::string_view name) {
+    if (name.size() != 2 || name[0] < '0' || name[0] > '9' || name[1] < 'A' || name[1] > 'F') return -1;
+    return (name[0] - '0') * 6 + (name[1] - 'A');
+  }
+
   std::map<std::string, PictureId, std::less<>> ids_;
+  std::array<std::uint64_t, kSlotCount> codeSlots_ = filledSlots();
+  static constexpr std::array<std::uint64_t, kSlotCount> filledSlots() {
+    std::array<std::uint64_t, kSlotCount> table{};
+    table.fill(kNoSlot);
+    return table;
+  }
 };
 
 }  // namespace tiles
