@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -320,10 +321,10 @@ void MyForm::NumericUpDown3_ValueChanged() {
   if (timer1->isActive()) return;
   const int turn = numericUpDown3->value();
   if (turn == prev_) return;
-  if (turn >= 0) {
+  {
     // The jump draws between its steps; give it the panel's context.
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
-    subject_.setTurn(static_cast<std::uint32_t>(turn));
+    subject_.setTurn(static_cast<std::uint32_t>(std::max(turn, 0)));
   }
   update();
   repaint();
@@ -344,10 +345,8 @@ int MyForm::turnBoxMaximum() const {
 
 void MyForm::update() {
   const StatusTexts texts = statusTexts(subject_);
-  for (std::size_t i = 0; i < texts.labels.size(); ++i) {
-    QLabel* label = std::array<QLabel*, 6>{label1, label2, label3, label4, label5, label6}[i];
-    label->setText(QString::fromStdString(texts.labels[i]));
-  }
+  const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));
   placeAll();
 
   // Past the log's end (a jump can read that far) there is no hand or turn to show:
@@ -363,9 +362,11 @@ void MyForm::update() {
   lumooglPanelControl1->update();
 }
 
+void MyForm::glInit() { beginFrame(currentCanvas()); }
+
 void MyForm::lumooglPanelControl1_Paint() {
-  // glInit: the per-frame state on the canvas the panel made current.
-  beginFrame(currentCanvas());
+  // Runs inside the panel's paintGL: its context and its OpenGL canvas are current.
+  glInit();
   Player::initTexture();
   subject_.render();
 }

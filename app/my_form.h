@@ -90,6 +90,8 @@ class MyForm : public QWidget {
   };
 
   void InitializeComponent();
+  // Per-frame view: cleared to white, the table's 100 x 100 orthographic view.
+  void glInit();
   QLabel* makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor);
   void place(const Placement& placement);
   void placeAll();

@@ -26,13 +26,16 @@ bool isSet(const char* name) {
 // Qt's X11 platform aborts the process when it cannot reach the display, so look
 // before creating the application. Returns an empty text when a window can be opened.
 std::string displayProblem() {
-  if (isSet("WAYLAND_DISPLAY")) return {};
-  if (!isSet("DISPLAY")) return "no display to open the window on (DISPLAY is not set)";
+  const bool wayland = isSet("WAYLAND_DISPLAY");
+  if (!isSet("DISPLAY")) {
+    if (wayland) return {};
+    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool failed = xcb_connection_has_error(connection) != 0;
+  const bool reachable = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
-  if (failed) return std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
-  return {};
+  if (reachable || wayland) return {};
+  return std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
 }
 
 }  // namespace

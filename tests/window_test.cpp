@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -172,6 +175,31 @@ TEST(StartUp, AsksForOneWordAndFallsBackToTheSampleGame) {
     EXPECT_EQ(out.str(), "Enter file name: ");
     in.clear();
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest) << '"' << c.input << '"';
+  }
+}
+
+TEST(NoDisplay, SaysSoAndPointsToTheHeadlessModes) {
+  struct Case {
+    const char* environment;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY", "no display to open the window on"},
+      {"env -u WAYLAND_DISPLAY DISPLAY=:4321", "cannot open the display \":4321\""},
+  };
+  const std::string out = testing::TempDir() + "no_display.out";
+  const std::string err = testing::TempDir() + "no_display.err";
+  for (const Case& c : cases) {
+    const std::string command = std::string(c.environment) + " '" MAHJONG_REPLAY "' '" + kTwoHandsPath +
+                                "' </dev/null >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    EXPECT_EQ(readFile(out), "");  // not even the prompt
+    const std::string message = readFile(err);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_NE(message.find("--summary"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
 }
 
