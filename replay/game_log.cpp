@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "tiles/text.h"
 #include "tiles/words.h"
 
@@ -18,6 +22,42 @@ constexpr std::uint64_t kCheckpointEvery = 4096;
 constexpr std::uint64_t kMaxTurn = 0x7FFFFFFF;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One pass over a line: where it ends (its LF, or null at the end of the text), how many
+// commas it holds (counted up to six) and where the first one is.
+struct LineScan {
+  const char* lf;
+  std::size_t commas;
+  const char* firstComma;
+};
+
+LineScan scanLine(const char* p, const char* end) {
+  std::size_t commas = 0;
+  const char* first = nullptr;
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(',');
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    unsigned commaMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+    if (lfMask != 0) commaMask &= (lfMask & (0u - lfMask)) - 1;  // commas before the LF only
+    if (commaMask != 0 && first == nullptr) first = p + __builtin_ctz(commaMask);
+    // Counting stops at six: the loader only asks whether a line has exactly five fields.
+    for (; commaMask != 0 && commas < 6; commaMask &= commaMask - 1) ++commas;
+    if (lfMask != 0) return {p + __builtin_ctz(lfMask), commas, first};
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n') return {p, commas, first};
+    if (*p == ',') {
+      if (first == nullptr) first = p;
+      if (commas < 6) ++commas;
+    }
+  }
+  return {nullptr, commas, first};
+}
 
 }  // namespace
 
@@ -61,10 +101,10 @@ bool GameLog::loadFile(const std::string& path, const FindingSink& notice) {
     return false;
   }
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    void* mapped =
+        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (mapped != MAP_FAILED) {
       ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
-      ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_WILLNEED);
       ::close(fd);
       storage_ = std::make_unique<Storage>(mapped, static_cast<std::size_t>(info.st_size));
       text_ = storage_->text();
@@ -102,6 +142,7 @@ void GameLog::index(const FindingSink& notice) {
     std::uint64_t lineNumber;
   };
   std::vector<Filed> working;
+  std::vector<Filed> kept;  // scratch for a hand whose lines are out of turn order
   std::uint32_t currentTurn = 0;
   std::uint64_t workingFirstLine = 0;
   bool workingHasText = false;  // blank lines alone at the end lose nothing
@@ -113,24 +154,25 @@ void GameLog::index(const FindingSink& notice) {
     // Groups above the current turn are cut off with their lines. Most hands are in turn
     // order already and lose nothing: they are filed as they are.
     auto byTurn = [](const Filed& a, const Filed& b) { return a.turn < b.turn; };
-    std::vector<Filed> kept;
     const bool inOrder = std::is_sorted(working.begin(), working.end(), byTurn) &&
                          (working.empty() || working.back().turn <= currentTurn);
-    if (inOrder) kept.swap(working);
-    kept.reserve(working.size());
-    for (const Filed& f : working) {
-      if (f.turn <= currentTurn) {
-        kept.push_back(f);
-      } else {
-        tell(f.lineNumber,
-             "turn " + std::to_string(f.turn) + " is above the turn of the hand's end line (" +
-                 std::to_string(currentTurn) + "); line dropped",
-             true);
+    if (!inOrder) {
+      kept.clear();
+      for (const Filed& f : working) {
+        if (f.turn <= currentTurn) {
+          kept.push_back(f);
+        } else {
+          tell(f.lineNumber,
+               "turn " + std::to_string(f.turn) + " is above the turn of the hand's end line (" +
+                   std::to_string(currentTurn) + "); line dropped",
+               true);
+        }
       }
+      std::stable_sort(kept.begin(), kept.end(), byTurn);
+      kept.swap(working);
     }
-    if (!inOrder) std::stable_sort(kept.begin(), kept.end(), byTurn);
     Hand hand{static_cast<std::uint32_t>(groups_.size()), 0, currentTurn + 1};
-    for (const Filed& f : kept) {
+    for (const Filed& f : working) {
       if (hand.groupEntries == 0 || groups_.back().turn != f.turn) {
         groups_.push_back({f.turn, static_cast<std::uint32_t>(lineStarts_.size()), 0});
         ++hand.groupEntries;
@@ -152,22 +194,18 @@ void GameLog::index(const FindingSink& notice) {
     ++lineNumber;
     if ((lineNumber - 1) % kCheckpointEvery == 0) checkpoints_.push_back(pos);
     const char* lineBegin = base + pos;
-    const void* lf = std::memchr(lineBegin, '\n', size - pos);
-    std::uint64_t end = lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - base) : size;
-    const std::uint64_t next = lf ? end + 1 : size;
-    if (lf && end > pos && base[end - 1] == '\r') --end;
+    const LineScan scan = scanLine(lineBegin, base + size);
+    std::uint64_t end = scan.lf ? static_cast<std::uint64_t>(scan.lf - base) : size;
+    const std::uint64_t next = scan.lf ? end + 1 : size;
+    if (scan.lf && end > pos && base[end - 1] == '\r') --end;
     const std::string_view line(lineBegin, end - pos);
     pos = next;
 
-    // Field 0, and the number of fields counted up to six: only "exactly five" matters.
-    const char* const lineEnd = line.data() + line.size();
-    const char* comma = static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
-    const std::string_view field0 = comma ? line.substr(0, static_cast<std::size_t>(comma - line.data())) : line;
-    std::size_t fieldCount = 1;
-    while (comma && fieldCount < 6) {
-      ++fieldCount;
-      comma = static_cast<const char*>(std::memchr(comma + 1, ',', static_cast<std::size_t>(lineEnd - comma - 1)));
-    }
+    // A CR before the LF is no comma, so the scan's count stands for the line as cut.
+    // fieldCount is exact up to 6 and means "six or more" beyond.
+    const std::string_view field0 =
+        scan.firstComma ? line.substr(0, static_cast<std::size_t>(scan.firstComma - lineBegin)) : line;
+    const std::size_t fieldCount = 1 + scan.commas;
     const std::uint64_t start = static_cast<std::uint64_t>(lineBegin - base);
     if (working.empty()) workingFirstLine = lineNumber;
     if (!line.empty() && (field0.empty() || isDigit(field0[0]) || field0 == words::kTai ||
