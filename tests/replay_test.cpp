@@ -264,6 +264,31 @@ TEST(Subject, BadSeatLinesAndHeadersKeepTheReplayGoing) {
   EXPECT_FALSE(r.subject.run());
 }
 
+TEST(Subject, HostileBytesAreReplayedWithoutHarm) {
+  std::string garbage;
+  for (int i = 0; i < 20000; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  const std::string longHand = [] {
+    std::string h;
+    for (int i = 0; i < 400000; ++i) h += "1A ";  // a 1.2 MB field
+    return h;
+  }();
+  const std::string manyCommas(100000, ',');
+  const std::string withNul = std::string("1,0,") + kDraw + ",1A,0A\0 1A,,,,,";
+  const std::string log = garbage + "\n" +
+                          lines({kHeader, seatLine(0, longHand), seatLine(1), seatLine(2), seatLine(3), withNul,
+                                 "1," + manyCommas, "2,0," + kDraw + ",1A," + longHand + ",,,,,", kDrawn}) +
+                          garbage;
+  Replay r(log);
+  std::size_t steps = 0;
+  while (r.subject.run() && steps < 1000) {
+    r.subject.render();
+    ++steps;
+  }
+  EXPECT_LT(steps, 1000u);
+  EXPECT_EQ(r.subject.currRound, r.subject.roundCount);
+  EXPECT_EQ(r.subject.players[0]->hand.size(), 400000u);
+}
+
 TEST(Subject, EmptyAndMissingLogs) {
   Replay empty("");
   EXPECT_EQ(empty.subject.roundCount, 0u);
