@@ -2,7 +2,8 @@
 // back, the five action badges and the four wind markers, as RGB PNG files.
 //
 //   make_pictures [--tileset FILE] OUTDIR          write <name>.png for every picture
-//   make_pictures --sheet INDIR SHEET.png          put the 52 pictures of INDIR on one sheet
+//   make_pictures --sheet INDIR SHEET.png [--zoom N]  check the 52 pictures of INDIR and
+//                                                    put them on one sheet
 //
 // The viewer draws them opaque on a white table without mipmaps, so every picture is RGB
 // (no alpha channel) and has a power-of-two size near the size it is shown at.
@@ -273,6 +274,18 @@ int makePictures(const QString& tileset, const QString& outDir) {
   return 0;
 }
 
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// What the viewer needs of a picture: no alpha channel, power-of-two sides, and the shape
+// of the quad it fills (tiles 1 wide and 2 high, everything else square).
+void checkPicture(const QImage& picture, const QString& path, bool tileShaped) {
+  if (picture.hasAlphaChannel()) fail(path + " has an alpha channel");
+  if (!isPowerOfTwo(picture.width()) || !isPowerOfTwo(picture.height()))
+    fail(path + " does not have power-of-two sides");
+  if (picture.height() != picture.width() * (tileShaped ? 2 : 1))
+    fail(path + (tileShaped ? " is not twice as high as wide" : " is not square"));
+}
+
 // One row per suit for the tiles (nine to a row), then the back, badges and markers, each
 // labelled with its file name, on a grey ground so that white corners stay visible.
 int makeSheet(const QString& inDir, const QString& sheetPath, int zoom) {
@@ -286,7 +299,7 @@ int makeSheet(const QString& inDir, const QString& sheetPath, int zoom) {
     const QString path = inDir + "/" + names[i] + ".png";
     QImage picture(path);
     if (picture.isNull()) fail("cannot read " + path);
-    if (picture.hasAlphaChannel()) fail(path + " has an alpha channel");
+    checkPicture(picture, path, i < int(tiles::kTileCount) || names[i] == "back");
     const int x = (i % cols) * cell, y = (i / cols) * (cell + label);
     // Pixels are enlarged as blocks, so that the sheet shows what the viewer samples.
     const QImage shown = picture.scaled(picture.size() * zoom);
@@ -309,9 +322,17 @@ void usage() {
 
 }  // namespace
 
+// Qt's notes about the runtime folder that a build machine rarely has are noise in the
+// build's output; everything else goes through as usual.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith("QStandardPaths:")) return;
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 int main(int argc, char** argv) {
   // Headless: the build runs this tool, and no display is needed for QPainter and fonts.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(quietMessages);
   QGuiApplication app(argc, argv);
 
   const std::vector<std::string> args(argv + 1, argv + argc);
