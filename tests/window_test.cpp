@@ -537,11 +537,13 @@ TEST_F(Window, PanelDrawsTheTableOnWhite) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Without a display Qt's X11 platform would abort: the window tests skip instead.
-  std::unique_ptr<QApplication> application;
+  // Never destroyed: tearing Qt down unloads its X11 and OpenGL plugins before the leak
+  // checker at exit can name what they still hold.
+  [[maybe_unused]] static QApplication* application = nullptr;
   QTemporaryDir pictures;
   if (haveDisplay()) {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    application = std::make_unique<QApplication>(argc, argv);
+    application = new QApplication(argc, argv);
     writePictures(pictures.path());
     QDir::setCurrent(pictures.path() + "/bin");
   }
