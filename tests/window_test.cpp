@@ -391,6 +391,8 @@ struct Scenario {
   int hand, turn;  // what the boxes show afterwards
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 class WindowScenario : public Window, public testing::WithParamInterface<Scenario> {};
 
 TEST_P(WindowScenario, AmountsToTheEngineCalls) {
