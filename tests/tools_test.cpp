@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -418,6 +420,34 @@ TEST(Simulator, GamesOnManySeedsFollowTheFormatAndTheRules) {
   }
 }
 
+// The checker above is what the simulator's tests rest on: it must see broken logs.
+TEST(Simulator, TheLogCheckerFindsBrokenLogs) {
+  GameOptions options;
+  options.seed = 17;
+  options.windRounds = 1;
+  const std::string log = playGame(options);
+  const auto lineStarting = [&](std::string_view start) { return log.find("\r\n" + std::string(start)) + 2; };
+  const auto withoutLine = [&](std::size_t at) { return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2); };
+  struct Case {
+    const char* what;
+    std::string broken;
+  };
+  std::string lineFeeds;
+  for (char c : log)
+    if (c != '\r') lineFeeds += c;
+  std::string badScore = log;
+  badScore.insert(lineStarting("score,") + 6, "1");
+  const Case cases[] = {
+      {"LF line ends", lineFeeds},
+      {"score changes that do not sum to zero", badScore},
+      {"a draw left out", withoutLine(lineStarting("2,"))},
+      {"a tai line left out", withoutLine(lineStarting(std::string(words::kTai) + ","))},
+      {"a hand cut short", log.substr(0, lineStarting("5,"))},
+  };
+  EXPECT_EQ(LogChecker().check(log), "");
+  for (const Case& c : cases) EXPECT_NE(LogChecker().check(c.broken), "") << c.what;
+}
+
 TEST(Simulator, TheSameSeedGivesTheSameBytesAndOtherSeedsOtherGames) {
   GameOptions options;
   options.windRounds = 1;
@@ -449,6 +479,28 @@ TEST(Simulator, OptionsBoundTheGame) {
 
   options.windRounds = 4;
   EXPECT_EQ(headers(playGame(options)).back(), "\xA5\x5F\xAD\xB7\xA5\x5F");  // 北風北
+}
+
+// The committed samples are what the simulator makes from their seeds, so that the
+// commands in the README make them again.
+TEST(Simulator, SampleLogsAreWhatTheirOptionsMake) {
+  struct Case {
+    const char* file;
+    std::uint64_t seed;
+    int windRounds;
+    int maxHands;
+  };
+  for (const Case& c : {Case{"test2.csv", 17, 1, 0}, Case{"full_game.csv", 1, 4, 0}, Case{"short_game.csv", 2, 4, 2}}) {
+    std::ifstream in(std::string(SAMPLE_LOG_DIR) + "/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GameOptions options;
+    options.seed = c.seed;
+    options.windRounds = c.windRounds;
+    options.maxHands = c.maxHands;
+    EXPECT_TRUE(playGame(options) == committed) << c.file << " differs from what its options make";
+    EXPECT_EQ(LogChecker().check(committed), "") << c.file;
+  }
 }
 
 // The name whose stand-in picture id is `id`: the catalogue is filled with 1..52 in the

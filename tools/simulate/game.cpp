@@ -233,17 +233,16 @@ class HandPlay {
       }
       std::sort(s.hand.begin(), s.hand.end());
     }
-    line(",");
-    field(kWindChars[roundWind_]);
+    out_ += ',';
+    out_ += kWindChars[roundWind_];
     out_ += words::kWind;
-    field(kWindChars[dealerPlace_]);
+    out_ += kWindChars[dealerPlace_];
     // The dealer is East: the seat winds go round with the deal.
     out_ += ',' + std::to_string(dealer_) + ',' + std::to_string(run_) + ',' + std::to_string(dealer_);
     endLine();
     for (int s = 0; s < 4; ++s) {
-      line(",");
-      out_ += std::to_string(s) + ",,,";
-      holdings(seats_[s], seats_[s].hand);
+      out_ += ',' + std::to_string(s) + ",,,";
+      holdings(seats_[s]);
       endLine();
     }
   }
@@ -471,13 +470,13 @@ class HandPlay {
     out_ += ',';
     if (tile >= 0) out_ += tiles::kCodes[tile];
     out_ += ',';
-    holdings(seats_[seat], seats_[seat].hand);
+    holdings(seats_[seat]);
     endLine();
   }
 
   // Fields 4 to 9: hand, chows, pongs, exposed kongs, concealed kongs, bonus ranks.
-  void holdings(const Seat& s, const std::vector<int>& hand) {
-    list(hand, true);
+  void holdings(const Seat& s) {
+    list(s.hand, true);
     out_ += ',';
     list(s.chowCodes, false);
     out_ += ',';
@@ -504,7 +503,6 @@ class HandPlay {
   }
 
   void line(std::string_view first) { out_ += first; }
-  void field(std::string_view text) { out_ += text; }
   void endLine() { out_ += "\r\n"; }
 
   Random& random_;
