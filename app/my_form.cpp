@@ -198,6 +198,12 @@ void MyForm::InitializeComponent() {
 
   label10 = makeLabel(QString::fromUtf8("手"), heading, designRect(261, 0, 45, 36), kTop | kLeft);
 
+  // Typed digits count once the entry is done (Enter, an arrow, leaving the box): typing
+  // "12" makes one change, to 12, not a jump to 1 and then one to 12.
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{numericUpDown1, numericUpDown2, numericUpDown3}) {
+    box->setKeyboardTracking(false);
+  }
+
   const QList<QLabel*> labels = {label1, label2, label3, label4, label5, label6, label7, label8, label9, label10};
   const QStringList labelNames = {"label1", "label2", "label3", "label4", "label5",
                                   "label6", "label7", "label8", "label9", "label10"};

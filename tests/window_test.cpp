@@ -272,6 +272,10 @@ TEST_F(Window, ControlsFollowTheDesign) {
   EXPECT_EQ(form().numericUpDown3->minimum(), 1);
   EXPECT_EQ(form().numericUpDown3->maximum(), 100);
   expectState(true, true, "Pause", true, false);
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{
+           form().numericUpDown1, form().numericUpDown2, form().numericUpDown3}) {
+    EXPECT_FALSE(box->keyboardTracking()) << box->objectName().toStdString();
+  }
 
   // Back to front, and the keyboard's way through the controls.
   QList<QWidget*> stacking;
@@ -377,7 +381,7 @@ TEST_F(Window, IntervalIsRoundedToTheMillisecond) {
 
 // A scenario of user actions on the window and the engine calls they must amount to.
 struct Action {
-  enum Kind { kTick, kClick, kHand, kTurn, kTurnUpKey } kind;
+  enum Kind { kTick, kClick, kHand, kTurn, kTypeTurn, kTurnUpKey } kind;
   int value = 0;
 };
 struct Call {
@@ -410,6 +414,12 @@ TEST_P(WindowScenario, AmountsToTheEngineCalls) {
         break;
       case Action::kTurn:
         form().numericUpDown3->setValue(action.value);
+        break;
+      case Action::kTypeTurn:
+        form().numericUpDown3->setFocus();
+        form().numericUpDown3->selectAll();
+        QTest::keyClicks(form().numericUpDown3, QString::number(action.value));
+        QTest::keyClick(form().numericUpDown3, Qt::Key_Return);
         break;
       case Action::kTurnUpKey:
         form().numericUpDown3->setFocus();
@@ -452,6 +462,8 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"HandJumpBackToTheFirstHandResetsTheScores",
                  {{A::kTick, 13}, {A::kClick}, {A::kHand, 1}}, {{C::kRun, 13}, {C::kSetRound, 0}}, 1, 1},
         Scenario{"TurnJump", {{A::kTick, 1}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 1}, {C::kSetTurn, 3}}, 1, 3},
+        Scenario{"TurnJumpByTypingTheNumber",
+                 {{A::kTick, 1}, {A::kClick}, {A::kTypeTurn, 4}}, {{C::kRun, 1}, {C::kSetTurn, 4}}, 1, 4},
         Scenario{"TurnJumpByTheArrowKey",
                  {{A::kTick, 1}, {A::kClick}, {A::kTurnUpKey}}, {{C::kRun, 1}, {C::kSetTurn, 2}}, 1, 2},
         // The replay has moved on to turn 4, but 3 is the turn of the last jump.
