@@ -159,6 +159,8 @@ bool Subject::run() {
 }
 
 Subject::Record Subject::setUpHand(const Record& header) {
+  // The turn group the header came from: group 0 in any log that follows the format.
+  const std::uint32_t headerTurn = currTurn;
   windText.assign(header[1]);
   if (header.size() < 5) report("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
   // A dealer or East seat that cannot be read names no seat; a run count, none.
@@ -205,9 +207,11 @@ Subject::Record Subject::setUpHand(const Record& header) {
     }
   }
   for (int k = 0; k < 4; ++k) players[static_cast<std::size_t>(seats[static_cast<std::size_t>((east + k) % 4)])]->wind = k;
-  // A hand whose set-up ran past the log's last line leaves the log used up; moving the
-  // cursor to turn 1 there would leave it in no hand at all.
-  if (currRound < roundCount) currTurn = 1;
+  // The cursor goes back to turn 1 after a set-up. Not when the set-up ran past the log's
+  // last line (that would put the cursor in no hand), and not for a header-like line
+  // filed under a later turn: going back would read that line again, set up again, and
+  // replay the same lines for ever.
+  if (currRound < roundCount && headerTurn == 0) currTurn = 1;
   return record;
 }
 

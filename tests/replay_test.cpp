@@ -384,6 +384,30 @@ TEST(Subject, AHandSetUpThatRunsPastTheLogLeavesItUsedUp) {
   EXPECT_EQ(s.currTurn, 0u);
 }
 
+TEST(Subject, AHeaderLikeTurnLineDoesNotSendTheReplayRoundForEver) {
+  // "2,1E,..." has the wind character in field 1 but ten fields: a turn line of turn 2
+  // that the replay takes for a header.
+  Replay r(lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A,,,,,",
+                  "2,1" + kWind + "," + kDiscard + ",1A,0A,,,,,", "2,1,x,,,,,,,", "2,2,x,,,,,,,", "2,3,x,,,,,,,",
+                  "2,0,x,,,,,,,", "3,0,x,,,,,,,", kDrawn}));
+  int steps = 0;
+  while (r.subject.run() && steps < 100) ++steps;
+  EXPECT_LT(steps, 100);
+  r.subject.setRound(0);
+  r.subject.setTurn(0);  // replays to the end
+  EXPECT_EQ(r.subject.currRound, r.subject.roundCount);
+}
+
+TEST(Subject, AHandWhoseFirstTurnIsTwoReadsThatLineTwice) {
+  Replay r(lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "2,0," + kDraw + ",1A,0A,,,,,", kDrawn}));
+  ASSERT_TRUE(r.subject.run());
+  EXPECT_EQ(r.subject.currTurn, 1u);
+  EXPECT_EQ(r.subject.currLine, 1u);
+  EXPECT_EQ(r.subject.getRemainCount(), 63);
+  ASSERT_TRUE(r.subject.run());  // the same draw again
+  EXPECT_EQ(r.subject.getRemainCount(), 62);
+}
+
 TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
   Replay r(twoHands());
   Subject& s = r.subject;
