@@ -164,7 +164,8 @@ OffscreenContext::~OffscreenContext() {
   }
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context) eglDestroyContext(display, context);
-  eglTerminate(display);
+  // No eglTerminate: the display is one per process, shared by every context made on
+  // it, and terminating it would unload the driver under them. It goes at exit.
 }
 
 bool OffscreenContext::makeCurrent() {
