@@ -138,8 +138,7 @@ void GameLog::index(const FindingSink& notice) {
   // The working hand: (turn, line start) of each filed line, in file order.
   struct Filed {
     std::uint32_t turn;
-    std::uint64_t start;
-    std::uint64_t lineNumber;
+    std::uint64_t start;  // its line number is counted from this when a message needs it
   };
   std::vector<Filed> working;
   std::vector<Filed> kept;  // scratch for a hand whose lines are out of turn order
@@ -162,7 +161,7 @@ void GameLog::index(const FindingSink& notice) {
         if (f.turn <= currentTurn) {
           kept.push_back(f);
         } else {
-          tell(f.lineNumber,
+          tell(lineNumberAt(f.start),
                "turn " + std::to_string(f.turn) + " is above the turn of the hand's end line (" +
                    std::to_string(currentTurn) + "); line dropped",
                true);
@@ -214,7 +213,7 @@ void GameLog::index(const FindingSink& notice) {
     }
 
     if ((fieldCount == 5 && text::contains(line, words::kWind)) || field0.empty()) {
-      working.push_back({0, start, lineNumber});
+      working.push_back({0, start});
     } else if (isDigit(field0[0])) {
       std::uint64_t turn = 0;
       for (std::size_t i = 0; i < field0.size() && isDigit(field0[i]) && turn <= kMaxTurn; ++i) {
@@ -225,11 +224,11 @@ void GameLog::index(const FindingSink& notice) {
         continue;
       }
       currentTurn = static_cast<std::uint32_t>(turn);
-      working.push_back({currentTurn, start, lineNumber});
+      working.push_back({currentTurn, start});
     } else if (field0 == words::kTai) {
-      working.push_back({currentTurn, start, lineNumber});
+      working.push_back({currentTurn, start});
     } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
-      working.push_back({currentTurn, start, lineNumber});
+      working.push_back({currentTurn, start});
       closeHand();
     } else {
       tell(lineNumber, "line fits no kind of log line; dropped", true);

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -106,6 +108,26 @@ TEST(GameLog, ReportsWhatItDropsWithLineNumbers) {
   EXPECT_EQ(findings.back().line, 5u);  // the unfinished last hand
   EXPECT_EQ(log.lineNumber(0, 1, 1), 4u);
   EXPECT_EQ(log.lineNumber(0, 1, 0), 1u);
+}
+
+TEST(GameLog, AGigabyteLineIsPassedOverAndTheHandAfterItKept) {
+  // A sparse file: one line of a gigabyte of NUL bytes, then a hand.
+  const std::string path = testing::TempDir() + "/gigabyte-line.csv";
+  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string hand = "\n1,a\nscore\n";
+  const off_t gigabyte = off_t{1} << 30;
+  ASSERT_EQ(::pwrite(fd, hand.data(), hand.size(), gigabyte), static_cast<ssize_t>(hand.size()));
+  ::close(fd);
+  std::vector<GameLog::Finding> findings;
+  GameLog log;
+  EXPECT_TRUE(log.loadFile(path, [&](const GameLog::Finding& f) { findings.push_back(f); }));
+  ::unlink(path.c_str());
+  ASSERT_EQ(log.handCount(), 1u);
+  EXPECT_EQ(log.line(0, 1, 0), "1,a");
+  EXPECT_EQ(log.lineNumber(0, 1, 1), 3u);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].line, 1u);
 }
 
 TEST(GameLog, LoadsAFileAndRefusesADirectory) {
