@@ -358,11 +358,12 @@ void MyForm::update() {
   // Past the log's end (a jump can read that far) there is no hand or turn to show:
   // the boxes keep the last position they showed. A value outside a box's range is
   // never written, so it cannot be clamped into a jump nobody asked for.
+  if (subject_.currRound < subject_.roundCount) writeBox(numericUpDown2, static_cast<std::int64_t>(texts.hand));
+  // The write may have jumped (paused, a changed value): the turn is read afresh.
   if (subject_.currRound < subject_.roundCount) {
-    writeBox(numericUpDown2, static_cast<std::int64_t>(texts.hand));
     const int maximum = turnBoxMaximum();
     if (maximum > numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
-    writeBox(numericUpDown3, texts.turn);
+    writeBox(numericUpDown3, statusTexts(subject_).turn);
     if (maximum < numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
   }
   lumooglPanelControl1->update();

@@ -88,6 +88,29 @@ const std::string kDealerMarks =
     "2,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
     "score,10,-10,5,-5\n";
 
+// Two hands; the first has no turn 2, so a jump to its turn 2 runs on into the second.
+const std::string kGapInTurns =
+    ",\xAA\x46\xAD\xB7\xAA\x46,0,0,0\n"
+    ",0,,,0A 1A 2A,,,,,\n"
+    ",1,,,0A 1A 2A,,,,,\n"
+    ",2,,,0A 1A 2A,,,,,\n"
+    ",3,,,0A 1A 2A,,,,,\n"
+    "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
+    "1,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
+    "3,1,\xBA\x4E,4A,0A 1A 2A 4A,,,,,\n"
+    "3,1,\xA5\xE1,4A,0A 1A 2A,,,,,\n"
+    "score,0,0,0,0\n"
+    ",\xAB\x6E\xAD\xB7\xAB\x6E,0,0,0\n"
+    ",0,,,0A 1A 2A,,,,,\n"
+    ",1,,,0A 1A 2A,,,,,\n"
+    ",2,,,0A 1A 2A,,,,,\n"
+    ",3,,,0A 1A 2A,,,,,\n"
+    "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
+    "1,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
+    "2,1,\xBA\x4E,5A,0A 1A 2A 5A,,,,,\n"
+    "2,1,\xA5\xE1,5A,0A 1A 2A,,,,,\n"
+    "score,0,0,0,0\n";
+
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The window's six labels in the format of the headless block's first six lines.
@@ -393,6 +416,7 @@ struct Scenario {
   std::vector<Action> actions;
   std::vector<Call> calls;
   int hand, turn;  // what the boxes show afterwards
+  const std::string* log = nullptr;  // two_hands.csv unless given
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -400,7 +424,7 @@ void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.nam
 class WindowScenario : public Window, public testing::WithParamInterface<Scenario> {};
 
 TEST_P(WindowScenario, AmountsToTheEngineCalls) {
-  open(readFile(kTwoHandsPath));
+  open(GetParam().log ? *GetParam().log : readFile(kTwoHandsPath));
   for (const Action& action : GetParam().actions) {
     switch (action.kind) {
       case Action::kTick:
@@ -473,7 +497,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Hand 2's last turn has one record: the jump reads on past the log's end, and
         // the boxes keep the last position they could show.
         Scenario{"TurnJumpPastTheEndOfTheLog",
-                 {{A::kTick, 14}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 14}, {C::kSetTurn, 3}}, 2, 3}),
+                 {{A::kTick, 14}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 14}, {C::kSetTurn, 3}}, 2, 3},
+        // The jump lands in the next hand; the refresh writes that hand into the hand
+        // box, which jumps to its start and, moving the turn box, on to its turn 1.
+        Scenario{"TurnJumpIntoTheNextHandJumpsToThatHand",
+                 {{A::kTick, 1}, {A::kClick}, {A::kTurn, 2}},
+                 {{C::kRun, 1}, {C::kSetTurn, 2}, {C::kSetRound, 1}, {C::kSetTurn, 1}}, 2, 1, &kGapInTurns}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 TEST_F(Window, LastRecordLeadsToTheEndedState) {
