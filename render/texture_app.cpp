@@ -2,18 +2,20 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <string_view>
 
 #include "player/player.h"
+#include "render/picture_reader.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -71,20 +73,41 @@ bool hasPngExtension(std::string_view path) {
   return extension == ".png";
 }
 
+// The reader of other formats, loaded on first use from the program's own folder.
+using ReadPicture = bool (*)(const char*, int*, int*, unsigned char**);
+
+ReadPicture pictureReader() {
+  static const ReadPicture reader = []() -> ReadPicture {
+    std::string module = kPictureReaderModule;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+      std::string_view self(exe, static_cast<std::size_t>(n));
+      const std::size_t slash = self.rfind('/');
+      if (slash != std::string_view::npos) module = std::string(self.substr(0, slash + 1)) + kPictureReaderModule;
+    }
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) handle = ::dlopen(kPictureReaderModule, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      std::fprintf(stderr, "mahjong-replay: pictures other than PNG cannot be read: %s\n", ::dlerror());
+      return nullptr;
+    }
+    return reinterpret_cast<ReadPicture>(::dlsym(handle, "mahjongReadPicture"));
+  }();
+  return reader;
+}
+
 std::uint32_t genTextureOther(const char* path) {
-  cv::Mat image;
-  try {
-    image = cv::imread(path, cv::IMREAD_COLOR);
-  } catch (const cv::Exception&) {
-    image.release();
-  }
-  if (image.empty() || image.type() != CV_8UC3) {
+  const ReadPicture read = pictureReader();
+  int width = 0, height = 0;
+  unsigned char* bgr = nullptr;
+  if (!read || !read(path, &width, &height, &bgr)) {
     reportMissing(path);
     return 0;
   }
-  cv::flip(image, image, 0);
-  if (!image.isContinuous()) image = image.clone();
-  return upload(path, image.cols, image.rows, GL_RGB, GL_BGR, image.data);
+  const std::uint32_t id = upload(path, width, height, GL_RGB, GL_BGR, bgr);
+  std::free(bgr);
+  return id;
 }
 
 }  // namespace
