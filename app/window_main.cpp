@@ -4,10 +4,13 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QOpenGLWidget>
+#include <QTimer>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/window.h"
 #include "replay/subject.h"
@@ -54,6 +57,11 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   MyForm form(subject);
+  // For the start-up benchmark: quit as soon as the first frame is on screen.
+  if (isSet("MAHJONG_EXIT_AFTER_FIRST_FRAME")) {
+    QObject::connect(form.lumooglPanelControl1, &QOpenGLWidget::frameSwapped, &application,
+                     [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
+  }
   form.show();
   return application.exec();
 }
