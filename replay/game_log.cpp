@@ -132,6 +132,7 @@ bool GameLog::loadFile(const std::string& path, const FindingSink& notice) {
 void GameLog::index(const FindingSink& notice) {
   lineStarts_.clear();
   groups_.clear();
+  lastGroup_ = 0;
   hands_.clear();
   checkpoints_.clear();
 
@@ -247,10 +248,16 @@ void GameLog::index(const FindingSink& notice) {
 const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
   if (hand >= hands_.size()) return nullptr;
   const Hand& h = hands_[hand];
+  if (lastGroup_ >= h.firstGroup && lastGroup_ < std::size_t{h.firstGroup} + h.groupEntries &&
+      groups_[lastGroup_].turn == turn) {
+    return &groups_[lastGroup_];
+  }
   auto first = groups_.begin() + h.firstGroup;
   auto last = first + h.groupEntries;
   auto it = std::lower_bound(first, last, turn, [](const Group& g, std::uint32_t t) { return g.turn < t; });
-  return it != last && it->turn == turn ? &*it : nullptr;
+  if (it == last || it->turn != turn) return nullptr;
+  lastGroup_ = static_cast<std::size_t>(it - groups_.begin());
+  return &*it;
 }
 
 std::uint32_t GameLog::turnGroupCount(std::uint32_t hand) const {

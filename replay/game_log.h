@@ -75,4 +75,6 @@ class GameLog {
   std::vector<Group> groups_;
   std::vector<Hand> hands_;
   std::vector<std::uint64_t> checkpoints_;  // byte offset of every 4096th line of the file
+  // The group found last: the replay asks for the same group several times per line.
+  mutable std::size_t lastGroup_ = 0;
 };

@@ -1,12 +1,33 @@
 #include "tiles/text.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace text {
 
 Fields splitAll(std::string_view line, char delimiter) {
   Fields fields;
+  const char* const begin = line.data();
+  const std::size_t n = line.size();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == delimiter) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a mask of the delimiters, then one field per set bit.
+  const __m128i wanted = _mm_set1_epi8(delimiter);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      fields.push_back(line.substr(start, at - start));
+      start = at + 1;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (begin[i] == delimiter) {
       fields.push_back(line.substr(start, i - start));
       start = i + 1;
     }

@@ -52,10 +52,19 @@ void forEachWord(std::string_view text, F&& f) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    while (i < n && text[i] == ' ') ++i;
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    // The common piece, a two-byte tile code followed by a space or the end.
+    if (i + 2 <= n && text[i + 1] != ' ' && (i + 2 == n || text[i + 2] == ' ')) {
+      f(text.substr(i, 2));
+      i += 3;
+      continue;
+    }
     const std::size_t start = i;
     while (i < n && text[i] != ' ') ++i;
-    if (i > start) f(text.substr(start, i - start));
+    f(text.substr(start, i - start));
   }
 }
 

@@ -13,11 +13,7 @@ const std::array<std::string_view, kPictureCount>& pictureNames() {
   return names;
 }
 
-PictureId PictureCatalogue::lookup(std::string_view name) {
-  const int slot = slotOf(name);
-  if (slot >= 0 && codeSlots_[static_cast<std::size_t>(slot)] != kNoSlot) {
-    return static_cast<PictureId>(codeSlots_[static_cast<std::size_t>(slot)]);
-  }
+PictureId PictureCatalogue::lookupInMap(std::string_view name, int slot) {
   auto it = ids_.find(name);
   PictureId id = 0;
   if (it != ids_.end()) {

@@ -48,7 +48,13 @@ const std::array<std::string_view, kPictureCount>& pictureNames();
 // allocate.
 class PictureCatalogue {
  public:
-  PictureId lookup(std::string_view name);
+  PictureId lookup(std::string_view name) {
+    const int slot = slotOf(name);
+    if (slot >= 0 && codeSlots_[static_cast<std::size_t>(slot)] != kNoSlot) {
+      return static_cast<PictureId>(codeSlots_[static_cast<std::size_t>(slot)]);
+    }
+    return lookupInMap(name, slot);
+  }
   void set(std::string_view name, PictureId id);
   // The id held for a name, without adding it; 0 when absent.
   PictureId find(std::string_view name) const;
@@ -60,6 +66,8 @@ class PictureCatalogue {
   const std::map<std::string, PictureId, std::less<>>& entries() const { return ids_; }
 
  private:
+  PictureId lookupInMap(std::string_view name, int slot);
+
   // Two-byte names of a rank digit and a suit letter, the bulk of all lookups, are kept
   // in a small table beside the map as well, so that looking them up is an index.
   static constexpr std::uint64_t kNoSlot = ~std::uint64_t{0};
