@@ -102,6 +102,10 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
                                          std::string_view kongs, std::string_view concealedKongs) {
   constexpr std::string_view suits = tiles::kSuits;
   std::vector<std::string> problems;
+  // Most records repeat the seat's meld lists as they were: nothing new to read.
+  if (chows == meldTexts_[0] && pongs == meldTexts_[1] && kongs == meldTexts_[2] && concealedKongs == meldTexts_[3]) {
+    return problems;
+  }
 
   for (const std::string& entry : newEntries(chows, seenChows, meldTexts_[0])) {
     auto code = text::parseDecimal(entry);

@@ -17,7 +17,7 @@ class Fields {
  public:
   void push_back(std::string_view field) {
     if (size_ < kInline) {
-      inline_[size_] = field;
+      inline_[size_] = {field.data(), field.size()};
     } else {
       overflow_.push_back(field);
     }
@@ -26,14 +26,19 @@ class Fields {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::string_view operator[](std::size_t i) const {
-    return i < kInline ? inline_[i] : overflow_[i - kInline];
+    return i < kInline ? std::string_view(inline_[i].data, inline_[i].size) : overflow_[i - kInline];
   }
   // Field i, or the empty text when the record has no field i.
   std::string_view field(std::size_t i) const { return i < size_ ? (*this)[i] : std::string_view{}; }
 
  private:
   static constexpr std::size_t kInline = 16;
-  std::array<std::string_view, kInline> inline_{};
+  // Left unset until filled: a record is split for every line replayed.
+  struct Span {
+    const char* data;
+    std::size_t size;
+  };
+  std::array<Span, kInline> inline_;
   std::vector<std::string_view> overflow_;
   std::size_t size_ = 0;
 };

@@ -73,8 +73,10 @@ class PictureCatalogue {
   static constexpr std::uint64_t kNoSlot = ~std::uint64_t{0};
   static constexpr std::size_t kSlotCount = 10 * 6;
   static int slotOf(std::string_view name) {
-    if (name.size() != 2 || name[0] < '0' || name[0] > '9' || name[1] < 'A' || name[1] > 'F') return -1;
-    return (name[0] - '0') * 6 + (name[1] - 'A');
+    if (name.size() != 2) return -1;
+    const unsigned rank = static_cast<unsigned char>(name[0]) - unsigned{'0'};
+    const unsigned suit = static_cast<unsigned char>(name[1]) - unsigned{'A'};
+    return rank < 10 && suit < 6 ? static_cast<int>(rank * 6 + suit) : -1;
   }
 
   std::map<std::string, PictureId, std::less<>> ids_;
