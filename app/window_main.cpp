@@ -53,8 +53,9 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   Subject& subject = Subject::getInstance(fileName);
   morvane::morvane = &subject;
 
-  // Pictures are uploaded once; sharing lets every OpenGL context of the process use them.
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The pictures are uploaded once, into the panel's context, which lives as long as the
+  // one window (the panel is never moved to another window). No shared context is asked
+  // for: making one costs a second context at start-up, about a sixth of it here.
   QApplication application(argc, argv);
   MyForm form(subject);
   // For the start-up benchmark: quit as soon as the first frame is on screen.
