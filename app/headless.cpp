@@ -39,13 +39,7 @@ bool parseCount(std::string_view text, std::uint32_t& value) {
 
 }  // namespace
 
-void fillStandInPictures() {
-  Player::tileTexId.clear();
-  const auto& names = tiles::pictureNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    Player::tileTexId.set(names[i], static_cast<tiles::PictureId>(i + 1));
-  }
-}
+void fillStandInPictures() { tiles::fillWithStandIns(Player::tileTexId); }
 
 std::string stateBlock(const Subject& s) {
   std::string out;

@@ -12,9 +12,7 @@ namespace {
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Player::tileTexId.clear();
-    const auto& names = tiles::pictureNames();
-    for (std::size_t i = 0; i < names.size(); ++i) Player::tileTexId.set(names[i], static_cast<tiles::PictureId>(i + 1));
+    tiles::fillWithStandIns(Player::tileTexId);
   }
   static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
   static std::vector<tiles::PictureId> ids(std::initializer_list<std::string_view> names) {

@@ -15,9 +15,7 @@ using Quad = RecordingCanvas::Quad;
 class TableDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    Player::tileTexId.clear();
-    const auto& names = tiles::pictureNames();
-    for (std::size_t i = 0; i < names.size(); ++i) Player::tileTexId.set(names[i], static_cast<tiles::PictureId>(i + 1));
+    tiles::fillWithStandIns(Player::tileTexId);
   }
   static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
 

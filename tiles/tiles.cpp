@@ -41,4 +41,10 @@ PictureId PictureCatalogue::find(std::string_view name) const {
   return it == ids_.end() ? 0 : it->second;
 }
 
+void fillWithStandIns(PictureCatalogue& catalogue) {
+  catalogue.clear();
+  const auto& names = pictureNames();
+  for (std::size_t i = 0; i < names.size(); ++i) catalogue.set(names[i], static_cast<PictureId>(i + 1));
+}
+
 }  // namespace tiles

@@ -88,4 +88,8 @@ class PictureCatalogue {
   }
 };
 
+// Fills a catalogue with stand-in ids for a replay without pictures: the 52 names in
+// loading order get the ids 1 to 52, so that every stored id maps back to one name.
+void fillWithStandIns(PictureCatalogue& catalogue);
+
 }  // namespace tiles
