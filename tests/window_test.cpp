@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixture_logs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -67,26 +69,7 @@ std::string readFile(const std::string& path) {
 
 const std::string kTwoHandsPath = std::string(TEST_DATA_DIR) + "/two_hands.csv";
 
-// Two short hands. Hand 1: seats 2, 3, 0, 1 from the bottom, dealer seat 1 with a run
-// of 2, closed by a score record that leaves seat 1 negative. Hand 2: seats in order,
-// dealer seat 0 with no run.
-const std::string kDealerMarks =
-    ",\xAA\x46\xAD\xB7\xAA\x46,1,2,0\n"
-    ",2,,,0A 1A 2A,,,,,\n"
-    ",3,,,0A 1A 2A,,,,,\n"
-    ",0,,,0A 1A 2A,,,,,\n"
-    ",1,,,0A 1A 2A,,,,,\n"
-    "1,2,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
-    "1,2,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
-    "score,10,-10,0,0\n"
-    ",\xAB\x6E\xAD\xB7\xAB\x6E,0,0,0\n"
-    ",0,,,0A 1A 2A,,,,,\n"
-    ",1,,,0A 1A 2A,,,,,\n"
-    ",2,,,0A 1A 2A,,,,,\n"
-    ",3,,,0A 1A 2A,,,,,\n"
-    "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n"
-    "2,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
-    "score,10,-10,5,-5\n";
+const std::string& kDealerMarks = kDealerMarksLog;
 
 // Two hands; the first has no turn 2, so a jump to its turn 2 runs on into the second.
 const std::string kGapInTurns =
