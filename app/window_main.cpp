@@ -13,6 +13,7 @@
 #include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/window.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -27,28 +28,50 @@ bool isSet(const char* name) {
 }
 
 // Qt's X11 platform aborts the process when it cannot reach the display, so look
-// before creating the application. Returns an empty text when a window can be opened.
-std::string displayProblem() {
-  const bool wayland = isSet("WAYLAND_DISPLAY");
-  if (!isSet("DISPLAY")) {
-    if (wayland) return {};
-    return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+// before creating the application. The look's connection stays open until the
+// application has its own: an X server with no client left resets itself, and a
+// connection made during the reset waits for it (tens of ms under Xvfb).
+class DisplayCheck {
+ public:
+  DisplayCheck() {
+    const bool wayland = isSet("WAYLAND_DISPLAY");
+    if (!isSet("DISPLAY")) {
+      if (!wayland) problem_ = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return;
+    }
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_) != 0 && !wayland) {
+      problem_ = std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
+    }
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reachable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (reachable || wayland) return {};
-  return std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
-}
+  ~DisplayCheck() { release(); }
+  DisplayCheck(const DisplayCheck&) = delete;
+  DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+  // Empty when a window can be opened.
+  const std::string& problem() const { return problem_; }
+
+  void release() {
+    if (connection_ != nullptr) xcb_disconnect(connection_);
+    connection_ = nullptr;
+  }
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+  std::string problem_;
+};
 
 }  // namespace
 
 int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
-  if (const std::string problem = displayProblem(); !problem.empty()) {
-    std::cerr << "mahjong-replay: " << problem << kHeadlessHint << "\n";
+  DisplayCheck display;
+  if (!display.problem().empty()) {
+    std::cerr << "mahjong-replay: " << display.problem() << kHeadlessHint << "\n";
     return 1;
   }
 
+  // The pictures are decoded while the log loads and the window is made.
+  TextureApp::preloadPictures();
   const std::string fileName = log ? *log : askFileName(std::cin, std::cout);
   Subject& subject = Subject::getInstance(fileName);
   morvane::morvane = &subject;
@@ -57,6 +80,7 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   // one window (the panel is never moved to another window). No shared context is asked
   // for: making one costs a second context at start-up, about a sixth of it here.
   QApplication application(argc, argv);
+  display.release();
   MyForm form(subject);
   // For the start-up benchmark: quit as soon as the first frame is on screen.
   if (isSet("MAHJONG_EXIT_AFTER_FIRST_FRAME")) {
