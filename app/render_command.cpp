@@ -14,6 +14,7 @@
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -114,7 +115,8 @@ int renderCommand(int argc, char** argv) {
   if (sameFile(options.output, options.log)) return badArguments("OUT.png is the log " + options.log);
 
   // Pictures become textures, and seats hold texture names: the context and the
-  // pictures come before the replay.
+  // pictures come before the replay. The pictures are decoded while the context is made.
+  TextureApp::preloadPictures();
   std::string error;
   std::unique_ptr<OffscreenContext> offscreen = OffscreenContext::create(options.width, options.height, error);
   if (!offscreen) return failure(error);

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "player/player.h"
 #include "render/picture_reader.h"
@@ -159,18 +162,71 @@ bool LoadPngImage(const char* path, int& outWidth, int& outHeight, bool& hasAlph
   return ok;
 }
 
-std::uint32_t GenTexture(const char* path) {
-  if (!hasPngExtension(path)) return genTextureOther(path);
+namespace {
+
+// One picture as read from its file: the pixels, or nothing when it could not be read.
+struct DecodedPicture {
+  std::string path;
+  bool ok = false;
   int width = 0;
   int height = 0;
   bool hasAlpha = false;
   std::unique_ptr<unsigned char[]> pixels;
-  if (!LoadPngImage(path, width, height, hasAlpha, pixels)) {
-    reportMissing(path);
+};
+
+std::string picturePath(std::string_view name) {
+  std::string path(kPictureFolder);
+  path += name;
+  path += ".png";
+  return path;
+}
+
+DecodedPicture decode(std::string path) {
+  DecodedPicture picture;
+  picture.path = std::move(path);
+  picture.ok = LoadPngImage(picture.path.c_str(), picture.width, picture.height, picture.hasAlpha, picture.pixels);
+  return picture;
+}
+
+std::uint32_t uploadDecoded(const DecodedPicture& picture) {
+  if (!picture.ok) {
+    reportMissing(picture.path.c_str());
     return 0;
   }
-  const GLenum format = hasAlpha ? GL_RGBA : GL_RGB;
-  return upload(path, width, height, static_cast<GLint>(format), format, pixels.get());
+  const GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
+  return upload(picture.path.c_str(), picture.width, picture.height, static_cast<GLint>(format), format,
+                picture.pixels.get());
+}
+
+// The worker started by preloadPictures; it is waited for at exit if no paint took it.
+std::future<std::vector<DecodedPicture>>& preloaded() {
+  static std::future<std::vector<DecodedPicture>> pictures;
+  return pictures;
+}
+
+}  // namespace
+
+void preloadPictures() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  std::vector<std::string> paths;
+  for (const std::string_view name : tiles::pictureNames()) paths.push_back(picturePath(name));
+  try {
+    preloaded() = std::async(std::launch::async, [paths = std::move(paths)]() mutable {
+      std::vector<DecodedPicture> pictures;
+      pictures.reserve(paths.size());
+      for (std::string& path : paths) pictures.push_back(decode(std::move(path)));
+      return pictures;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first paint reads the pictures itself.
+  }
+}
+
+std::uint32_t GenTexture(const char* path) {
+  if (!hasPngExtension(path)) return genTextureOther(path);
+  return uploadDecoded(decode(path));
 }
 
 }  // namespace TextureApp
@@ -180,11 +236,15 @@ void Player::initTexture() {
   if (isInit) return;
   // Set first: a picture that fails is not tried again at later paints.
   isInit = true;
+  std::vector<TextureApp::DecodedPicture> decoded;
+  if (TextureApp::preloaded().valid()) decoded = TextureApp::preloaded().get();
+  std::size_t next = 0;
   for (const std::string_view name : tiles::pictureNames()) {
-    std::string path(kPictureFolder);
-    path += name;
-    path += ".png";
-    const std::uint32_t id = TextureApp::GenTexture(path.c_str());
+    const std::string path = TextureApp::picturePath(name);
+    // The worker decoded the pictures in this same order.
+    const bool ready = next < decoded.size() && decoded[next].path == path;
+    const std::uint32_t id =
+        ready ? TextureApp::uploadDecoded(decoded[next++]) : TextureApp::GenTexture(path.c_str());
     tileTexId.set(name, id);
   }
 }

@@ -26,4 +26,11 @@ std::uint32_t GenTexture(const char* path);
 bool LoadPngImage(const char* path, int& outWidth, int& outHeight, bool& hasAlpha,
                   std::unique_ptr<unsigned char[]>& outData);
 
+// Starts decoding the table's pictures on a worker thread, so that the first paint
+// only has to upload them; needs no OpenGL context. Player::initTexture takes what the
+// worker decoded (waiting for it if need be) and reads nothing that was decoded
+// already; what goes wrong is still reported by initTexture, in the usual order. A
+// second call does nothing.
+void preloadPictures();
+
 }  // namespace TextureApp

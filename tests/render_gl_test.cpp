@@ -363,6 +363,8 @@ TEST(GenTexture, OtherNamesTakeTheColourFallbackFlippedBottomRowFirst) {
 // ---- Loading all pictures -------------------------------------------------------
 
 // Runs in the working folder <temp>/run, so the pictures are in <temp>/assets/texture.
+// The pictures are decoded ahead on a worker, as the program does, and the paint's
+// loading still reports and uploads them in the catalogue's order.
 TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   gl();
   TempDir dir;
@@ -373,6 +375,8 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path() / "run");
   Player::tileTexId.clear();
+  TextureApp::preloadPictures();
+  TextureApp::preloadPictures();  // a second call starts nothing
 
   testing::internal::CaptureStdout();
   Player::initTexture();
