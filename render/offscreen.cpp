@@ -60,8 +60,10 @@ bool writeRows(std::FILE* file, png_structp png, png_infop info, int width, int 
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // A table is mostly flat colour: the fastest compression already packs it well.
+  // A table is mostly flat colour: the fastest compression of unfiltered rows packs it
+  // well (smaller and several times faster than choosing a filter per row).
   png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   return true;
