@@ -1,7 +1,6 @@
 // Program entry: the window by default, or one of the headless modes.
 
 #include <cstring>
-#include <optional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "app/headless.h"
 #include "app/render_command.h"
 #include "app/window.h"
+#include "render/program_module.h"
 #include "replay/subject.h"
 
 #ifndef MAHJONG_VERSION
@@ -44,6 +44,19 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// The window, from its module. Without the module there is no window, but the headless
+// modes still work.
+int runWindow(int argc, char** argv, const char* log) {
+  std::string error;
+  const auto run = reinterpret_cast<RunWindow>(programModuleSymbol(kWindowModule, "mahjongRunWindow", error));
+  if (!run) {
+    std::cerr << "mahjong-replay: cannot open the window: " << error
+              << "; the modes --summary, --script, --render and --check work without it\n";
+    return 1;
+  }
+  return run(argc, argv, log);
+}
+
 Subject& loadEngine(const std::string& log) {
   Subject& subject = Subject::getInstance(log);
   morvane::morvane = &subject;
@@ -53,7 +66,7 @@ Subject& loadEngine(const std::string& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return runWindow(argc, argv, std::nullopt);
+  if (argc < 2) return runWindow(argc, argv, nullptr);
   const std::string_view first = argv[1];
 
   if (first == "--help" || first == "-h") {
@@ -81,9 +94,9 @@ int main(int argc, char** argv) {
   }
   if (first == "--") {
     if (argc != 3) return usageError("-- needs exactly one LOG");
-    return runWindow(argc, argv, std::string(argv[2]));
+    return runWindow(argc, argv, argv[2]);
   }
   if (first.size() > 1 && first[0] == '-') return usageError("unknown option " + std::string(first));
   if (argc != 2) return usageError("too many arguments");
-  return runWindow(argc, argv, std::string(first));
+  return runWindow(argc, argv, argv[1]);
 }

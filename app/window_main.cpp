@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/gl_panel.h"
@@ -63,6 +64,8 @@ class DisplayCheck {
 
 }  // namespace
 
+namespace {
+
 int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   DisplayCheck display;
   if (!display.problem().empty()) {
@@ -89,4 +92,10 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   }
   form.show();
   return application.exec();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int mahjongRunWindow(int argc, char** argv, const char* log) {
+  return runWindow(argc, argv, log ? std::optional<std::string>(log) : std::nullopt);
 }

@@ -2,9 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <dlfcn.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 
 #include "player/player.h"
 #include "render/picture_reader.h"
+#include "render/program_module.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -81,21 +80,10 @@ using ReadPicture = bool (*)(const char*, int*, int*, unsigned char**);
 
 ReadPicture pictureReader() {
   static const ReadPicture reader = []() -> ReadPicture {
-    std::string module = kPictureReaderModule;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-      std::string_view self(exe, static_cast<std::size_t>(n));
-      const std::size_t slash = self.rfind('/');
-      if (slash != std::string_view::npos) module = std::string(self.substr(0, slash + 1)) + kPictureReaderModule;
-    }
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) handle = ::dlopen(kPictureReaderModule, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::fprintf(stderr, "mahjong-replay: pictures other than PNG cannot be read: %s\n", ::dlerror());
-      return nullptr;
-    }
-    return reinterpret_cast<ReadPicture>(::dlsym(handle, "mahjongReadPicture"));
+    std::string error;
+    void* read = programModuleSymbol(kPictureReaderModule, "mahjongReadPicture", error);
+    if (!read) std::fprintf(stderr, "mahjong-replay: pictures other than PNG cannot be read: %s\n", error.c_str());
+    return reinterpret_cast<ReadPicture>(read);
   }();
   return reader;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -207,6 +208,40 @@ TEST(NoDisplay, SaysSoAndPointsToTheHeadlessModes) {
     EXPECT_NE(message.find("--summary"), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
+}
+
+// The program itself, with its window module, to the first frame on screen.
+TEST(Program, OpensTheWindowAndPaintsTheFirstFrame) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  QTemporaryDir root;
+  writePictures(root.path());
+  const std::string err = testing::TempDir() + "program_window.err";
+  const std::string command = "cd '" + root.path().toStdString() +
+                              "/bin' && MAHJONG_EXIT_AFTER_FIRST_FRAME=1 timeout 120 '" MAHJONG_REPLAY "' '" +
+                              kTwoHandsPath + "' </dev/null >/dev/null 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+}
+
+// A program copied away from its window module still runs its headless modes, and
+// says why there is no window instead of failing on the way.
+TEST(Program, WithoutItsWindowModuleSaysSoAndExitsWithStatusOne) {
+  QTemporaryDir folder;
+  const std::string program = folder.path().toStdString() + "/mahjong-replay";
+  ASSERT_TRUE(QFile::copy(MAHJONG_REPLAY, QString::fromStdString(program)));
+  const std::string err = testing::TempDir() + "no_module.err";
+  const std::string run = "'" + program + "' ";
+  const std::string quiet = " </dev/null >/dev/null 2>'" + err + "'";
+  int status = std::system((run + "'" + kTwoHandsPath + "'" + quiet).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string message = readFile(err);
+  EXPECT_NE(message.find("mahjong-replay: cannot open the window: "), std::string::npos) << message;
+  EXPECT_NE(message.find("libmahjong_window.so"), std::string::npos) << message;
+  status = std::system((run + "--summary '" + kTwoHandsPath + "'" + quiet).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
 }
 
 TEST_F(Window, ControlsFollowTheDesign) {
