@@ -210,14 +210,19 @@ TEST(NoDisplay, SaysSoAndPointsToTheHeadlessModes) {
   }
 }
 
-// The program itself, with its window module, to the first frame on screen.
+// The program itself, with its window module, to the first frame on screen. Leaks in
+// the window are looked for by the tests above, in this process: at the end of a whole
+// program the toolkit's GLX plugin leaves a block that a sanitizer build, unwinding
+// quickly, cannot tell from ours.
 TEST(Program, OpensTheWindowAndPaintsTheFirstFrame) {
   if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
   QTemporaryDir root;
   writePictures(root.path());
   const std::string err = testing::TempDir() + "program_window.err";
-  const std::string command = "cd '" + root.path().toStdString() +
-                              "/bin' && MAHJONG_EXIT_AFTER_FIRST_FRAME=1 timeout 120 '" MAHJONG_REPLAY "' '" +
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string asan = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  const std::string command = "cd '" + root.path().toStdString() + "/bin' && ASAN_OPTIONS='" + asan +
+                              "' MAHJONG_EXIT_AFTER_FIRST_FRAME=1 timeout 120 '" MAHJONG_REPLAY "' '" +
                               kTwoHandsPath + "' </dev/null >/dev/null 2>'" + err + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
