@@ -31,23 +31,43 @@ struct LineScan {
   const char* firstComma;
 };
 
+#ifdef __SSE2__
+// Bits set in a 32-bit mask; commas are counted a block at a time.
+inline unsigned bitCount(std::uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The LFs and commas of 32 bytes, one bit a byte.
+inline void blockMasks(const char* p, std::uint32_t& lf, std::uint32_t& commas) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newline))) |
+       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newline))) << 16;
+  commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, comma))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, comma))) << 16;
+}
+#endif
+
+// Counting stops at six: the loader only asks whether a line has exactly five fields.
 LineScan scanLine(const char* p, const char* end) {
   std::size_t commas = 0;
   const char* first = nullptr;
 #ifdef __SSE2__
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i comma = _mm_set1_epi8(',');
-  while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
-    unsigned commaMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+  while (end - p >= 32) {
+    std::uint32_t lfMask = 0;
+    std::uint32_t commaMask = 0;
+    blockMasks(p, lfMask, commaMask);
     if (lfMask != 0) commaMask &= (lfMask & (0u - lfMask)) - 1;  // commas before the LF only
     if (commaMask != 0 && first == nullptr) first = p + __builtin_ctz(commaMask);
-    // Counting stops at six: the loader only asks whether a line has exactly five fields.
-    for (; commaMask != 0 && commas < 6; commaMask &= commaMask - 1) ++commas;
-    if (lfMask != 0) return {p + __builtin_ctz(lfMask), commas, first};
-    p += 16;
+    if (commas < 6) commas += bitCount(commaMask);
+    if (lfMask != 0) return {p + __builtin_ctz(lfMask), std::min<std::size_t>(commas, 6), first};
+    p += 32;
   }
+  commas = std::min<std::size_t>(commas, 6);
 #endif
   for (; p < end; ++p) {
     if (*p == '\n') return {p, commas, first};
@@ -135,6 +155,9 @@ void GameLog::index(const FindingSink& notice) {
   lastGroup_ = 0;
   hands_.clear();
   checkpoints_.clear();
+  // Room for the lines of a log of typical records (about 55 bytes a line): the offsets
+  // are then never copied to a larger array. Room not used costs no memory.
+  lineStarts_.reserve(text_.size() / 40 + 16);
 
   // The working hand: (turn, line start) of each filed line, in file order.
   struct Filed {
@@ -272,6 +295,13 @@ std::uint32_t GameLog::lineCount(std::uint32_t hand, std::uint32_t turn) const {
 std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const {
   if (hand >= hands_.size()) return 0;
   const Hand& h = hands_[hand];
+  // A replay asks for the group after the one it read last: try that one first.
+  const std::size_t after = lastGroup_ + 1;
+  if (lastGroup_ >= h.firstGroup && after < std::size_t{h.firstGroup} + h.groupEntries &&
+      groups_[lastGroup_].turn < turn && groups_[after].turn >= turn) {
+    lastGroup_ = after;
+    return groups_[after].turn;
+  }
   auto first = groups_.begin() + h.firstGroup;
   auto last = first + h.groupEntries;
   auto it = std::lower_bound(first, last, turn, [](const Group& g, std::uint32_t t) { return g.turn < t; });

@@ -63,6 +63,7 @@ TEST(GameLog, FilesLinesIntoHandsAndTurnGroups) {
     V hands;
   };
   const std::string h = "h" + kWind + ",x,0,0,0";  // a five-field line with the wind character
+  const std::string pad(37, 'x');
   const Case cases[] = {
       {"empty file", "", V{}},
       {"a hand", lines({h, ",s", "1,a", "1,b", "2,c", kTai + ",t", "score,1"}),
@@ -79,6 +80,13 @@ TEST(GameLog, FilesLinesIntoHandsAndTurnGroups) {
       {"wind character with other field counts", lines({"x" + kWind + ",1", "score"}), V{"[score]"}},
       {"lines after the last end line are lost", lines({"1,a", "score", "1,b"}), V{"[][1 score]"}},
       {"anything else is dropped", lines({"junk", "1,a", "junk", "score"}), V{"[][1 score]"}},
+      // Long fields: the commas, the first one among them, and the line end fall in
+      // different blocks of the line scan.
+      {"five fields far apart make a header", lines({"3" + pad + "," + kWind + pad + "," + pad + "," + pad + "," + pad, "score"}),
+       V{"[3" + pad + " score]"}},
+      {"a sixth comma far off makes no header",
+       lines({"3" + pad + "," + kWind + "," + pad + "," + pad + "," + pad + "," + pad, "score"}), V{"[][][][3" + pad + " score]"}},
+      {"the first comma far into the line", lines({"2" + pad + pad + ",a", "score"}), V{"[][][2" + pad + pad + " score]"}},
   };
   for (const Case& c : cases) EXPECT_EQ(shape(c.log), c.hands) << c.what;
 }
