@@ -1,5 +1,5 @@
-// The viewer's start-up: find a display, ask for the log (unless one was named), load
-// it, and run the window until it is closed.
+// The window module's entry: find a display, ask for the log (unless one was named),
+// load it, and run the window until it is closed.
 
 #include <xcb/xcb.h>
 
@@ -61,10 +61,6 @@ class DisplayCheck {
   xcb_connection_t* connection_ = nullptr;
   std::string problem_;
 };
-
-}  // namespace
-
-namespace {
 
 int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
   DisplayCheck display;
