@@ -212,6 +212,11 @@ void preloadPictures() {
   }
 }
 
+const std::vector<std::string>& missingPictureNames() {
+  static const std::vector<std::string> none;
+  return none;
+}
+
 std::uint32_t GenTexture(const char* path) {
   if (!hasPngExtension(path)) return genTextureOther(path);
   return uploadDecoded(decode(path));

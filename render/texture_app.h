@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace TextureApp {
 
@@ -32,5 +34,9 @@ bool LoadPngImage(const char* path, int& outWidth, int& outHeight, bool& hasAlph
 // already; what goes wrong is still reported by initTexture, in the usual order. A
 // second call does nothing.
 void preloadPictures();
+
+// The picture names (as in tiles::pictureNames) that Player::initTexture could not
+// load; empty before it ran and when every picture loaded.
+const std::vector<std::string>& missingPictureNames();
 
 }  // namespace TextureApp

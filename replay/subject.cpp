@@ -45,6 +45,7 @@ Subject::Subject(const std::string& fileName, MessageSink sink)
   };
   if (!logs.loadFile(fileName, notice)) {
     std::cerr << "Open file error!" << std::endl;
+    loadProblem_ = fileName + ": cannot be read";
     logs = GameLog();
   }
   finishLoading();

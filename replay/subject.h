@@ -64,6 +64,10 @@ class Subject {
   void setSummaryStream(std::ostream& out) { summaryOut_ = &out; }
   void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
   const std::string& fileName() const { return fileName_; }
+  // Why the log could not be used, as the text after "mahjong-replay: " (for instance
+  // "game.csv: No such file or directory"); empty when it was read. A log that cannot
+  // be used replays as an empty log.
+  const std::string& loadProblem() const { return loadProblem_; }
   // The 1-based file line of the record read last; 0 before any.
   std::uint64_t lastLineNumber() const;
   // Also report tile codes and bonus ranks that name no picture (the log check does).
@@ -92,6 +96,7 @@ class Subject {
   void checkCodes(const Record& record, bool seatLine) const;
 
   std::string fileName_;
+  std::string loadProblem_;
   std::ostream* summaryOut_;
   MessageSink messageSink_;
   // The line read last: a number the loader gave, or where the line starts in the log
