@@ -9,6 +9,27 @@ Player::DiscardRef Player::currTileTexId;
 
 namespace {
 
+// The part of a list that is read: its first `bound` entries, and how many it holds in
+// all. Counting the rest stores nothing.
+struct Cut {
+  std::string_view kept;
+  std::size_t total = 0;
+};
+Cut cutAt(std::string_view listText, std::size_t bound) {
+  Cut cut{listText, 0};
+  text::forEachWord(listText, [&](std::string_view piece) {
+    if (++cut.total == bound) {
+      cut.kept = listText.substr(0, static_cast<std::size_t>(piece.data() + piece.size() - listText.data()));
+    }
+  });
+  return cut;
+}
+
+std::string cutMessage(const char* what, std::size_t total, const char* noun, const char* verb) {
+  return std::string(what) + " holds " + std::to_string(total) + " " + noun + "; only the first " +
+         std::to_string(Player::kMaxEntries) + " are " + verb;
+}
+
 // The entries of a meld list that are new since the seat's previous record, counted as
 // a multiset, in ascending byte order; `seen` becomes the list just read.
 std::vector<std::string> newEntries(std::string_view listText, std::vector<std::string>& seen, std::string& lastText) {
@@ -33,10 +54,11 @@ Player::~Player() {
   if (currTileTexId.owner == this) currTileTexId = {};
 }
 
-void Player::init(std::string_view handText, std::string_view bonusText) {
+Player::Problems Player::init(std::string_view handText, std::string_view bonusText) {
   clear();
-  setHand(handText);
-  setBonus(bonusText);
+  Problems problems = setHand(handText);
+  for (std::string& problem : setBonus(bonusText)) problems.push_back(std::move(problem));
+  return problems;
 }
 
 void Player::clear() {
@@ -52,18 +74,28 @@ void Player::clear() {
   seenKongs.clear();
   seenConcealedKongs.clear();
   for (std::string& text : meldTexts_) text.clear();
+  newKongAt_ = std::string::npos;
 }
 
-void Player::setHand(std::string_view handText) {
+Player::Problems Player::setHand(std::string_view handText) {
+  const Cut cut = cutAt(handText, kMaxEntries);
   hand.clear();
-  text::forEachWord(handText, [this](std::string_view code) { hand.push_back(tileTexId.lookup(code)); });
+  text::forEachWord(cut.kept, [this](std::string_view code) { hand.push_back(tileTexId.lookup(code)); });
+  if (cut.total > kMaxEntries) return {cutMessage("hand", cut.total, "tiles", "kept")};
+  return {};
 }
 
 void Player::drawTile(std::string_view code) { drawTileTexId = tileTexId.lookup(code); }
 
-void Player::discardTile(std::string_view code) {
+Player::Problems Player::discardTile(std::string_view code) {
+  if (discardTiles.size() >= kMaxEntries) {
+    // Nothing for a claim to take: the latest discard is one that is not kept.
+    currTileTexId = {};
+    return {"discard pile holds " + std::to_string(discardTiles.size()) + " tiles; this discard is not kept"};
+  }
   discardTiles.push_back({tileTexId.lookup(code), false});
   currTileTexId = {this, discardTiles.size() - 1};
+  return {};
 }
 
 void Player::markLatestDiscardTaken() {
@@ -73,7 +105,7 @@ void Player::markLatestDiscardTaken() {
   }
 }
 
-void Player::setState(std::string_view word, std::string_view code) {
+Player::Problems Player::setState(std::string_view word, std::string_view code) {
   struct Claim {
     std::string_view word;
     std::string_view picture;
@@ -85,34 +117,53 @@ void Player::setState(std::string_view word, std::string_view code) {
       {words::kConcealedKong, "gon", false}, {words::kWin, "hu", false},
       {words::kSelfDrawnWin, "zimo", false},
   };
-  if (word == words::kDiscard) {
-    discardTile(code);
-    return;
-  }
+  if (word == words::kDiscard) return discardTile(code);
   for (const Claim& claim : claims) {
     if (word != claim.word) continue;
     actionTexId = tileTexId.lookup(claim.picture);
     if (claim.takesDiscard) markLatestDiscardTaken();
-    if (word == words::kAddedKong) mergeAddedKong();
-    return;
+    if (word == words::kAddedKong) return mergeAddedKong();
+    return {};
   }
+  return {};
 }
 
-std::vector<std::string> Player::setDoor(std::string_view chows, std::string_view pongs,
-                                         std::string_view kongs, std::string_view concealedKongs) {
+Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                                 std::string_view concealedKongs) {
   constexpr std::string_view suits = tiles::kSuits;
-  std::vector<std::string> problems;
-  // Most records repeat the seat's meld lists as they were: nothing new to read.
-  if (chows == meldTexts_[0] && pongs == meldTexts_[1] && kongs == meldTexts_[2] && concealedKongs == meldTexts_[3]) {
-    return problems;
+  Problems problems;
+  newKongAt_ = std::string::npos;
+  // Only the first kMaxEntries entries of a list are read; the rest is counted, not kept.
+  const char* const listNames[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
+  const std::string_view texts[4] = {chows, pongs, kongs, concealedKongs};
+  std::array<std::string_view, 4> lists;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Cut cut = cutAt(texts[i], kMaxEntries);
+    lists[i] = cut.kept;
+    if (cut.total > kMaxEntries) problems.push_back(cutMessage(listNames[i], cut.total, "entries", "read"));
   }
+  // Most records repeat the seat's meld lists as they were: nothing new to read.
+  if (std::equal(lists.begin(), lists.end(), meldTexts_.begin())) return problems;
 
-  for (const std::string& entry : newEntries(chows, seenChows, meldTexts_[0])) {
+  // The row holds at most kMaxEntries melds; later ones are counted and not shown.
+  std::size_t melds = static_cast<std::size_t>(std::count(door.begin(), door.end(), kNone));
+  std::size_t notShown = 0;
+  auto roomForOne = [&] {
+    if (melds < kMaxEntries) {
+      ++melds;
+      return true;
+    }
+    ++notShown;
+    return false;
+  };
+
+  for (const std::string& entry : newEntries(lists[0], seenChows, meldTexts_[0])) {
     auto code = text::parseDecimal(entry);
     if (!code || *code < 0 || *code >= static_cast<int>(suits.size()) * 21) {
       problems.push_back("chow entry " + quoted(entry) + " is not a chow code 0 to 125; not shown");
       continue;
     }
+    if (!roomForOne()) continue;
     const int n = *code;
     const char suit = suits[n / 21];
     const int r = (n % 21) / 3;
@@ -127,26 +178,27 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
 
   // Pongs, exposed kongs and concealed kongs name a tile by its catalogue index.
   struct Kind {
-    std::string_view list;
     std::vector<std::string>* seen;
     const char* name;
     int count;
     bool faceDownEnds;
-    std::size_t textSlot;
+    std::size_t slot;
   };
   const Kind kinds[] = {
-      {pongs, &seenPongs, "pong", 3, false, 1},
-      {kongs, &seenKongs, "kong", 4, false, 2},
-      {concealedKongs, &seenConcealedKongs, "concealed kong", 4, true, 3},
+      {&seenPongs, "pong", 3, false, 1},
+      {&seenKongs, "kong", 4, false, 2},
+      {&seenConcealedKongs, "concealed kong", 4, true, 3},
   };
   for (const Kind& kind : kinds) {
-    for (const std::string& entry : newEntries(kind.list, *kind.seen, meldTexts_[kind.textSlot])) {
+    for (const std::string& entry : newEntries(lists[kind.slot], *kind.seen, meldTexts_[kind.slot])) {
       auto index = text::parseDecimal(entry);
       if (!index || *index < 0 || *index >= static_cast<int>(tiles.size())) {
         problems.push_back(std::string(kind.name) + " entry " + quoted(entry) +
                            " is not a tile index 0 to 41; not shown");
         continue;
       }
+      if (!roomForOne()) continue;
+      if (kind.slot == 2) newKongAt_ = door.size();
       const PictureId face = tileTexId.lookup(tiles[*index]);
       for (int i = 0; i < kind.count; ++i) {
         const bool end = i == 0 || i == kind.count - 1;
@@ -155,12 +207,17 @@ std::vector<std::string> Player::setDoor(std::string_view chows, std::string_vie
       door.push_back(kNone);
     }
   }
+  if (notShown > 0) {
+    problems.push_back("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) +
+                       " new " + (notShown == 1 ? "meld is" : "melds are") + " not shown");
+  }
   return problems;
 }
 
-void Player::setBonus(std::string_view bonusText) {
+Player::Problems Player::setBonus(std::string_view bonusText) {
+  const Cut cut = cutAt(bonusText, kMaxEntries);
   bonus.clear();
-  text::forEachWord(bonusText, [this](std::string_view rank) {
+  text::forEachWord(cut.kept, [this](std::string_view rank) {
     if (rank.size() == 1) {
       const char code[2] = {rank[0], 'F'};
       bonus.push_back(tileTexId.lookup(std::string_view(code, 2)));
@@ -168,12 +225,32 @@ void Player::setBonus(std::string_view bonusText) {
       bonus.push_back(tileTexId.lookup(std::string(rank) + 'F'));
     }
   });
+  if (cut.total > kMaxEntries) return {cutMessage("bonus list", cut.total, "tiles", "kept")};
+  return {};
 }
 
-void Player::mergeAddedKong() {
-  if (door.size() < 4) return;
-  const PictureId v = door[door.size() - 2];
-  auto first = std::find(door.begin(), door.end(), v);
-  door.insert(first, v);
-  door.resize(door.size() - 5);
+Player::Problems Player::mergeAddedKong() {
+  // The kong this record's lists added: four tiles of one face and a separator.
+  const std::size_t kong = newKongAt_;
+  newKongAt_ = std::string::npos;
+  if (kong == std::string::npos || kong + 5 > door.size() || door[kong + 4] != kNone) {
+    return {"added kong adds no new kong to the kong list; melds kept as they were"};
+  }
+  const PictureId v = door[kong];
+  if (std::count(door.begin() + static_cast<std::ptrdiff_t>(kong), door.begin() + static_cast<std::ptrdiff_t>(kong + 4),
+                 v) != 4) {
+    return {"added kong adds no new kong to the kong list; melds kept as they were"};
+  }
+  // The first pong of the same face before it: a whole group of three v.
+  for (std::size_t start = 0; start + 4 <= kong;) {
+    std::size_t end = start;
+    while (door[end] != kNone) ++end;
+    if (end - start == 3 && door[start] == v && door[start + 1] == v && door[start + 2] == v) {
+      door.erase(door.begin() + static_cast<std::ptrdiff_t>(kong), door.begin() + static_cast<std::ptrdiff_t>(kong + 5));
+      door.insert(door.begin() + static_cast<std::ptrdiff_t>(start), v);
+      return {};
+    }
+    start = end + 1;
+  }
+  return {"added kong finds no pong of its tile in the melds; the kong stays a meld of its own"};
 }

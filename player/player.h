@@ -16,6 +16,16 @@ class Player {
  public:
   using PictureId = tiles::PictureId;
   static constexpr PictureId kNone = tiles::kNone;
+  // Messages about what a call could not apply, for the replay to report; no message
+  // means everything was applied.
+  using Problems = std::vector<std::string>;
+
+  // How many entries a seat keeps of one hand, one meld list, the bonus list, its meld
+  // row (melds) and its discard pile in one hand. A real hand holds at most 17 tiles,
+  // 8 melds and 8 bonus tiles, and a seat discards well under 144 tiles; the bound only
+  // keeps a hostile log from costing more than the table can show. What lies beyond it
+  // is dropped with a message.
+  static constexpr std::size_t kMaxEntries = 1024;
 
   struct Discard {
     PictureId texId;
@@ -38,21 +48,28 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Sets the seat up for a new hand: clear, then the hand text and the bonus list.
-  void init(std::string_view handText, std::string_view bonusText);
+  Problems init(std::string_view handText, std::string_view bonusText);
   // Empties the hand, melds, bonus tiles, discards, seen lists and one-shot slots;
   // keeps position, wind and scores. Forgets the latest discard at the table.
   void clear();
-  void setHand(std::string_view handText);
+  // Keeps the first kMaxEntries tiles of the text.
+  Problems setHand(std::string_view handText);
   void drawTile(std::string_view code);
-  void discardTile(std::string_view code);
+  // Adds the tile to the pile and makes it the latest discard at the table; a pile that
+  // holds kMaxEntries tiles keeps none, and then a claim takes nothing.
+  Problems discardTile(std::string_view code);
   // Applies an action word (whole-field byte equality); unknown words change nothing.
-  void setState(std::string_view word, std::string_view code);
+  // An added kong merges the kong that this record's setDoor appended into the pong of
+  // its tile; without such a kong, or without that pong, the melds stay as they are.
+  Problems setState(std::string_view word, std::string_view code);
   // Adds the melds that are new since the seat's previous record. Returns a message for
   // each new entry that names no meld (not a number, or outside the catalogue or the
-  // chow codes); such an entry adds nothing.
-  std::vector<std::string> setDoor(std::string_view chows, std::string_view pongs,
-                                   std::string_view kongs, std::string_view concealedKongs);
-  void setBonus(std::string_view bonusText);
+  // chow codes); such an entry adds nothing. Reads the first kMaxEntries entries of each
+  // list, and keeps at most kMaxEntries melds in the row.
+  Problems setDoor(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                   std::string_view concealedKongs);
+  // Keeps the first kMaxEntries tiles of the list.
+  Problems setBonus(std::string_view bonusText);
   static text::Fields split(std::string_view text) { return text::splitWords(text); }
   std::int32_t getBonusCnt() const { return static_cast<std::int32_t>(bonus.size()); }
   bool isReversed() const { return position == 2; }
@@ -87,7 +104,10 @@ class Player {
   // The four meld lists as the seat's previous record wrote them: an unchanged list
   // holds nothing new, which saves reading it again.
   std::array<std::string, 4> meldTexts_;
+  // Where in `door` the latest setDoor appended an exposed kong, for an added kong of
+  // the same record to merge; npos when it appended none.
+  std::size_t newKongAt_ = std::string::npos;
 
   void markLatestDiscardTaken();
-  void mergeAddedKong();
+  Problems mergeAddedKong();
 };

@@ -194,7 +194,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
       Player& player = *players[static_cast<std::size_t>(*seat)];
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
-      player.init(record.field(4), record.field(9));
+      for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
       remainCount -= player.getBonusCnt();
     }
     record = parseNextLog();
@@ -239,10 +239,10 @@ void Subject::action(const Record& record) {
   currSeat = *seat;
   checkCodes(record, false);
   Player& player = *players[static_cast<std::size_t>(*seat)];
-  player.setHand(record[4]);
+  for (const std::string& problem : player.setHand(record[4])) report(problem);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
-  player.setBonus(record[9]);
-  player.setState(record[2], record[3]);
+  for (const std::string& problem : player.setBonus(record[9])) report(problem);
+  for (const std::string& problem : player.setState(record[2], record[3])) report(problem);
   if (record[2] == words::kDraw) {
     player.drawTile(record[3]);
     --remainCount;

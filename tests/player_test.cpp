@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "player/player.h"
+#include "replay/subject.h"
 #include "tiles/words.h"
 
 namespace {
@@ -131,6 +136,219 @@ TEST_F(PlayerTest, AddedKongMergesIntoItsPong) {
   p.setState(words::kAddedKong, "0B");
   EXPECT_EQ(p.door, ids({"0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"}));
   EXPECT_EQ(p.actionTexId, id("gon"));
+}
+
+// A list of n entries, each `entry`.
+std::string repeated(std::string_view entry, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += entry;
+    out += ' ';
+  }
+  return out;
+}
+
+bool mentions(const std::vector<std::string>& problems, std::string_view words) {
+  for (const std::string& p : problems) {
+    if (p.find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Each list a record hands the seat is kept up to the bound, with one message when cut.
+struct CutCase {
+  const char* name;
+  const char* entry;
+  // Hands the seat a list; returns the messages and how many entries the seat kept.
+  std::function<std::pair<Player::Problems, std::size_t>(Player&, const std::string&)> apply;
+};
+
+class ListsAreCutAtTheBound : public ::testing::TestWithParam<CutCase> {
+ protected:
+  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
+};
+
+TEST_P(ListsAreCutAtTheBound, KeepsTheFirstEntriesAndSaysHowManyThereWere) {
+  const CutCase& c = GetParam();
+  constexpr std::size_t bound = Player::kMaxEntries;
+  {
+    Player p;
+    auto [problems, kept] = c.apply(p, repeated(c.entry, bound));
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(kept, bound);
+  }
+  Player p;
+  auto [problems, kept] = c.apply(p, repeated(c.entry, bound + 7));
+  EXPECT_EQ(kept, bound);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_TRUE(mentions(problems, "holds " + std::to_string(bound + 7))) << problems[0];
+  EXPECT_TRUE(mentions(problems, "only the first " + std::to_string(bound))) << problems[0];
+}
+
+std::size_t groups(const Player& p) { return static_cast<std::size_t>(std::count(p.door.begin(), p.door.end(), tiles::kNone)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Seat, ListsAreCutAtTheBound,
+    ::testing::Values(
+        CutCase{"Hand", "3C", [](Player& p, const std::string& t) { auto m = p.setHand(t); return std::pair{m, p.hand.size()}; }},
+        CutCase{"HandAtSetUp", "3C",
+                [](Player& p, const std::string& t) { auto m = p.init(t, "1"); return std::pair{m, p.hand.size()}; }},
+        CutCase{"Bonus", "4", [](Player& p, const std::string& t) { auto m = p.setBonus(t); return std::pair{m, p.bonus.size()}; }},
+        CutCase{"Chows", "7",
+                [](Player& p, const std::string& t) {
+                  auto m = p.setDoor(t, "", "", "");
+                  EXPECT_EQ(p.seenChows.size(), groups(p));
+                  return std::pair{m, groups(p)};
+                }},
+        CutCase{"Pongs", "12",
+                [](Player& p, const std::string& t) {
+                  auto m = p.setDoor("", t, "", "");
+                  EXPECT_EQ(p.seenPongs.size(), groups(p));
+                  return std::pair{m, groups(p)};
+                }},
+        CutCase{"Kongs", "12", [](Player& p, const std::string& t) { auto m = p.setDoor("", "", t, ""); return std::pair{m, groups(p)}; }},
+        CutCase{"ConcealedKongs", "12",
+                [](Player& p, const std::string& t) { auto m = p.setDoor("", "", "", t); return std::pair{m, groups(p)}; }}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, ACutListReadsNothingBeyondTheBoundOnLaterRecords) {
+  Player p;
+  const std::string full = repeated("7", Player::kMaxEntries);
+  EXPECT_TRUE(p.setDoor(full, "", "", "").empty());
+  // The same list with more behind it: what is read is unchanged, so nothing is added.
+  const auto problems = p.setDoor(full + "8 9", "", "", "");
+  EXPECT_EQ(problems.size(), 1u);
+  EXPECT_EQ(groups(p), Player::kMaxEntries);
+  EXPECT_EQ(p.seenChows.size(), Player::kMaxEntries);
+}
+
+TEST_F(PlayerTest, TheMeldRowHoldsAtMostTheBound) {
+  Player p;
+  EXPECT_TRUE(p.setDoor(repeated("7", Player::kMaxEntries), "", "", "").empty());
+  // Every later record brings new melds; none of them fit.
+  const auto problems = p.setDoor(repeated("7", Player::kMaxEntries), "5 6", "", "");
+  EXPECT_EQ(groups(p), Player::kMaxEntries);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_TRUE(mentions(problems, "2 new melds are not shown")) << problems[0];
+  EXPECT_EQ(p.door.size(), Player::kMaxEntries * 4);
+}
+
+TEST_F(PlayerTest, TheDiscardPileHoldsAtMostTheBoundAndAClaimThenTakesNothing) {
+  Player owner, claimer;
+  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) EXPECT_TRUE(owner.setState(words::kDiscard, "2D").empty());
+  const auto problems = owner.setState(words::kDiscard, "3D");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_TRUE(mentions(problems, "not kept")) << problems[0];
+  EXPECT_EQ(owner.discardTiles.size(), Player::kMaxEntries);
+  EXPECT_TRUE(claimer.setState(words::kPong, "3D").empty());
+  EXPECT_FALSE(owner.discardTiles.back().taken);
+}
+
+// An added kong merges only the kong its own record appended, and only into a pong of
+// that tile; otherwise the row stays as it was and the record is reported.
+struct AddedKongCase {
+  const char* name;
+  // Meld lists (chows, pongs, kongs, concealed kongs) of the records before the added kong.
+  std::vector<std::array<const char*, 4>> before;
+  std::array<const char*, 4> record;
+  std::initializer_list<std::string_view> door;  // before and after; "|" is a separator
+  std::initializer_list<std::string_view> merged;
+  const char* problem;  // words of the message, or nullptr for none
+};
+
+class AddedKong : public ::testing::TestWithParam<AddedKongCase> {
+ protected:
+  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
+  static std::vector<tiles::PictureId> ids(std::initializer_list<std::string_view> names) {
+    std::vector<tiles::PictureId> out;
+    for (auto n : names) out.push_back(n == "|" ? tiles::kNone : Player::tileTexId.find(n));
+    return out;
+  }
+};
+
+TEST_P(AddedKong, MergesIntoItsPongOrKeepsTheMelds) {
+  const AddedKongCase& c = GetParam();
+  Player p;
+  for (const auto& lists : c.before) p.setDoor(lists[0], lists[1], lists[2], lists[3]);
+  p.setDoor(c.record[0], c.record[1], c.record[2], c.record[3]);
+  EXPECT_EQ(p.door, ids(c.door));
+  const auto problems = p.setState(words::kAddedKong, "0B");
+  EXPECT_EQ(p.door, ids(c.merged));
+  if (c.problem) {
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(mentions(problems, c.problem)) << problems[0];
+  } else {
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
+  // The merge belongs to its record: a second added kong with no new kong changes nothing.
+  const auto door = p.door;
+  EXPECT_EQ(p.setState(words::kAddedKong, "0B").size(), 1u);
+  EXPECT_EQ(p.door, door);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Melds, AddedKong,
+    ::testing::Values(
+        AddedKongCase{"PongGrowsInPlace",
+                      {{"", "9", "", ""}, {"1", "9", "", ""}},
+                      {"1", "", "9", ""},
+                      {"0B", "0B", "0B", "|", "0A", "2A", "1A", "|", "0B", "0B", "0B", "0B", "|"},
+                      {"0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"},
+                      nullptr},
+        AddedKongCase{"KongListUnchanged",
+                      {{"", "9", "9", ""}, {"1", "9", "9", ""}},
+                      {"1", "9", "9", ""},
+                      {"0B", "0B", "0B", "|", "0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"},
+                      {"0B", "0B", "0B", "|", "0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"},
+                      "adds no new kong"},
+        AddedKongCase{"EmptyKongListAfterAChow",
+                      {{"", "9", "", ""}},
+                      {"1", "9", "", ""},
+                      {"0B", "0B", "0B", "|", "0A", "2A", "1A", "|"},
+                      {"0B", "0B", "0B", "|", "0A", "2A", "1A", "|"},
+                      "adds no new kong"},
+        AddedKongCase{"KongEntryThatNamesNoTile",
+                      {{"", "9", "", ""}},
+                      {"", "9", "42", ""},
+                      {"0B", "0B", "0B", "|"},
+                      {"0B", "0B", "0B", "|"},
+                      "adds no new kong"},
+        AddedKongCase{"ConcealedKongAppendedAfterIt",
+                      {{"", "9", "", ""}},
+                      {"", "9", "9", "27"},
+                      {"0B", "0B", "0B", "|", "0B", "0B", "0B", "0B", "|", "back", "0D", "0D", "back", "|"},
+                      {"0B", "0B", "0B", "0B", "|", "back", "0D", "0D", "back", "|"},
+                      nullptr},
+        AddedKongCase{"ChowHoldingTheTileComesFirst",
+                      {{"21", "", "", ""}, {"21", "9", "", ""}},
+                      {"21", "9", "9", ""},
+                      {"0B", "1B", "2B", "|", "0B", "0B", "0B", "|", "0B", "0B", "0B", "0B", "|"},
+                      {"0B", "1B", "2B", "|", "0B", "0B", "0B", "0B", "|"},
+                      nullptr},
+        AddedKongCase{"NoPongOfTheTile",
+                      {{"", "10", "", ""}},
+                      {"", "10", "9", ""},
+                      {"1B", "1B", "1B", "|", "0B", "0B", "0B", "0B", "|"},
+                      {"1B", "1B", "1B", "|", "0B", "0B", "0B", "0B", "|"},
+                      "no pong"}),
+    [](const ::testing::TestParamInfo<AddedKongCase>& info) { return std::string(info.param.name); });
+
+// The replay reports what the seat could not apply, at the record's line.
+TEST_F(PlayerTest, TheReplayReportsWhatTheSeatCutOrKept) {
+  const std::string seats = ",0,,,0A,,,,,\n,1,,,0A,,,,,\n,2,,,0A,,,,,\n,3,,,0A,,,,,\n";
+  const std::string log = std::string(",") + std::string(words::kWind) + ",0,0,0\n" + seats +
+                          "1,0," + std::string(words::kPong) + ",0B,0A,,9,,,\n" +
+                          "1,0," + std::string(words::kAddedKong) + ",0B,0A,,9,,,\n" +
+                          "2,0," + std::string(words::kDiscard) + ",0A," + repeated("1A", Player::kMaxEntries + 1) +
+                          ",,9,,,\nscore,0,0,0,0\n";
+  std::vector<std::string> messages;
+  Subject s("t.csv", log, [&](const std::string& m) { messages.push_back(m); });
+  while (s.run()) {
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].rfind("t.csv:7: added kong adds no new kong", 0), 0u) << messages[0];
+  EXPECT_EQ(messages[1].rfind("t.csv:8: hand holds 1025 tiles; only the first 1024 are kept", 0), 0u) << messages[1];
+  EXPECT_EQ(s.players[0]->door, ids({"0B", "0B", "0B", "|"}));
 }
 
 TEST_F(PlayerTest, ReversedOnlyAtTheTop) {
