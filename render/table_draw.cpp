@@ -14,6 +14,18 @@ namespace {
 // The hand row is laid out for 16 tiles; a longer hand is squeezed into the same room.
 constexpr std::size_t kHandRoom = 16;
 
+// The view in a seat's frame: the frame's origin lies 8 units in from the seat's edge and
+// from the view's side, so x runs from -8 to 92 along the edge and the seat's own edge is
+// at y -8. Rows that run past these are not drawn, so a hostile pile costs what fits.
+constexpr double kViewFarX = 92;
+constexpr double kViewNearY = -8;
+
+// Discards go 9 to a row from (24, 24), each row 6 lower: row r covers y 24 - 6r to 30 - 6r.
+constexpr std::size_t kDiscardsPerRow = 9;
+constexpr std::size_t kDiscardRowsShown = 7;
+static_assert(30 - 6.0 * (kDiscardRowsShown - 1) > kViewNearY && 30 - 6.0 * kDiscardRowsShown <= kViewNearY,
+              "the last row shown is the last one that reaches into the view");
+
 using Quad = std::array<Canvas::Vertex, 4>;
 
 constexpr Quad kTileQuad{{{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 2, 1, 1}, {0, 2, 0, 1}}};
@@ -115,18 +127,26 @@ void Player::renderDoor() {
   canvas.pushMatrix();
   canvas.translate(10, 10);
   canvas.scale(2);
+  // Seat-frame x of the next tile's left end: a tile that starts past the view is not drawn.
+  double x = 10;
   for (const PictureId& id : bonus) {
+    if (x >= kViewFarX) break;
     renderTile(id);
     canvas.translate(1, 0);
+    x += 2;
   }
   canvas.translate(1, 0);
+  x += 2;
   canvas.scale(1.2);
   for (const PictureId& id : door) {
     if (id == kNone) {
       canvas.translate(0.3, 0);
+      x += 0.72;
     } else {
+      if (x >= kViewFarX) break;
       renderTile(id);
       canvas.translate(1, 0);
+      x += 2.4;
     }
   }
   canvas.popMatrix();
@@ -152,10 +172,11 @@ void Player::renderDiscardTiles() {
   canvas.scale(3);
   std::size_t count = 0;
   for (const Discard& discard : discardTiles) {
+    if (count == kDiscardsPerRow * kDiscardRowsShown) break;
     if (discard.taken) continue;
     renderTile(discard.texId);
     ++count;
-    if (count % 9 == 0) {
+    if (count % kDiscardsPerRow == 0) {
       canvas.translate(-8, -2);
     } else {
       canvas.translate(1, 0);

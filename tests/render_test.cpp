@@ -172,6 +172,51 @@ TEST_F(TableDraw, TakenDiscardsLeaveNoGapAndMeldsAreSeparated) {
   EXPECT_EQ(quads[8].texId, id("3A"));
 }
 
+// Whatever a seat holds, only what reaches into the view is drawn.
+TEST_F(TableDraw, APileDrawsOnlyTheRowsThatReachTheView) {
+  for (int position : {0, 1, 2, 3}) {
+    Player p;
+    p.position = position;
+    for (int i = 0; i < 200; ++i) p.discardTile("1C");
+    p.discardTiles[5].taken = true;  // a taken discard takes no room and is not counted
+    const auto quads = draw(p);
+    // The wind, then 7 rows of 9; the 7th row lies partly over the seat's edge.
+    ASSERT_EQ(quads.size(), 1u + 7 * 9) << position;
+    for (const Quad& q : quads) {
+      EXPECT_TRUE(q.maxX() > 0 && q.minX() < 100 && q.maxY() > 0 && q.minY() < 100) << position;
+    }
+  }
+  Player p;
+  for (int i = 0; i < 200; ++i) p.discardTile("1C");
+  const auto quads = draw(p);
+  expectBox(quads.back(), 56, 59, -4, 2, "last discard drawn: the 7th row's end");
+}
+
+TEST_F(TableDraw, BonusTilesAndMeldsPastTheFarSideAreNotDrawn) {
+  struct Case {
+    const char* name;
+    int bonusTiles;
+    const char* pongs;
+    std::size_t bonusDrawn, meldTilesDrawn;
+    double lastLeft;  // view x of the last tile drawn
+  };
+  const Case cases[] = {
+      {"bonus row past the side", 60, "0 1", 41, 0, 98},
+      {"meld row past the side", 30, "0 1 2 3", 30, 8, 80 + 7 * 2.4 + 2 * 0.72},
+  };
+  for (const Case& c : cases) {
+    Player p;
+    std::string bonus;
+    for (int i = 0; i < c.bonusTiles; ++i) bonus += "3 ";
+    p.setBonus(bonus);
+    p.setDoor("", c.pongs, "", "");
+    const auto quads = draw(p);
+    ASSERT_EQ(quads.size(), 1 + c.bonusDrawn + c.meldTilesDrawn) << c.name;
+    EXPECT_NEAR(quads.back().minX(), c.lastLeft, 1e-9) << c.name;
+    for (const Quad& q : quads) EXPECT_LT(q.minX(), 100) << c.name;
+  }
+}
+
 TEST_F(TableDraw, ANewSeatDrawsOnlyItsWind) {
   Subject s("t.csv", "");
   RecordingCanvas canvas;
