@@ -1,13 +1,14 @@
 #include "app/check.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 
 namespace {
 
@@ -16,51 +17,92 @@ struct Finding {
   std::string text;
 };
 
+// The findings kept, lowest lines first: at most kMaxFindings, the rest only counted.
+class Findings {
+ public:
+  void add(std::uint64_t line, std::string text) {
+    list_.push_back({line, std::move(text)});
+    if (list_.size() >= 2 * kMaxFindings) settle();
+  }
+  // Sorts by line (stably, so one line's findings stay in the order they came),
+  // says each thing once, and keeps the first kMaxFindings.
+  void settle() {
+    std::stable_sort(list_.begin(), list_.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    // A record read again after a hand's set-up (the first line of a later turn group)
+    // repeats its findings: they share a line, so duplicates are near each other.
+    std::vector<Finding> unique;
+    unique.reserve(std::min(list_.size(), kMaxFindings));
+    std::size_t lineStart = 0;
+    for (Finding& f : list_) {
+      if (unique.empty() || unique.back().line != f.line) lineStart = unique.size();
+      const bool repeated = std::any_of(unique.begin() + static_cast<std::ptrdiff_t>(lineStart), unique.end(),
+                                        [&](const Finding& u) { return u.text == f.text; });
+      if (repeated) continue;
+      if (unique.size() < kMaxFindings) {
+        unique.push_back(std::move(f));
+      } else {
+        ++leftOut_;
+      }
+    }
+    list_ = std::move(unique);
+  }
+  const std::vector<Finding>& list() const { return list_; }
+  std::uint64_t leftOut() const { return leftOut_; }
+
+ private:
+  std::vector<Finding> list_;
+  std::uint64_t leftOut_ = 0;
+};
+
 }  // namespace
 
 int runCheck(const std::string& path, std::ostream& out) {
-  std::vector<Finding> findings;
-  // The loader's own findings, the lines the log format itself drops included.
-  GameLog probe;
-  const bool readable = probe.loadFile(path, [&](const GameLog::Finding& f) {
-    findings.push_back({f.line, path + ":" + std::to_string(f.line) + ": " + f.message});
-  });
-  if (!readable) {
-    out << path << ": cannot open the log" << std::endl;
-    return 1;
-  }
-  probe = GameLog();
-
-  // Then a replay to the end, drawing nothing, with every message kept.
-  // Its load repeats what the probe has heard already: only messages from the replay count.
+  const std::string shownPath = text::printable(path);
+  Findings findings;
+  // The log is opened and read once: the loader's findings, the lines the log format
+  // itself drops included, then a replay to the end, drawing nothing.
   Subject* replay = nullptr;
-  Subject subject(path, [&](const std::string& message) {
-    if (replay) findings.push_back({replay->lastLineNumber(), message});
-  });
+  Subject subject(
+      path,
+      [&](const std::string& message) {
+        if (replay) findings.add(replay->lastLineNumber(), message);
+      },
+      [&](const GameLog::Finding& f) {
+        findings.add(f.line, shownPath + ":" + std::to_string(f.line) + ": " + text::printable(f.message));
+      });
   replay = &subject;
+  switch (subject.loadStatus()) {
+    case GameLog::LoadResult::Status::kLoaded:
+      break;
+    case GameLog::LoadResult::Status::kWrongEncoding:
+      // The one finding: nothing else in such a file can be read.
+      out << subject.loadProblem() << std::endl;
+      return 1;
+    case GameLog::LoadResult::Status::kUnreadable:
+      std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
+      return 1;
+  }
+
   subject.setCheckTileCodes(true);
   std::ostringstream summaries;
   subject.setSummaryStream(summaries);
   while (subject.run()) {
     summaries.str({});
   }
-  if (subject.roundCount == 0) findings.push_back({0, path + ": the log holds no complete hand; nothing to replay"});
+  if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
+  findings.settle();
 
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  // A hand replayed twice cannot happen here, but a record read again after a hand's
-  // set-up can (the first line of a later turn group): say each thing once.
-  std::set<std::string> seen;
-  std::size_t count = 0;
-  for (const Finding& f : findings) {
-    if (!seen.insert(f.text).second) continue;
-    out << f.text << '\n';
-    ++count;
+  for (const Finding& f : findings.list()) out << f.text << '\n';
+  const std::size_t count = findings.list().size();
+  if (findings.leftOut() > 0) {
+    out << shownPath << ": " << findings.leftOut() << " more problems not listed (at most " << kMaxFindings
+        << " are)\n";
   }
   if (count == 0) {
-    out << path << ": no problems found" << std::endl;
+    out << shownPath << ": no problems found" << std::endl;
     return 0;
   }
-  out << path << ": " << count << (count == 1 ? " problem" : " problems") << std::endl;
+  const std::uint64_t total = count + findings.leftOut();
+  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
   return 1;
 }

@@ -2,9 +2,15 @@
 // The log check: everything in a log that the viewer cannot apply or will skip, with
 // line numbers, for people who write logs.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
+// At most this many findings are listed, those of the lowest lines; one line after
+// them gives the number left out.
+inline constexpr std::size_t kMaxFindings = 100000;
+
 // Writes one "FILE:LINE: message" line per finding, then a closing line. Returns 0 when
-// there is nothing to report, 1 otherwise (an unreadable file included).
+// there is nothing to report, 1 otherwise. A log that cannot be read gets "Open file
+// error!" and the reason on standard error; one in the wrong encoding, that one finding.
 int runCheck(const std::string& path, std::ostream& out);

@@ -2,12 +2,14 @@
 
 #include <charconv>
 #include <iostream>
+#include <streambuf>
 #include <string_view>
 
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -35,6 +37,30 @@ bool parseCount(std::string_view text, std::uint32_t& value) {
   if (text.empty()) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+// Reads one line of at most kMaxCommandBytes into `line` (its LF not kept). A longer
+// line is read to its end but not stored: `tooLong` is set and `line` holds its start.
+bool readCommand(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buffer = in.rdbuf();
+  if (!in || buffer == nullptr) return false;
+  bool any = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxCommandBytes) {
+      line += static_cast<char>(c);
+    } else {
+      tooLong = true;
+    }
+  }
 }
 
 }  // namespace
@@ -73,7 +99,16 @@ std::string stateBlock(const Subject& s) {
 int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostream& err) {
   int status = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  bool tooLong = false;
+  while (readCommand(in, line, tooLong)) {
+    if (tooLong) {
+      out << std::flush;
+      err << "error: bad command: " << text::printable(line.substr(0, 64)) << "... (longer than "
+          << kMaxCommandBytes << " bytes)\n"
+          << std::flush;
+      status = 1;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const std::string_view command(line);
@@ -98,7 +133,7 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       subject.setTurn(number);
     } else {
       out << std::flush;
-      err << "error: bad command: " << line << '\n' << std::flush;
+      err << "error: bad command: " << text::printable(line) << '\n' << std::flush;
       status = 1;
     }
   }

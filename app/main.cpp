@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "app/window.h"
 #include "render/program_module.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 
 #ifndef MAHJONG_VERSION
 #define MAHJONG_VERSION "unknown"
@@ -57,10 +59,36 @@ int runWindow(int argc, char** argv, const char* log) {
   return run(argc, argv, log);
 }
 
-Subject& loadEngine(const std::string& log) {
-  Subject& subject = Subject::getInstance(log);
-  morvane::morvane = &subject;
-  return subject;
+// The one LOG after a mode's name: "--" may come first, so that a log whose name starts
+// with '-' can be named; an option where the log is expected is refused.
+std::optional<std::string> onlyLog(int argc, char** argv, std::string_view mode, std::string& problem) {
+  int i = 2;
+  if (i < argc && std::string_view(argv[i]) == "--") ++i;
+  if (i >= argc) {
+    problem = std::string(mode) + " needs a LOG";
+    return std::nullopt;
+  }
+  const std::string_view log = argv[i];
+  if (i == 2 && log.size() > 1 && log[0] == '-') {
+    problem = std::string(mode) + " takes one LOG, not the option " + std::string(log) +
+              " (put -- before a LOG whose name starts with -)";
+    return std::nullopt;
+  }
+  if (i + 1 < argc) {
+    problem = std::string(mode) + " needs exactly one LOG";
+    return std::nullopt;
+  }
+  return std::string(log);
+}
+
+// Loads the log for a headless mode. False, with the reason on standard error, when
+// the log cannot be used ("Open file error!" is the loader's own line before it).
+bool loadEngine(const std::string& log, Subject*& subject) {
+  subject = &Subject::getInstance(log);
+  morvane::morvane = subject;
+  if (subject->loadProblem().empty()) return true;
+  std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
+  return false;
 }
 
 }  // namespace
@@ -78,25 +106,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--script" || first == "--summary") {
-    if (argc != 3) return usageError(std::string(first) + " needs exactly one LOG");
+    std::string problem;
+    const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
+    if (!log) return usageError(problem);
     fillStandInPictures();
-    Subject& subject = loadEngine(argv[2]);
+    Subject* subject = nullptr;
+    if (!loadEngine(*log, subject)) return 1;
     if (first == "--summary") {
-      runSummary(subject);
+      runSummary(*subject);
       return 0;
     }
-    return runScript(subject, std::cin, std::cout, std::cerr);
+    return runScript(*subject, std::cin, std::cout, std::cerr);
   }
   if (first == "--render") return renderCommand(argc, argv);
   if (first == "--check") {
-    if (argc != 3) return usageError("--check needs exactly one LOG");
-    return runCheck(argv[2], std::cout);
+    std::string problem;
+    const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
+    if (!log) return usageError(problem);
+    return runCheck(*log, std::cout);
   }
   if (first == "--") {
     if (argc != 3) return usageError("-- needs exactly one LOG");
     return runWindow(argc, argv, argv[2]);
   }
-  if (first.size() > 1 && first[0] == '-') return usageError("unknown option " + std::string(first));
+  if (first.size() > 1 && first[0] == '-') return usageError("unknown option " + text::printable(first));
   if (argc != 2) return usageError("too many arguments");
   return runWindow(argc, argv, argv[1]);
 }

@@ -1,104 +1,368 @@
 #include "replay/game_log.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <istream>
+#include <numeric>
 
 #include "tiles/text.h"
 #include "tiles/words.h"
 
 namespace {
 
-constexpr std::uint64_t kCheckpointEvery = 4096;
 // Turn numbers are signed 32-bit in the window's turn box; higher ones cannot be shown.
 constexpr std::uint64_t kMaxTurn = 0x7FFFFFFF;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// The encoding is judged from this much of the start of the file.
+constexpr std::size_t kEncodingSample = 4096;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One pass over a line: where it ends (its LF, or null at the end of the text), how many
-// commas it holds (counted up to six) and where the first one is.
-struct LineScan {
-  const char* lf;
-  std::size_t commas;
-  const char* firstComma;
-};
-
-#ifdef __SSE2__
-// Bits set in a 32-bit mask; commas are counted a block at a time.
-inline unsigned bitCount(std::uint32_t v) {
-  v = v - ((v >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
-// The LFs and commas of 32 bytes, one bit a byte.
-inline void blockMasks(const char* p, std::uint32_t& lf, std::uint32_t& commas) {
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newline))) |
-       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newline))) << 16;
-  commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, comma))) |
-           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, comma))) << 16;
-}
-#endif
-
-// Counting stops at six: the loader only asks whether a line has exactly five fields.
-LineScan scanLine(const char* p, const char* end) {
-  std::size_t commas = 0;
-  const char* first = nullptr;
-#ifdef __SSE2__
-  while (end - p >= 32) {
-    std::uint32_t lfMask = 0;
-    std::uint32_t commaMask = 0;
-    blockMasks(p, lfMask, commaMask);
-    if (lfMask != 0) commaMask &= (lfMask & (0u - lfMask)) - 1;  // commas before the LF only
-    if (commaMask != 0 && first == nullptr) first = p + __builtin_ctz(commaMask);
-    if (commas < 6) commas += bitCount(commaMask);
-    if (lfMask != 0) return {p + __builtin_ctz(lfMask), std::min<std::size_t>(commas, 6), first};
-    p += 32;
+void putVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
   }
-  commas = std::min<std::size_t>(commas, 6);
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\n') return {p, commas, first};
-    if (*p == ',') {
-      if (first == nullptr) first = p;
-      if (commas < 6) ++commas;
+  out += static_cast<char>(v);
+}
+
+std::uint64_t getVarint(const char* data, std::uint64_t& pos) {
+  std::uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(data[pos++]);
+    v |= std::uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0) return v;
+  }
+}
+
+// Valid UTF-8 throughout, a sequence cut off by the end of the sample aside.
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+    } else {
+      return false;
     }
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= s.size()) return true;
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
   }
-  return {nullptr, commas, first};
+  return true;
+}
+
+// The log's keywords as UTF-8 would write them: 風, 台, 流局, 摸, 丟.
+constexpr std::string_view kUtf8Keywords[] = {"\xE9\xA2\xA8", "\xE5\x8F\xB0", "\xE6\xB5\x81\xE5\xB1\x80",
+                                              "\xE6\x91\xB8", "\xE4\xB8\x9F"};
+
+// "UTF-8", "UTF-16" or null: a byte-order mark, UTF-16's every other byte NUL, or text
+// that is valid UTF-8 and carries the log's keywords in UTF-8 rather than Big5.
+const char* wrongEncoding(std::string_view sample) {
+  if (sample.substr(0, 3) == "\xEF\xBB\xBF") return "UTF-8";
+  if (sample.substr(0, 2) == "\xFF\xFE" || sample.substr(0, 2) == "\xFE\xFF") return "UTF-16";
+  std::size_t halfNul = 0;
+  for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
+    if ((sample[i] == '\0') != (sample[i + 1] == '\0')) ++halfNul;
+  }
+  if (sample.size() >= 8 && halfNul * 4 >= sample.size() / 2 * 3) return "UTF-16";
+  if (text::contains(sample, words::kWind) || !isUtf8(sample)) return nullptr;
+  for (std::string_view keyword : kUtf8Keywords) {
+    if (text::contains(sample, keyword)) return "UTF-8";
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-// The bytes of the log: a read-only mapping of the file, or a string that owns them.
-class GameLog::Storage {
+// Reads a log a piece at a time, cuts it into lines, and files each line into the hand
+// being collected, which is appended to the stored text as it grows.
+class GameLog::Builder {
  public:
-  explicit Storage(std::string bytes) : owned_(std::move(bytes)) {}
-  Storage(void* mapped, std::size_t size) : mapped_(mapped), mappedSize_(size) {}
-  ~Storage() {
-    if (mapped_) munmap(mapped_, mappedSize_);
-  }
-  Storage(const Storage&) = delete;
-  Storage& operator=(const Storage&) = delete;
-  std::string_view text() const {
-    return mapped_ ? std::string_view(static_cast<const char*>(mapped_), mappedSize_) : std::string_view(owned_);
+  Builder(GameLog& log, const FindingSink& notice, std::string name) : log_(log), notice_(notice), name_(std::move(name)) {
+    log_.clear();
   }
 
+  // False once the log has been judged to be in the wrong encoding.
+  bool feed(std::string_view bytes) {
+    if (!judged_) {
+      sample_.append(bytes.substr(0, kEncodingSample - std::min(sample_.size(), kEncodingSample)));
+      if (sample_.size() < kEncodingSample) {
+        held_.append(bytes);
+        return true;
+      }
+      if (!judge()) return false;
+      const std::string held = std::move(held_);
+      held_.clear();
+      cut(held);
+    }
+    cut(bytes);
+    return !stopped_;
+  }
+
+  LoadResult finish() {
+    if (!judged_ && !judge()) return result_;
+    if (!held_.empty()) {
+      const std::string held = std::move(held_);
+      held_.clear();
+      cut(held);
+    }
+    if (!stopped_ && partialLength_ > 0) endLine();
+    if (workingHasText_) {
+      tell(workingFirstLine_, "no end line (score or drawn-hand line) follows; the lines from here on are not replayed",
+           true);
+    }
+    // The unfinished hand belongs to no hand.
+    log_.text_.resize(handText_);
+    log_.groups_.resize(handGroup_);
+    log_.text_.shrink_to_fit();
+    log_.groups_.shrink_to_fit();
+    return result_;
+  }
+
+  void reserve(std::uint64_t bytes) { log_.text_.reserve(bytes + bytes / 16 + 64); }
+
  private:
-  std::string owned_;
-  void* mapped_ = nullptr;
-  std::size_t mappedSize_ = 0;
+  bool judge() {
+    judged_ = true;
+    if (const char* encoding = wrongEncoding(sample_)) {
+      result_ = {LoadResult::Status::kWrongEncoding,
+                 name_ + " looks like " + encoding + " text; the log must be Big5"};
+      held_.clear();
+      return false;
+    }
+    return true;
+  }
+
+  void tell(std::uint64_t line, std::string message, bool definedDrop) {
+    if (notice_) notice_({line, std::move(message), definedDrop});
+  }
+
+  // Cuts bytes into lines; a line cut by the end of the piece waits for the next one.
+  void cut(std::string_view bytes) {
+    while (!bytes.empty() && !stopped_) {
+      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+      const std::size_t length =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+      if (found && partialLength_ == 0 && length <= kMaxLineBytes) {
+        process(bytes.substr(0, length));  // the usual case: a whole line in the piece
+      } else {
+        // A line too long to keep is only counted.
+        partialLength_ += length;
+        if (!tooLong_ && partialLength_ > kMaxLineBytes) {
+          tooLong_ = true;
+          partial_.clear();
+          partial_.shrink_to_fit();
+        }
+        if (!tooLong_) partial_.append(bytes.data(), length);
+        if (!found) return;
+        endLine();
+      }
+      bytes.remove_prefix(length + 1);
+    }
+  }
+
+  void endLine() {
+    if (tooLong_) {
+      ++lineNumber_;
+      if (workingEmpty()) workingFirstLine_ = lineNumber_;
+      tell(lineNumber_,
+           "line is longer than " + std::to_string(kMaxLineBytes) + " bytes (" + std::to_string(partialLength_) +
+               " bytes); passed over",
+           false);
+    } else {
+      process(partial_);
+    }
+    partial_.clear();
+    partialLength_ = 0;
+    tooLong_ = false;
+  }
+
+  // One whole line, without its LF.
+  void process(std::string_view line) {
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t comma = line.find(',');
+    const std::string_view field0 = line.substr(0, comma);
+    // Only "exactly five fields" matters: count commas up to five.
+    std::size_t commas = 0;
+    for (std::size_t at = comma; at != std::string_view::npos && commas < 5; at = line.find(',', at + 1)) ++commas;
+    const bool fiveFields = commas == 4;
+    const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
+
+    if (workingEmpty()) workingFirstLine_ = lineNumber_;
+    if (!line.empty() && (setupLine || isDigit(field0[0]) || field0 == words::kTai)) workingHasText_ = true;
+
+    if (setupLine) {
+      file(0, line);
+    } else if (isDigit(field0[0])) {
+      std::uint64_t turn = 0;
+      for (std::size_t i = 0; i < field0.size() && isDigit(field0[i]) && turn <= kMaxTurn; ++i) {
+        turn = turn * 10 + static_cast<std::uint64_t>(field0[i] - '0');
+      }
+      if (turn > kMaxTurn) {
+        tell(lineNumber_, "turn number is above 2147483647; line dropped", false);
+        return;
+      }
+      currentTurn_ = static_cast<std::uint32_t>(turn);
+      file(currentTurn_, line);
+    } else if (field0 == words::kTai) {
+      file(currentTurn_, line);
+    } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
+      workingHasText_ = true;
+      file(currentTurn_, line);
+      closeHand();
+    } else {
+      tell(lineNumber_, "line fits no kind of log line; dropped", true);
+    }
+  }
+
+  bool workingEmpty() const { return log_.groups_.size() == handGroup_; }
+
+  // Appends one line to the working hand: to its last group when the turn is the same,
+  // else as a new group (its turns then out of order when the turn is lower).
+  void file(std::uint32_t turn, std::string_view line) {
+    std::string& text = log_.text_;
+    auto& groups = log_.groups_;
+    if (groups.size() - handGroup_ >= 0xFFFFFFFEu || (!workingEmpty() && groups.back().lineCount == 0xFFFFFFFEu)) {
+      tell(lineNumber_, "hand holds more than 4294967294 lines or groups; the rest of the log is not read", false);
+      stopped_ = true;
+      return;
+    }
+    const bool sameGroup = !workingEmpty() && groups.back().turn == turn;
+    std::uint64_t number = lineNumber_;
+    bool explicitNumber = true;
+    if (sameGroup) {
+      number = lineNumber_ - lastNumber_;
+      explicitNumber = number != 1;
+      ++groups.back().lineCount;
+    } else {
+      if (!workingEmpty() && turn < groups.back().turn) ordered_ = false;
+      groups.push_back({turn, 1, text.size()});
+    }
+    putVarint(text, (std::uint64_t{line.size()} << 1) | (explicitNumber ? 1 : 0));
+    if (explicitNumber) putVarint(text, number);
+    text.append(line);
+    lastNumber_ = lineNumber_;
+    // Lines whose turns jump back and forth make a group each: merge them by turn before
+    // the groups take more room than the lines themselves.
+    const std::size_t entries = groups.size() - handGroup_;
+    if (!ordered_ && entries > compactAt_ && entries * 64 > text.size() - handText_) {
+      sortHand(false);
+      compactAt_ = std::max<std::size_t>(compactAt_, 2 * (groups.size() - handGroup_));
+    }
+  }
+
+  // Orders the working hand's groups by turn, merging groups of one turn (their lines
+  // stay in file order). On closing, groups above the current turn are cut off.
+  void sortHand(bool closing) {
+    std::string& text = log_.text_;
+    auto& groups = log_.groups_;
+    const std::size_t count = groups.size() - handGroup_;
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return groups[handGroup_ + a].turn < groups[handGroup_ + b].turn;
+    });
+    std::string sorted;
+    sorted.reserve(text.size() - handText_);
+    std::vector<Group> merged;
+    std::uint64_t previous = 0;
+    for (std::uint32_t k : order) {
+      const Group group = groups[handGroup_ + k];
+      std::uint64_t pos = group.begin;
+      std::uint64_t number = 0;
+      for (std::uint32_t i = 0; i < group.lineCount; ++i) {
+        const Entry entry = log_.decode(pos, number);
+        pos = entry.next;
+        number = entry.number;
+        if (closing && group.turn > currentTurn_) {
+          tell(number,
+               "turn " + std::to_string(group.turn) + " is above the turn of the hand's end line (" +
+                   std::to_string(currentTurn_) + "); line dropped",
+               true);
+          continue;
+        }
+        const bool same = !merged.empty() && merged.back().turn == group.turn;
+        if (!same) merged.push_back({group.turn, 0, handText_ + sorted.size()});
+        const std::uint64_t distance = same ? number - previous : number;
+        const bool explicitNumber = !same || distance != 1;
+        putVarint(sorted, (std::uint64_t{entry.text.size()} << 1) | (explicitNumber ? 1 : 0));
+        if (explicitNumber) putVarint(sorted, distance);
+        sorted.append(entry.text);
+        ++merged.back().lineCount;
+        previous = number;
+      }
+    }
+    text.resize(handText_);
+    text.append(sorted);
+    groups.resize(handGroup_);
+    groups.insert(groups.end(), merged.begin(), merged.end());
+    lastNumber_ = previous;
+    ordered_ = true;
+  }
+
+  void closeHand() {
+    if (stopped_) return;
+    // Most hands are in turn order already and lose nothing: they stay as they are.
+    if (!ordered_) sortHand(true);
+    auto& groups = log_.groups_;
+    Hand hand{static_cast<std::uint32_t>(handGroup_), static_cast<std::uint32_t>(groups.size() - handGroup_),
+              currentTurn_ + 1};
+    for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
+    log_.hands_.push_back(hand);
+    handGroup_ = groups.size();
+    handText_ = log_.text_.size();
+    workingHasText_ = false;
+    currentTurn_ = 0;
+    ordered_ = true;
+    compactAt_ = kFirstCompaction;
+    if (log_.hands_.size() >= 0xFFFFFFFEu) {
+      tell(lineNumber_, "log holds more than 4294967294 hands; the rest is not read", false);
+      stopped_ = true;
+    }
+  }
+
+  static constexpr std::size_t kFirstCompaction = 65536;
+
+  GameLog& log_;
+  const FindingSink& notice_;
+  std::string name_;
+  LoadResult result_;
+  bool judged_ = false;
+  std::string sample_;
+  std::string held_;  // bytes read before the encoding was judged
+  bool stopped_ = false;
+  // The line being read across pieces.
+  std::string partial_;
+  std::uint64_t partialLength_ = 0;
+  bool tooLong_ = false;
+  std::uint64_t lineNumber_ = 0;
+  // The working hand: its groups from handGroup_, its text from handText_.
+  std::size_t handGroup_ = 0;
+  std::uint64_t handText_ = 0;
+  std::uint32_t currentTurn_ = 0;
+  std::uint64_t lastNumber_ = 0;
+  bool ordered_ = true;
+  std::size_t compactAt_ = kFirstCompaction;
+  std::uint64_t workingFirstLine_ = 0;
+  bool workingHasText_ = false;  // blank lines alone at the end lose nothing
 };
 
 GameLog::GameLog() = default;
@@ -106,166 +370,117 @@ GameLog::~GameLog() = default;
 GameLog::GameLog(GameLog&&) noexcept = default;
 GameLog& GameLog::operator=(GameLog&&) noexcept = default;
 
-void GameLog::load(std::string bytes, const FindingSink& notice) {
-  storage_ = std::make_unique<Storage>(std::move(bytes));
-  text_ = storage_->text();
-  index(notice);
+void GameLog::clear() {
+  text_.clear();
+  groups_.clear();
+  hands_.clear();
+  totalLines_ = 0;
+  lastGroup_ = 0;
+  cursor_ = {};
 }
 
-bool GameLog::loadFile(const std::string& path, const FindingSink& notice) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+GameLog::LoadResult GameLog::load(std::string_view bytes, const FindingSink& notice, const std::string& name) {
+  Builder builder(*this, notice, name);
+  builder.reserve(bytes.size());
+  if (!builder.feed(bytes)) {
+    LoadResult result = builder.finish();
+    clear();
+    return result;
+  }
+  LoadResult result = builder.finish();
+  if (!result) clear();
+  return result;
+}
+
+GameLog::LoadResult GameLog::load(std::istream& in, const FindingSink& notice, const std::string& name) {
+  Builder builder(*this, notice, name);
+  std::string piece(kReadPiece, '\0');
+  bool going = true;
+  while (going && in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const std::streamsize n = in.gcount();
+    if (n <= 0) break;
+    going = builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+  }
+  LoadResult result = builder.finish();
+  if (!result) clear();
+  return result;
+}
+
+GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink& notice) {
+  clear();
+  auto unreadable = [&](int error) {
+    clear();
+    return LoadResult{LoadResult::Status::kUnreadable, path + ": " + std::strerror(error)};
+  };
+  // Not blocking at the open: a FIFO with no writer yet is waited for by the first read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unreadable(errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    return unreadable(error);
   }
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    void* mapped =
-        ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (mapped != MAP_FAILED) {
-      ::madvise(mapped, static_cast<std::size_t>(info.st_size), MADV_SEQUENTIAL);
-      ::close(fd);
-      storage_ = std::make_unique<Storage>(mapped, static_cast<std::size_t>(info.st_size));
-      text_ = storage_->text();
-      index(notice);
-      return true;
-    }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return unreadable(EISDIR);
   }
-  // Pipes, empty files and anything that cannot be mapped are read.
-  std::string bytes;
-  char buffer[1 << 16];
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode)) {
+    // A device such as /dev/zero never ends; a log is a file or a pipe.
+    ::close(fd);
+    clear();
+    return {LoadResult::Status::kUnreadable, path + ": is a device, not a log file"};
+  }
+  Builder builder(*this, notice, path);
+  if (S_ISREG(info.st_mode)) builder.reserve(static_cast<std::uint64_t>(info.st_size));
+  std::string piece(kReadPiece, '\0');
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
-      return false;
+      return unreadable(error);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
   }
   ::close(fd);
-  load(std::move(bytes), notice);
-  return true;
+  LoadResult result = builder.finish();
+  if (!result) clear();
+  return result;
 }
 
-void GameLog::index(const FindingSink& notice) {
-  lineStarts_.clear();
-  groups_.clear();
-  lastGroup_ = 0;
-  hands_.clear();
-  checkpoints_.clear();
-  // Room for the lines of a log of typical records (about 55 bytes a line): the offsets
-  // are then never copied to a larger array. Room not used costs no memory.
-  lineStarts_.reserve(text_.size() / 40 + 16);
-
-  // The working hand: (turn, line start) of each filed line, in file order.
-  struct Filed {
-    std::uint32_t turn;
-    std::uint64_t start;  // its line number is counted from this when a message needs it
-  };
-  std::vector<Filed> working;
-  std::vector<Filed> kept;  // scratch for a hand whose lines are out of turn order
-  std::uint32_t currentTurn = 0;
-  std::uint64_t workingFirstLine = 0;
-  bool workingHasText = false;  // blank lines alone at the end lose nothing
-  auto tell = [&](std::uint64_t line, std::string message, bool definedDrop) {
-    if (notice) notice({line, std::move(message), definedDrop});
-  };
-
-  auto closeHand = [&] {
-    // Groups above the current turn are cut off with their lines. Most hands are in turn
-    // order already and lose nothing: they are filed as they are.
-    auto byTurn = [](const Filed& a, const Filed& b) { return a.turn < b.turn; };
-    const bool inOrder = std::is_sorted(working.begin(), working.end(), byTurn) &&
-                         (working.empty() || working.back().turn <= currentTurn);
-    if (!inOrder) {
-      kept.clear();
-      for (const Filed& f : working) {
-        if (f.turn <= currentTurn) {
-          kept.push_back(f);
-        } else {
-          tell(lineNumberAt(f.start),
-               "turn " + std::to_string(f.turn) + " is above the turn of the hand's end line (" +
-                   std::to_string(currentTurn) + "); line dropped",
-               true);
-        }
-      }
-      std::stable_sort(kept.begin(), kept.end(), byTurn);
-      kept.swap(working);
-    }
-    Hand hand{static_cast<std::uint32_t>(groups_.size()), 0, currentTurn + 1};
-    for (const Filed& f : working) {
-      if (hand.groupEntries == 0 || groups_.back().turn != f.turn) {
-        groups_.push_back({f.turn, static_cast<std::uint32_t>(lineStarts_.size()), 0});
-        ++hand.groupEntries;
-      }
-      ++groups_.back().lineCount;
-      lineStarts_.push_back(f.start);
-    }
-    hands_.push_back(hand);
-    working.clear();
-    workingHasText = false;
-    currentTurn = 0;
-  };
-
-  const char* const base = text_.data();
-  const std::uint64_t size = text_.size();
-  std::uint64_t pos = 0;
-  std::uint64_t lineNumber = 0;
-  while (pos < size) {
-    ++lineNumber;
-    if ((lineNumber - 1) % kCheckpointEvery == 0) checkpoints_.push_back(pos);
-    const char* lineBegin = base + pos;
-    const LineScan scan = scanLine(lineBegin, base + size);
-    std::uint64_t end = scan.lf ? static_cast<std::uint64_t>(scan.lf - base) : size;
-    const std::uint64_t next = scan.lf ? end + 1 : size;
-    if (scan.lf && end > pos && base[end - 1] == '\r') --end;
-    const std::string_view line(lineBegin, end - pos);
-    pos = next;
-
-    // A CR before the LF is no comma, so the scan's count stands for the line as cut.
-    // fieldCount is exact up to 6 and means "six or more" beyond.
-    const std::string_view field0 =
-        scan.firstComma ? line.substr(0, static_cast<std::size_t>(scan.firstComma - lineBegin)) : line;
-    const std::size_t fieldCount = 1 + scan.commas;
-    const std::uint64_t start = static_cast<std::uint64_t>(lineBegin - base);
-    if (working.empty()) workingFirstLine = lineNumber;
-    if (!line.empty() && (field0.empty() || isDigit(field0[0]) || field0 == words::kTai ||
-                          (fieldCount == 5 && text::contains(line, words::kWind)))) {
-      workingHasText = true;  // an end line closes the hand, which clears this again
-    }
-
-    if ((fieldCount == 5 && text::contains(line, words::kWind)) || field0.empty()) {
-      working.push_back({0, start});
-    } else if (isDigit(field0[0])) {
-      std::uint64_t turn = 0;
-      for (std::size_t i = 0; i < field0.size() && isDigit(field0[i]) && turn <= kMaxTurn; ++i) {
-        turn = turn * 10 + static_cast<std::uint64_t>(field0[i] - '0');
-      }
-      if (turn > kMaxTurn) {
-        tell(lineNumber, "turn number is above 2147483647; line dropped", false);
-        continue;
-      }
-      currentTurn = static_cast<std::uint32_t>(turn);
-      working.push_back({currentTurn, start});
-    } else if (field0 == words::kTai) {
-      working.push_back({currentTurn, start});
-    } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
-      working.push_back({currentTurn, start});
-      closeHand();
-    } else {
-      tell(lineNumber, "line fits no kind of log line; dropped", true);
-    }
-    if (lineStarts_.size() + working.size() >= 0xFFFFFFFFu) {
-      tell(lineNumber, "log holds more than 4294967294 lines; the rest is not read", false);
-      break;
-    }
+GameLog::Entry GameLog::decode(std::uint64_t pos, std::uint64_t previousNumber) const {
+  const char* data = text_.data();
+  const std::uint64_t head = getVarint(data, pos);
+  Entry entry{};
+  entry.number = previousNumber + 1;
+  if (head & 1) {
+    const std::uint64_t number = getVarint(data, pos);
+    entry.number = previousNumber == 0 ? number : previousNumber + number;
   }
-  if (workingHasText) {
-    tell(workingFirstLine,
-         "no end line (score or drawn-hand line) follows; the lines from here on are not replayed", true);
+  const std::uint64_t length = head >> 1;
+  entry.text = std::string_view(data + pos, length);
+  entry.next = pos + length;
+  return entry;
+}
+
+const GameLog::Entry& GameLog::entryAt(std::size_t g, std::uint32_t index) const {
+  assert(g < groups_.size() && index < groups_[g].lineCount);
+  if (cursor_.group != g || cursor_.index > index) {
+    cursor_.group = g;
+    cursor_.index = 0;
+    cursor_.pos = groups_[g].begin;
+    cursor_.entry = decode(cursor_.pos, 0);
   }
+  while (cursor_.index < index) {
+    cursor_.pos = cursor_.entry.next;
+    cursor_.entry = decode(cursor_.pos, cursor_.entry.number);
+    ++cursor_.index;
+  }
+  return cursor_.entry;
 }
 
 const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
@@ -308,40 +523,28 @@ std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) co
   return it != last ? it->turn : h.turnGroups;
 }
 
-std::string_view GameLog::lineAt(std::uint64_t start) const {
-  const char* begin = text_.data() + start;
-  const std::uint64_t rest = text_.size() - start;
-  const void* lf = std::memchr(begin, '\n', rest);
-  std::uint64_t length = lf ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - begin) : rest;
-  if (lf && length > 0 && begin[length - 1] == '\r') --length;
-  return {begin, length};
-}
-
 std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return {};
-  return lineAt(lineStarts_[g->firstLine + index]);
-}
-
-std::uint64_t GameLog::lineNumberAt(std::uint64_t start) const {
-  auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), start);
-  if (it == checkpoints_.begin()) return 0;
-  --it;
-  const std::uint64_t checkpoint = static_cast<std::uint64_t>(it - checkpoints_.begin());
-  const char* from = text_.data() + *it;
-  const std::uint64_t span = start - *it;
-  return checkpoint * kCheckpointEvery + 1 +
-         static_cast<std::uint64_t>(std::count(from, from + span, '\n'));
-}
-
-std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
-  const Group* g = findGroup(hand, turn);
-  if (!g || index >= g->lineCount) return 0;
-  return lineStarts_[g->firstLine + index];
+  return entryAt(static_cast<std::size_t>(g - groups_.data()), index).text;
 }
 
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;
-  return lineNumberAt(lineStarts_[g->firstLine + index]);
+  return entryAt(static_cast<std::size_t>(g - groups_.data()), index).number;
+}
+
+std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  const Group* g = findGroup(hand, turn);
+  if (!g || index >= g->lineCount) return 0;
+  // The group (counted from 1, so that 0 names no line) and the index within it.
+  return (static_cast<std::uint64_t>(g - groups_.data()) + 1) << 32 | index;
+}
+
+std::uint64_t GameLog::lineNumberAt(std::uint64_t token) const {
+  const std::uint64_t group = token >> 32;
+  const auto index = static_cast<std::uint32_t>(token);
+  if (group == 0 || group > groups_.size() || index >= groups_[group - 1].lineCount) return 0;
+  return entryAt(static_cast<std::size_t>(group - 1), index).number;
 }

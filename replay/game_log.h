@@ -1,17 +1,26 @@
 #pragma once
-// The game log in memory: the file's bytes, read once, and compact views of its lines
-// grouped into hands and turn groups. Only turn groups that hold lines are stored, so
-// a hand's size does not depend on how high its turn numbers go.
+// The game log in memory: the lines of the file that the replay will read, copied into
+// memory the program owns and grouped into hands and turn groups. The file is read
+// once, start to end, and never mapped: a file that changes or shrinks later cannot
+// change or break what was read. Only turn groups that hold lines are stored, so a
+// hand's size does not depend on how high its turn numbers go.
+//
+// Each stored line costs about its own length: its bytes, its length and how far its
+// line number is from the line before it in its group (one byte for a line that follows
+// directly). Lines that fit no kind, and lines longer than kMaxLineBytes, are not stored.
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class GameLog {
  public:
+  // Longer lines are passed over with a message, without being stored.
+  static constexpr std::uint64_t kMaxLineBytes = std::uint64_t{64} << 20;
+
   // Something the loader noticed about a line: its 1-based line number and a message.
   struct Finding {
     std::uint64_t line;
@@ -22,19 +31,32 @@ class GameLog {
   };
   using FindingSink = std::function<void(const Finding&)>;
 
+  // How a load went. `problem` says why the log cannot be used, for a message after
+  // "mahjong-replay: ": "LOG: <the system's error>" when the file cannot be read,
+  // "LOG looks like UTF-8 text; the log must be Big5" (or UTF-16) for a file in the
+  // wrong encoding. The log is then empty.
+  struct LoadResult {
+    enum class Status { kLoaded, kUnreadable, kWrongEncoding };
+    Status status = Status::kLoaded;
+    std::string problem;
+    explicit operator bool() const { return status == Status::kLoaded; }
+  };
+
   GameLog();
   ~GameLog();
   GameLog(GameLog&&) noexcept;
   GameLog& operator=(GameLog&&) noexcept;
 
-  // Takes the file's whole text and files its lines. Lines that fit no kind, and the
-  // lines after the last end line, are dropped; `notice` hears of each line the loader
-  // drops or cannot file as written (the check mode lists them; the viewer keeps quiet
-  // about the cases the log format defines).
-  void load(std::string bytes, const FindingSink& notice = {});
-  // The same for a file mapped into memory (or read, when it cannot be mapped).
-  // False when the file cannot be opened or read.
-  bool loadFile(const std::string& path, const FindingSink& notice = {});
+  // Files the lines of `bytes`. Lines that fit no kind, and the lines after the last
+  // end line, are dropped; `notice` hears of each line the loader drops or cannot file
+  // as written (the check mode lists them; the viewer keeps quiet about the cases the
+  // log format defines). `name` is what a wrong-encoding problem calls the log.
+  LoadResult load(std::string_view bytes, const FindingSink& notice = {}, const std::string& name = "log");
+  // The same for a whole stream, read a piece at a time.
+  LoadResult load(std::istream& in, const FindingSink& notice = {}, const std::string& name = "log");
+  // The same for a file: a regular file or a pipe, opened and read once. Directories,
+  // devices and files that cannot be opened or read are refused.
+  LoadResult loadFile(const std::string& path, const FindingSink& notice = {});
 
   std::uint32_t handCount() const { return static_cast<std::uint32_t>(hands_.size()); }
   // Turn groups of a hand, empty ones included.
@@ -43,38 +65,58 @@ class GameLog {
   // The first turn group numbered `turn` or later that holds a line, or the hand's
   // turn group count when there is none.
   std::uint32_t nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const;
-  // A line without its line end. Requires index < lineCount(hand, turn).
+  // A line without its line end; empty when there is no such line. Reading the lines
+  // of a group in order costs a constant time per line.
   std::string_view line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
-  // The 1-based number in the file of that line (counted on demand: for messages).
+  // The 1-based number in the file of that line; 0 when there is no such line.
   std::uint64_t lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
-  // Where that line starts in the text, cheap to keep; lineNumberAt turns it into a number.
+  // A cheap token for that line; lineNumberAt turns it into the line's number.
   std::uint64_t lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
-  std::uint64_t lineNumberAt(std::uint64_t start) const;
-  std::uint64_t totalLines() const { return lineStarts_.size(); }
+  std::uint64_t lineNumberAt(std::uint64_t token) const;
+  // Lines filed into hands.
+  std::uint64_t totalLines() const { return totalLines_; }
 
  private:
+  // A turn group: `lineCount` lines from `begin` in the stored text.
   struct Group {
     std::uint32_t turn;
-    std::uint32_t firstLine;
     std::uint32_t lineCount;
+    std::uint64_t begin;
   };
   struct Hand {
     std::uint32_t firstGroup;
     std::uint32_t groupEntries;
     std::uint32_t turnGroups;
   };
-  class Storage;
+  // One stored line, as read from `pos`.
+  struct Entry {
+    std::uint64_t next;  // where the next line of the group starts
+    std::uint64_t number;
+    std::string_view text;
+  };
+  // Where the last line asked for was: the replay asks for lines in order.
+  struct Cursor {
+    std::size_t group = SIZE_MAX;
+    std::uint32_t index = 0;
+    std::uint64_t pos = 0;
+    Entry entry{};
+  };
+  class Builder;
 
-  void index(const FindingSink& notice);
+  void clear();
   const Group* findGroup(std::uint32_t hand, std::uint32_t turn) const;
-  std::string_view lineAt(std::uint64_t start) const;
+  // Entry `index` of group g; needs index < its line count.
+  const Entry& entryAt(std::size_t g, std::uint32_t index) const;
+  Entry decode(std::uint64_t pos, std::uint64_t previousNumber) const;
 
-  std::unique_ptr<Storage> storage_;
-  std::string_view text_;
-  std::vector<std::uint64_t> lineStarts_;  // byte offsets of the filed lines, in replay order
+  // Each line: a varint of (length << 1 | explicit number), the number's varint when
+  // explicit (the absolute number for a group's first line, else the distance from
+  // the line before), then the bytes. A line right after the one before it is implicit.
+  std::string text_;
   std::vector<Group> groups_;
   std::vector<Hand> hands_;
-  std::vector<std::uint64_t> checkpoints_;  // byte offset of every 4096th line of the file
+  std::uint64_t totalLines_ = 0;
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
+  mutable Cursor cursor_;
 };

@@ -33,35 +33,33 @@ std::string dealerAnnotation(std::int32_t runCount) {
 
 }  // namespace
 
-Subject::Subject(const std::string& fileName, MessageSink sink)
+Subject::Subject(const std::string& fileName, MessageSink sink, GameLog::FindingSink loaderSink)
     : fileName_(fileName), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
   createPlayers();
-  auto notice = [this](const GameLog::Finding& finding) {
-    if (!finding.definedDrop) {
-      lastLineNumber_ = finding.line;
-      lastLineFromLog_ = false;
-      report(finding.message);
-    }
-  };
-  if (!logs.loadFile(fileName, notice)) {
-    std::cerr << "Open file error!" << std::endl;
-    loadProblem_ = fileName + ": cannot be read";
-    logs = GameLog();
-  }
+  const GameLog::LoadResult result = logs.loadFile(fileName, loaderSink ? loaderSink : loaderNotice());
+  if (result.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!" << std::endl;
+  loadProblem_ = text::printable(result.problem);
+  loadStatus_ = result.status;
   finishLoading();
 }
 
 Subject::Subject(std::string name, std::string bytes, MessageSink sink)
     : fileName_(std::move(name)), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
   createPlayers();
-  logs.load(std::move(bytes), [this](const GameLog::Finding& finding) {
+  const GameLog::LoadResult result = logs.load(bytes, loaderNotice(), fileName_);
+  loadProblem_ = text::printable(result.problem);
+  loadStatus_ = result.status;
+  finishLoading();
+}
+
+GameLog::FindingSink Subject::loaderNotice() {
+  return [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
       lastLineNumber_ = finding.line;
       lastLineFromLog_ = false;
       report(finding.message);
     }
-  });
-  finishLoading();
+  };
 }
 
 Subject& Subject::getInstance(const std::string& fileName) {
@@ -81,8 +79,9 @@ void Subject::finishLoading() {
 }
 
 void Subject::parse(std::istream& in) {
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  logs.load(std::move(bytes));
+  const GameLog::LoadResult result = logs.load(in, loaderNotice(), fileName_);
+  loadProblem_ = text::printable(result.problem);
+  loadStatus_ = result.status;
   finishLoading();
 }
 
@@ -91,10 +90,12 @@ std::uint64_t Subject::lastLineNumber() const {
 }
 
 void Subject::report(const std::string& message) const {
-  std::string text = fileName_;
+  // Fields quoted in a message can be any bytes and any length: no control byte is
+  // written raw, and a message stays a line of reasonable length.
+  std::string text = text::printable(fileName_);
   const std::uint64_t line = lastLineNumber();
   if (line > 0) text += ":" + std::to_string(line);
-  text += ": " + message;
+  text += ": " + text::printable(message, kMaxMessageBytes);
   if (messageSink_) {
     messageSink_(text);
   } else {

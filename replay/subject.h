@@ -21,11 +21,15 @@ class Subject {
   using Record = text::Fields;
 
   using MessageSink = std::function<void(const std::string&)>;
+  // A message is cut to this many bytes (a quoted field can be megabytes long).
+  static constexpr std::size_t kMaxMessageBytes = 512;
 
   // Creates the four seats and loads the named log. "Open file error!" on standard
-  // error when it cannot be read; the log is then empty.
-  // `sink`, when given, hears the messages instead of standard error, loading included.
-  explicit Subject(const std::string& fileName, MessageSink sink = {});
+  // error when it cannot be read; the log is then empty and loadProblem() says why.
+  // `sink`, when given, hears the messages instead of standard error, loading included;
+  // `loaderSink`, when given, hears everything the loader noticed instead (the log
+  // check lists even what the log format drops on purpose).
+  explicit Subject(const std::string& fileName, MessageSink sink = {}, GameLog::FindingSink loaderSink = {});
   // Loads a log from bytes in memory; `name` is what messages call the file.
   Subject(std::string name, std::string bytes, MessageSink sink = {});
   Subject(const Subject&) = delete;
@@ -68,6 +72,7 @@ class Subject {
   // "game.csv: No such file or directory"); empty when it was read. A log that cannot
   // be used replays as an empty log.
   const std::string& loadProblem() const { return loadProblem_; }
+  GameLog::LoadResult::Status loadStatus() const { return loadStatus_; }
   // The 1-based file line of the record read last; 0 before any.
   std::uint64_t lastLineNumber() const;
   // Also report tile codes and bonus ranks that name no picture (the log check does).
@@ -88,6 +93,7 @@ class Subject {
 
  private:
   void createPlayers();
+  GameLog::FindingSink loaderNotice();
   void finishLoading();
   Record setUpHand(const Record& header);
   void applyScore(const Record& record);
@@ -97,6 +103,7 @@ class Subject {
 
   std::string fileName_;
   std::string loadProblem_;
+  GameLog::LoadResult::Status loadStatus_ = GameLog::LoadResult::Status::kLoaded;
   std::ostream* summaryOut_;
   MessageSink messageSink_;
   // The line read last: a number the loader gave, or where the line starts in the log

@@ -69,4 +69,30 @@ std::optional<std::int32_t> parseDecimal(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+std::string printable(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  const bool cut = text.size() > maxBytes;
+  if (cut) text = text.substr(0, maxBytes > 3 ? maxBytes - 3 : 0);
+  out.reserve(text.size());
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  if (cut) out += "...";
+  return out;
+}
+
 }  // namespace text

@@ -6,19 +6,44 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace text {
 
 // A split line or list: views into the text that was split, which must outlive it.
-// Holds up to 16 fields without allocating.
+// Holds up to 16 fields without allocating. Only the first kMaxStored fields are kept
+// (no record reads further); size() still counts them all, and a field past the kept
+// ones reads as empty, so a line of millions of commas costs no memory.
 class Fields {
  public:
+  static constexpr std::size_t kMaxStored = 4096;
+
+  Fields() = default;
+  // Copies only the filled spans: the rest of the inline storage is never read.
+  Fields(const Fields& other) : overflow_(other.overflow_), size_(other.size_) { copyInline(other); }
+  Fields(Fields&& other) noexcept : overflow_(std::move(other.overflow_)), size_(other.size_) { copyInline(other); }
+  Fields& operator=(const Fields& other) {
+    if (this != &other) {
+      overflow_ = other.overflow_;
+      size_ = other.size_;
+      copyInline(other);
+    }
+    return *this;
+  }
+  Fields& operator=(Fields&& other) noexcept {
+    overflow_ = std::move(other.overflow_);
+    size_ = other.size_;
+    copyInline(other);
+    return *this;
+  }
+  ~Fields() = default;
+
   void push_back(std::string_view field) {
     if (size_ < kInline) {
       inline_[size_] = {field.data(), field.size()};
-    } else {
+    } else if (size_ < kMaxStored) {
       overflow_.push_back(field);
     }
     ++size_;
@@ -26,7 +51,8 @@ class Fields {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::string_view operator[](std::size_t i) const {
-    return i < kInline ? std::string_view(inline_[i].data, inline_[i].size) : overflow_[i - kInline];
+    if (i < kInline) return std::string_view(inline_[i].data, inline_[i].size);
+    return i - kInline < overflow_.size() ? overflow_[i - kInline] : std::string_view{};
   }
   // Field i, or the empty text when the record has no field i.
   std::string_view field(std::size_t i) const { return i < size_ ? (*this)[i] : std::string_view{}; }
@@ -38,6 +64,11 @@ class Fields {
     const char* data;
     std::size_t size;
   };
+  void copyInline(const Fields& other) {
+    const std::size_t filled = size_ < kInline ? size_ : kInline;
+    for (std::size_t i = 0; i < filled; ++i) inline_[i] = other.inline_[i];
+  }
+
   std::array<Span, kInline> inline_;
   std::vector<std::string_view> overflow_;
   std::size_t size_ = 0;
@@ -77,6 +108,11 @@ void forEachWord(std::string_view text, F&& f) {
 // white space, an optional sign, digits; anything after the digits is ignored.
 // Empty when there are no digits or the value does not fit a signed 32-bit integer.
 std::optional<std::int32_t> parseDecimal(std::string_view text);
+
+// `text` with every control byte (below 0x20, and 0x7F) written as \r, \n, \t or
+// \xNN, so that a message is always one printable line; other bytes (Big5 included)
+// are kept. Longer than `maxBytes`, it is cut there and ends in "...".
+std::string printable(std::string_view text, std::size_t maxBytes = SIZE_MAX);
 
 inline bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
