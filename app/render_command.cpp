@@ -2,25 +2,26 @@
 
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
+#include "render/output_file.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
+#include "tiles/tiles.h"
 
 namespace {
 
 constexpr std::string_view kRenderUsage =
-    "usage: mahjong-replay --render OUT.png [--hand N] [--turn T] [--size WxH] LOG\n";
+    "usage: mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--size WxH] [--] LOG\n";
 
 struct RenderOptions {
   std::string output;
@@ -29,6 +30,7 @@ struct RenderOptions {
   std::optional<std::uint32_t> turn;
   int width = kDefaultRenderWidth;
   int height = kDefaultRenderHeight;
+  bool sizeGiven = false;
 };
 
 int badArguments(const std::string& message) {
@@ -64,11 +66,14 @@ bool parseSize(std::string_view text, int& width, int& height) {
 std::string parseArguments(int argc, char** argv, RenderOptions& options) {
   if (argc < 3) return "missing OUT.png and LOG";
   options.output = argv[2];
-  if (options.output.empty() || options.output[0] == '-') return "the first argument must be OUT.png";
+  if (options.output.empty() || (options.output[0] == '-' && options.output != "-")) {
+    return "the first argument must be OUT.png (or - for standard output)";
+  }
   std::optional<std::string> log;
+  bool optionsEnded = false;
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool takesValue = arg == "--hand" || arg == "--turn" || arg == "--size";
+    const bool takesValue = !optionsEnded && (arg == "--hand" || arg == "--turn" || arg == "--size");
     if (takesValue) {
       if (i + 1 >= argc) return std::string(arg) + " needs a value";
       const std::string_view value = argv[++i];
@@ -79,15 +84,19 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
         options.hand = number;
       } else if (arg == "--turn") {
         if (options.turn) return "--turn given twice";
-        if (!parseNumber(value, number)) return "--turn needs a turn number from 0, not '" + std::string(value) + "'";
+        if (!parseNumber(value, number)) return "--turn needs a turn number from 1, not '" + std::string(value) + "'";
         options.turn = number;
       } else {
+        if (options.sizeGiven) return "--size given twice";
         if (!parseSize(value, options.width, options.height)) {
           return "--size needs WxH with sides from 1 to " + std::to_string(OffscreenContext::kMaxSide) + ", not '" +
                  std::string(value) + "'";
         }
+        options.sizeGiven = true;
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + std::string(arg);
     } else if (log) {
       return "more than one LOG given";
@@ -100,10 +109,17 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
   return {};
 }
 
-// The output must not be the log itself (under any name).
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+bool endsInPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".png";
+}
+
+std::string joined(const std::vector<std::string>& folders) {
+  std::string text;
+  for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder;
+  return text;
 }
 
 }  // namespace
@@ -111,32 +127,62 @@ bool sameFile(const std::string& a, const std::string& b) {
 int renderCommand(int argc, char** argv) {
   RenderOptions options;
   if (const std::string problem = parseArguments(argc, argv, options); !problem.empty()) return badArguments(problem);
-  if (!std::ifstream(options.log, std::ios::binary)) return failure("cannot read " + options.log);
-  if (sameFile(options.output, options.log)) return badArguments("OUT.png is the log " + options.log);
 
-  // Pictures become textures, and seats hold texture names: the context and the
-  // pictures come before the replay. The pictures are decoded while the context is made.
+  // Where the picture goes, known before any work: the log is never written over (under
+  // any name), and a file is only made or replaced under a picture's name.
+  OutputTarget target;
+  if (const std::string problem = resolveOutput(options.output, target); !problem.empty()) return failure(problem);
+  if (isSameFile(target, options.log)) return badArguments("OUT.png is the log " + options.log);
+  if (target.kind == OutputTarget::Kind::kReplace && !endsInPng(options.output)) {
+    return badArguments("OUT.png must end in .png, not '" + options.output + "'");
+  }
+  // A picture on standard output has it to itself: everything else goes to standard error.
+  if (writesToStandardOutput(target)) TextureApp::reportMissingPicturesTo(stderr);
+
+  // The pictures are decoded while the log loads and the context is made.
   TextureApp::preloadPictures();
   std::string error;
-  std::unique_ptr<OffscreenContext> offscreen = OffscreenContext::create(options.width, options.height, error);
-  if (!offscreen) return failure(error);
-  Player::initTexture();
+  // Made now, so that a folder that takes no new file is known before the work.
+  std::unique_ptr<OutputFile> out = OutputFile::open(target, error);
+  if (!out) return failure(error);
 
   Subject& subject = Subject::getInstance(options.log);
   morvane::morvane = &subject;
+  if (writesToStandardOutput(target)) subject.setSummaryStream(std::cerr);
+  if (!subject.loadProblem().empty()) {
+    std::cerr << "mahjong-replay: " << subject.loadProblem() << "\n";
+    return 1;
+  }
+  if (subject.roundCount == 0) return failure(options.log + " holds no complete hand: there is no position to paint");
+  const std::uint32_t hand = options.hand.value_or(1);
+  if (hand > subject.roundCount) {
+    return badArguments("--hand " + std::to_string(hand) + ": " + options.log + " has " +
+                        std::to_string(subject.roundCount) + " hands");
+  }
+
+  // Seats hold picture ids looked up as the replay goes: the context and the pictures
+  // come before the first step.
+  std::unique_ptr<OffscreenContext> offscreen = OffscreenContext::create(options.width, options.height, error);
+  if (!offscreen) return failure(error);
+  Player::initTexture();
+  if (const auto& missing = TextureApp::missingPictureNames(); !missing.empty()) {
+    const TextureApp::PictureFolder& folder = TextureApp::pictureFolder();
+    const std::string count = std::to_string(missing.size()) + " of " + std::to_string(tiles::kPictureCount);
+    return failure(folder.found ? count + " pictures did not load from " + folder.path
+                                : count + " pictures are missing: no " + std::string(tiles::pictureNames()[0]) +
+                                      ".png in " + joined(folder.searched));
+  }
+
   if (!options.hand && !options.turn) {
     subject.run();
   } else {
-    const std::uint32_t hand = options.hand.value_or(1);
-    if (hand > subject.roundCount) {
-      return badArguments("--hand " + std::to_string(hand) + ": " + options.log + " has " +
-                          std::to_string(subject.roundCount) + " hands");
-    }
     subject.setRound(hand - 1);
     if (options.turn) {
-      if (*options.turn >= subject.turnCount) {
+      // The turn box offers turns 1 to turnCount - 1.
+      if (*options.turn < 1 || *options.turn >= subject.turnCount) {
+        const std::string range = subject.turnCount > 1 ? "turns 1 to " + std::to_string(subject.turnCount - 1) : "no turns";
         return badArguments("--turn " + std::to_string(*options.turn) + ": hand " + std::to_string(hand) + " of " +
-                            options.log + " has turns 0 to " + std::to_string(subject.turnCount - 1));
+                            options.log + " has " + range);
       }
       subject.setTurn(*options.turn);
     }
@@ -149,6 +195,6 @@ int renderCommand(int argc, char** argv) {
     beginFrame(canvas);
     subject.render();
   }
-  if (!writePng(options.output, options.width, options.height, offscreen->readPixels(), error)) return failure(error);
+  if (!writePng(*out, options.width, options.height, offscreen->readPixels(), error)) return failure(error);
   return 0;
 }

@@ -194,16 +194,10 @@ std::vector<std::uint8_t> OffscreenContext::readPixels() {
   return topDown;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-              std::string& error) {
+bool writePng(OutputFile& out, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   if (width < 1 || height < 1 || rgba.size() != rowBytes * static_cast<std::size_t>(height)) {
     error = "internal error: the pixels do not match the picture size";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
@@ -212,13 +206,24 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = info && writeRows(file, png, info, width, height, rows.data());
+  errno = 0;
+  const bool ok = info && writeRows(out.stream(), png, info, width, height, rows.data());
+  const int why = errno;
   png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(file) == 0;
-  if (!ok || !closed) {
-    error = "cannot write " + path + ": writing the PNG failed";
-    std::remove(path.c_str());
+  if (!ok) {
+    const std::string& name = out.target().name;
+    error = "cannot write " + (name == "-" ? std::string("standard output") : name) + ": " +
+            (why ? std::strerror(why) : "writing the PNG failed");
     return false;
   }
-  return true;
+  return out.commit(error);
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
+  OutputTarget target;
+  error = resolveOutput(path, target);
+  if (!error.empty()) return false;
+  std::unique_ptr<OutputFile> out = OutputFile::open(target, error);
+  return out && writePng(*out, width, height, rgba, error);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "render/output_file.h"
+
 class OffscreenContext {
  public:
   // The largest width or height asked of the framebuffer.
@@ -39,7 +41,10 @@ class OffscreenContext {
   int height_ = 0;
 };
 
-// Writes RGBA bytes, top row first, as an 8-bit RGBA PNG. Returns false and says why
-// in `error` when the file cannot be written; a partly written file is removed.
+// Writes RGBA bytes, top row first, as an 8-bit RGBA PNG into `out` and commits it: a
+// regular file is replaced only by the whole picture. Returns false and says why in
+// `error` when it cannot be written; the target is then as it was.
+bool writePng(OutputFile& out, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error);
+// The same for a name: "-" for standard output, a device, or a file made or replaced.
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);

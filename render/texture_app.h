@@ -3,30 +3,64 @@
 // OpenCV. Every call needs a current OpenGL context.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TextureApp {
 
 // The largest width or height a picture may have; bigger files are refused before
 // any pixel memory is taken.
-inline constexpr int kMaxPictureSide = 4096;
+inline constexpr int kMaxPictureSide = 8192;
+// The largest texture a picture becomes: bigger ones are scaled down, keeping their
+// aspect, as they are read (a tile is drawn a few dozen pixels wide).
+inline constexpr int kMaxTextureWidth = 256;
+inline constexpr int kMaxTextureHeight = 512;
+
+// Where the table's pictures are looked for, in this order: `first` when given (a
+// folder the user names), ../assets/texture/ under the working directory, then beside
+// the program: <its folder>/../assets/texture/ (the build tree) and
+// <its folder>/../share/mahjong-replay/texture/ (installed). Each ends in '/'.
+std::vector<std::string> pictureFolderCandidates(std::string_view first = {});
+
+struct PictureFolder {
+  std::string path;                   // the folder the pictures are read from
+  bool found = false;                 // it holds the first picture; else the first candidate
+  std::vector<std::string> searched;  // the candidates, in order
+};
+// The first of `candidates` that holds a regular file named after the first picture
+// ("0A.png"); when none does, the first candidate, not found.
+PictureFolder findPictureFolder(std::vector<std::string> candidates);
+// The folder this process reads its pictures from, found once among the candidates.
+const PictureFolder& pictureFolder();
+
+// Where "cannot find" lines go: standard output unless told otherwise (a picture
+// written to standard output needs it to itself).
+void reportMissingPicturesTo(std::FILE* stream);
 
 // Loads the picture at `path` into a new texture (GL_REPLACE, linear filters, mipmaps
-// built by GLU). Paths ending in ".png" (exactly, lower case) are read by
-// LoadPngImage, any other name by OpenCV in colour. On failure prints
-// "cannot find <path> \n" on standard output and returns 0.
+// built by GLU). Paths ending in ".png" (exactly, lower case) are read by libpng, any
+// other name by OpenCV in colour; only regular files are opened, and a picture larger
+// than kMaxTextureWidth x kMaxTextureHeight is scaled down, with a line on standard
+// error. On failure prints "cannot find <path> \n" on standard output and returns 0.
 std::uint32_t GenTexture(const char* path);
 
 // Decodes a PNG file into 8-bit RGB or RGBA rows, tightly packed, bottom row first.
 // Palettes and transparency become RGB/RGBA, 16-bit samples 8-bit, grey RGB and grey
 // with alpha RGBA, so a pixel is always 3 or 4 bytes (`hasAlpha` tells which). Returns
-// false, with the outputs unusable, when the file cannot be opened or decoded, is
-// larger than kMaxPictureSide on a side, or its pixels cannot be allocated. libpng's
-// own messages go to standard error.
+// false, with the outputs unusable, when the file is not a regular file, cannot be
+// opened or decoded, is larger than kMaxPictureSide on a side, or its pixels cannot be
+// allocated. libpng's own messages go to standard error.
 bool LoadPngImage(const char* path, int& outWidth, int& outHeight, bool& hasAlpha,
                   std::unique_ptr<unsigned char[]>& outData);
+// The same, scaled down (a box filter, keeping the aspect) to at most maxWidth x
+// maxHeight as the rows are read, so that a large picture never sits whole in memory
+// (but for interlaced files). `fileWidth` and `fileHeight` get the size in the file.
+bool LoadPngImageWithin(const char* path, int maxWidth, int maxHeight, int& outWidth, int& outHeight,
+                        bool& hasAlpha, std::unique_ptr<unsigned char[]>& outData, int& fileWidth,
+                        int& fileHeight);
 
 // Starts decoding the table's pictures on a worker thread, so that the first paint
 // only has to upload them; needs no OpenGL context. Player::initTexture takes what the
