@@ -11,6 +11,10 @@
 #include <istream>
 #include <numeric>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "tiles/text.h"
 #include "tiles/words.h"
 
@@ -23,6 +27,63 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 constexpr std::size_t kEncodingSample = 4096;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One pass over a line: where it ends (its LF, or null at the end of the text), how many
+// commas it holds (counted up to six) and where the first one is.
+struct LineScan {
+  const char* lf;
+  std::size_t commas;
+  const char* firstComma;
+};
+
+#ifdef __SSE2__
+// Bits set in a 32-bit mask; commas are counted a block at a time.
+inline unsigned bitCount(std::uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The LFs and commas of 32 bytes, one bit a byte.
+inline void blockMasks(const char* p, std::uint32_t& lf, std::uint32_t& commas) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newline))) |
+       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newline))) << 16;
+  commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, comma))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, comma))) << 16;
+}
+#endif
+
+// Counting stops at six: the loader only asks whether a line has exactly five fields.
+LineScan scanLine(const char* p, const char* end) {
+  std::size_t commas = 0;
+  const char* first = nullptr;
+#ifdef __SSE2__
+  while (end - p >= 32) {
+    std::uint32_t lfMask = 0;
+    std::uint32_t commaMask = 0;
+    blockMasks(p, lfMask, commaMask);
+    if (lfMask != 0) commaMask &= (lfMask & (0u - lfMask)) - 1;  // commas before the LF only
+    if (commaMask != 0 && first == nullptr) first = p + __builtin_ctz(commaMask);
+    if (commas < 6) commas += bitCount(commaMask);
+    if (lfMask != 0) return {p + __builtin_ctz(lfMask), std::min<std::size_t>(commas, 6), first};
+    p += 32;
+  }
+  commas = std::min<std::size_t>(commas, 6);
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n') return {p, commas, first};
+    if (*p == ',') {
+      if (first == nullptr) first = p;
+      if (commas < 6) ++commas;
+    }
+  }
+  return {nullptr, commas, first};
+}
+
 
 void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -131,8 +192,6 @@ class GameLog::Builder {
     // The unfinished hand belongs to no hand.
     log_.text_.resize(handText_);
     log_.groups_.resize(handGroup_);
-    log_.text_.shrink_to_fit();
-    log_.groups_.shrink_to_fit();
     return result_;
   }
 
@@ -157,11 +216,14 @@ class GameLog::Builder {
   // Cuts bytes into lines; a line cut by the end of the piece waits for the next one.
   void cut(std::string_view bytes) {
     while (!bytes.empty() && !stopped_) {
-      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
-      const std::size_t length =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+      const LineScan scan = scanLine(bytes.data(), bytes.data() + bytes.size());
+      const bool found = scan.lf != nullptr;
+      const std::size_t length = found ? static_cast<std::size_t>(scan.lf - bytes.data()) : bytes.size();
       if (found && partialLength_ == 0 && length <= kMaxLineBytes) {
-        process(bytes.substr(0, length));  // the usual case: a whole line in the piece
+        // The usual case: a whole line in the piece, its commas counted on the way.
+        const std::size_t firstComma =
+            scan.firstComma ? static_cast<std::size_t>(scan.firstComma - bytes.data()) : std::string_view::npos;
+        process(bytes.substr(0, length), scan.commas, firstComma);
       } else {
         // A line too long to keep is only counted.
         partialLength_ += length;
@@ -187,22 +249,22 @@ class GameLog::Builder {
                " bytes); passed over",
            false);
     } else {
-      process(partial_);
+      const std::size_t firstComma = partial_.find(',');
+      std::size_t commas = 0;
+      for (std::size_t at = firstComma; at != std::string::npos && commas < 6; at = partial_.find(',', at + 1)) ++commas;
+      process(partial_, commas, firstComma);
     }
     partial_.clear();
     partialLength_ = 0;
     tooLong_ = false;
   }
 
-  // One whole line, without its LF.
-  void process(std::string_view line) {
+  // One whole line, without its LF, with its commas counted up to six (a CR before the
+  // LF is no comma) and the place of its first comma.
+  void process(std::string_view line, std::size_t commas, std::size_t firstComma) {
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t comma = line.find(',');
-    const std::string_view field0 = line.substr(0, comma);
-    // Only "exactly five fields" matters: count commas up to five.
-    std::size_t commas = 0;
-    for (std::size_t at = comma; at != std::string_view::npos && commas < 5; at = line.find(',', at + 1)) ++commas;
+    const std::string_view field0 = line.substr(0, firstComma);
     const bool fiveFields = commas == 4;
     const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
 

@@ -91,6 +91,95 @@ TEST(GameLog, FilesLinesIntoHandsAndTurnGroups) {
   for (const Case& c : cases) EXPECT_EQ(shape(c.log), c.hands) << c.what;
 }
 
+// Every line of a log as (hand, turn, line number, text), in replay order.
+std::vector<std::string> replayOrder(const GameLog& log) {
+  std::vector<std::string> out;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
+      for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
+        out.push_back(std::to_string(h) + "/" + std::to_string(t) + "@" + std::to_string(log.lineNumber(h, t, i)) +
+                      " " + std::string(log.line(h, t, i)));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(GameLog, TurnsThatJumpBackAndForthKeepEveryLineInFileOrderWithItsNumber) {
+  // Far more groups than lines would ever need: the loader merges them as it goes.
+  std::string log;
+  std::vector<std::string> odd, even;
+  const int n = 300000;
+  for (int i = 0; i < n; ++i) {
+    const std::string line = std::to_string(i % 2 + 1) + "," + std::to_string(i);
+    log += line + "\n";
+    (i % 2 ? even : odd).push_back("0/" + std::to_string(i % 2 + 1) + "@" + std::to_string(i + 1) + " " + line);
+  }
+  log += "junk\n\n2,last\nscore\n";
+  GameLog g;
+  ASSERT_TRUE(g.load(log));
+  std::vector<std::string> want;
+  want.push_back("0/0@" + std::to_string(n + 2) + " ");  // the blank line goes to group 0
+  want.insert(want.end(), odd.begin(), odd.end());
+  want.insert(want.end(), even.begin(), even.end());
+  want.push_back("0/2@" + std::to_string(n + 3) + " 2,last");
+  want.push_back("0/2@" + std::to_string(n + 4) + " score");
+  EXPECT_EQ(replayOrder(g), want);
+  EXPECT_EQ(g.totalLines(), static_cast<std::uint64_t>(n) + 3);
+}
+
+TEST(GameLog, ALineOverTheBoundIsPassedOverUnstoredInOnePieceOrMany) {
+  const std::string huge(GameLog::kMaxLineBytes + 1, 'x');
+  const std::string log = "1,a\n" + huge + "\n1,b\nscore\n";
+  for (const bool streamed : {false, true}) {
+    std::vector<GameLog::Finding> findings;
+    GameLog g;
+    auto sink = [&](const GameLog::Finding& f) { findings.push_back(f); };
+    std::istringstream in(log);
+    ASSERT_TRUE(streamed ? g.load(in, sink) : g.load(log, sink));
+    EXPECT_EQ(replayOrder(g), (std::vector<std::string>{"0/1@1 1,a", "0/1@3 1,b", "0/1@4 score"})) << streamed;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].line, 2u);
+    EXPECT_FALSE(findings[0].definedDrop);
+    EXPECT_NE(findings[0].message.find("longer than 67108864 bytes"), std::string::npos);
+  }
+}
+
+TEST(GameLog, ALogInTheWrongEncodingIsNamedAsSuch) {
+  const std::string utf8Log = "1,0,\xE6\x91\xB8,1A,1A 2A,,,,,\nscore,0,0,0,0\n";  // 摸 in UTF-8
+  const std::string big5Log = lines({kHeader, seatLine(0), "1,0," + kDraw + ",1A,1A,,,,,", "score,0,0,0,0"});
+  std::string utf16;
+  for (char c : std::string("1,0,x\r\nscore,0,0,0,0\r\n")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* encoding;  // null: a log to load
+  };
+  const Case cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + big5Log, "UTF-8"},
+      {"UTF-8 keywords", utf8Log, "UTF-8"},
+      {"UTF-16 little-endian with its mark", "\xFF\xFE" + utf16, "UTF-16"},
+      {"UTF-16 big-endian with its mark", "\xFE\xFF" + utf16.substr(1), "UTF-16"},
+      {"UTF-16 without a mark", utf16, "UTF-16"},
+      {"a Big5 log", big5Log, nullptr},
+      {"plain ASCII", "1,a\nscore\n", nullptr},
+      {"Big5 and UTF-8 keywords both", big5Log + utf8Log, nullptr},
+      {"NUL bytes only", std::string(100, '\0') + "\nscore\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    GameLog g;
+    const GameLog::LoadResult result = g.load(c.bytes, {}, "game.csv");
+    if (c.encoding) {
+      EXPECT_EQ(result.status, GameLog::LoadResult::Status::kWrongEncoding) << c.what;
+      EXPECT_EQ(result.problem, std::string("game.csv looks like ") + c.encoding + " text; the log must be Big5") << c.what;
+      EXPECT_EQ(g.handCount(), 0u) << c.what;
+    } else {
+      EXPECT_TRUE(result) << c.what;
+      EXPECT_GE(g.handCount(), 1u) << c.what;
+    }
+  }
+}
+
 TEST(GameLog, TurnNumbersOfAHundredAndMoreAreKept) {
   GameLog log;
   log.load(lines({"1,a", "250,b", "99999,c", "score"}));
@@ -138,14 +227,30 @@ TEST(GameLog, AGigabyteLineIsPassedOverAndTheHandAfterItKept) {
   EXPECT_EQ(findings[0].line, 1u);
 }
 
-TEST(GameLog, LoadsAFileAndRefusesADirectory) {
+TEST(GameLog, LoadsAFileAndRefusesWhatIsNoLogWithTheSystemsReason) {
   GameLog log;
   EXPECT_TRUE(log.loadFile(TEST_DATA_DIR "/two_hands.csv"));
   EXPECT_EQ(log.handCount(), 2u);
-  GameLog dir;
-  EXPECT_FALSE(dir.loadFile(TEST_DATA_DIR));
-  EXPECT_FALSE(dir.loadFile(TEST_DATA_DIR "/no-such-file"));
-  EXPECT_EQ(dir.handCount(), 0u);
+  const std::string loop = testing::TempDir() + "/loop.csv";
+  ::unlink(loop.c_str());
+  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  const struct {
+    std::string path;
+    std::string problem;
+  } cases[] = {
+      {TEST_DATA_DIR, TEST_DATA_DIR ": Is a directory"},
+      {TEST_DATA_DIR "/no-such-file", TEST_DATA_DIR "/no-such-file: No such file or directory"},
+      {loop, loop + ": Too many levels of symbolic links"},
+      {"/dev/zero", "/dev/zero: is a device, not a log file"},
+  };
+  for (const auto& c : cases) {
+    GameLog refused;
+    const GameLog::LoadResult result = refused.loadFile(c.path);
+    EXPECT_EQ(result.status, GameLog::LoadResult::Status::kUnreadable) << c.path;
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(refused.handCount(), 0u);
+  }
+  ::unlink(loop.c_str());
 }
 
 // A replay of bytes in memory, with its messages and summary lines kept.

@@ -29,6 +29,33 @@ TEST(Text, SplitAllKeepsEveryFieldIncludingEmptyOnes) {
   EXPECT_EQ(f.field(99), "");
 }
 
+TEST(Text, SplitAllCountsEveryFieldButKeepsOnlyTheFirstOnes) {
+  const std::string line = "a," + std::string(100000, ',') + "z";
+  const text::Fields fields = text::splitAll(line, ',');
+  EXPECT_EQ(fields.size(), 100002u);
+  EXPECT_EQ(fields[0], "a");
+  EXPECT_EQ(fields[text::Fields::kMaxStored], "");
+  EXPECT_EQ(fields.field(100001), "");  // past the kept fields: read as empty
+  const text::Fields copy = fields;     // copies only what was filled
+  EXPECT_EQ(copy.size(), fields.size());
+  EXPECT_EQ(copy[0], "a");
+}
+
+TEST(Text, PrintableWritesControlBytesAsEscapesAndCutsLongText) {
+  const struct {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  } cases[] = {
+      {"plain", SIZE_MAX, "plain"},
+      {"a\rb\nc\td", SIZE_MAX, "a\\rb\\nc\\td"},
+      {std::string("\0\x1B\x7F", 3), SIZE_MAX, "\\x00\\x1B\\x7F"},
+      {"\xAD\xB7", SIZE_MAX, "\xAD\xB7"},  // Big5 bytes stay
+      {"abcdefghij", 8, "abcde..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::printable(c.in, c.max), c.out) << c.in;
+}
+
 TEST(Text, SplitWordsTreatsRunsOfSpacesAsOne) {
   using V = std::vector<std::string>;
   EXPECT_EQ(all(text::splitWords("")), V{});
