@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <istream>
+#include <locale>
 #include <limits>
 #include <ostream>
 
@@ -20,6 +23,7 @@
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -31,6 +35,10 @@ constexpr int kDesignHeight = 844;
 constexpr double kMinInterval = 0.1;   // seconds
 constexpr double kMaxInterval = 10.0;  // seconds
 constexpr int kInitialTurnMaximum = 100;
+
+// The problem banner: dark red on pale red.
+const QColor kBannerBackground(0xF8, 0xD7, 0xDA);
+const QColor kBannerText(0x72, 0x1C, 0x24);
 
 // Latin text in the designed faces (or their metric twins), Chinese in a CJK face.
 const QStringList kCalibri = {"Calibri", "Carlito", "WenQuanYi Micro Hei", "Noto Sans CJK TC"};
@@ -63,12 +71,24 @@ int intervalMs(double seconds) {
 
 }  // namespace
 
-std::string askFileName(std::istream& in, std::ostream& out) {
-  std::string name = "test2.csv";
+std::optional<std::string> askFileName(std::istream& in, std::ostream& out) {
   out << "Enter file name: " << std::flush;
+  // As `in >> word` reads, but a byte at a time, so that an endless line is refused
+  // once it passes the cap instead of filling memory.
   std::string word;
-  if (in >> word) name = word;
-  return name;
+  const std::istream::sentry ready(in);  // skips the leading whitespace
+  if (ready) {
+    const auto& ctype = std::use_facet<std::ctype<char>>(in.getloc());
+    for (;;) {
+      const int next = in.peek();
+      if (next == std::istream::traits_type::eof()) break;
+      if (ctype.is(std::ctype_base::space, std::istream::traits_type::to_char_type(next))) break;
+      if (word.size() == kMaxTypedFileName) return std::nullopt;
+      word.push_back(std::istream::traits_type::to_char_type(in.get()));
+    }
+  }
+  if (word.empty()) return "test2.csv";
+  return word;
 }
 
 int fromDesign(int designPixels) { return static_cast<int>(std::lround(designPixels * 2.0 / 3.0)); }
@@ -103,6 +123,8 @@ MyForm::MyForm(Subject& subject, QWidget* parent) : QWidget(parent), subject_(su
   numericUpDown2->setEnabled(false);
   numericUpDown3->setEnabled(false);
   numericUpDown2->setMaximum(toBoxInt(subject_.roundCount));
+  // A log that could not be used replays as an empty one; the window says why.
+  if (!subject_.loadProblem().empty()) showProblem("mahjong-replay: " + subject_.loadProblem());
 }
 
 MyForm::~MyForm() = default;
@@ -229,11 +251,53 @@ void MyForm::InitializeComponent() {
   timer1->start();
 }
 
+void MyForm::showProblem(const std::string& line) {
+  std::cerr << line << '\n' << std::flush;
+  const int before = bannerHeight();
+  if (banner_ == nullptr) {
+    banner_ = new QLabel(this);
+    banner_->setObjectName("banner");
+    banner_->setTextFormat(Qt::PlainText);  // file names are shown as they are
+    banner_->setWordWrap(true);
+    banner_->setMargin(fromDesign(6));
+    banner_->setFocusPolicy(Qt::NoFocus);
+    banner_->setAutoFillBackground(true);
+    QPalette palette = banner_->palette();
+    palette.setColor(QPalette::Window, kBannerBackground);
+    palette.setColor(QPalette::WindowText, kBannerText);
+    banner_->setPalette(palette);
+    banner_->setText(QString::fromStdString(line));
+  } else {
+    banner_->setText(banner_->text() + "\n" + QString::fromStdString(line));
+  }
+  banner_->raise();
+  banner_->show();
+  resize(width(), height() + bannerHeight() - before);
+  placeAll();
+}
+
+void MyForm::showMissingPictures(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  const std::string first = names.front();
+  const std::string line =
+      names.size() == 1 ? "mahjong-replay: 1 picture could not be loaded (" + first + "); the table shows it blank"
+                        : "mahjong-replay: " + std::to_string(names.size()) + " pictures could not be loaded (first: " +
+                              first + "); the table shows blank tiles";
+  showProblem(line);
+}
+
+int MyForm::bannerHeight() const {
+  if (banner_ == nullptr) return 0;
+  return std::max(banner_->heightForWidth(width()), banner_->minimumSizeHint().height());
+}
+
 void MyForm::place(const Placement& placement) {
   QWidget* control = placement.control;
   const QRect& design = placement.design;
+  // The table's area: the window below the banner.
+  const int tableTop = bannerHeight();
   const int dx = width() - fromDesign(kDesignWidth);
-  const int dy = height() - fromDesign(kDesignHeight);
+  const int dy = height() - tableTop - fromDesign(kDesignHeight);
 
   QSize size = design.size();
   if (placement.autoSize) {
@@ -242,7 +306,7 @@ void MyForm::place(const Placement& placement) {
     size = qobject_cast<QLabel*>(control) ? hint : size.expandedTo(hint);
   }
   if (placement.dockTop) {
-    control->setGeometry(0, 0, width(), size.height());
+    control->setGeometry(0, tableTop, width(), size.height());
     return;
   }
 
@@ -268,11 +332,13 @@ void MyForm::place(const Placement& placement) {
   } else if (!toTop) {
     top += dy / 2;
   }
-  control->setGeometry(QRect(QPoint(left, top), size));
+  control->setGeometry(QRect(QPoint(left, tableTop + top), size));
 }
 
 void MyForm::placeAll() {
-  lumooglPanelControl1->setGeometry(rect());
+  const int tableTop = bannerHeight();
+  if (banner_ != nullptr) banner_->setGeometry(0, 0, width(), tableTop);
+  lumooglPanelControl1->setGeometry(0, tableTop, width(), height() - tableTop);
   for (const Placement& placement : placements_) place(placement);
 }
 
@@ -376,4 +442,12 @@ void MyForm::lumooglPanelControl1_Paint() {
   glInit();
   Player::initTexture();
   subject_.render();
+  if (!picturesChecked_) {
+    picturesChecked_ = true;
+    // The banner resizes the window: show it after the paint, not inside it.
+    const std::vector<std::string> missing = TextureApp::missingPictureNames();
+    if (!missing.empty()) {
+      QMetaObject::invokeMethod(this, [this, missing] { showMissingPictures(missing); }, Qt::QueuedConnection);
+    }
+  }
 }

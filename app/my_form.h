@@ -9,7 +9,9 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,14 @@ class QTimer;
 class GlPanel;
 class Subject;
 
+// The longest file name the start-up dialogue takes, in bytes.
+inline constexpr std::size_t kMaxTypedFileName = 4096;
+
 // The start-up dialogue: writes "Enter file name: " to `out` and reads one
-// whitespace-delimited word from `in`; "test2.csv" when the input ends first.
-std::string askFileName(std::istream& in, std::ostream& out);
+// whitespace-delimited word from `in`; "test2.csv" when the input ends first. A word
+// longer than kMaxTypedFileName is refused (nothing, with the rest left unread), and
+// never more than that is held.
+std::optional<std::string> askFileName(std::istream& in, std::ostream& out);
 
 // The window's own icon, 32 x 32: a mahjong tile drawn in code.
 QIcon windowIcon32();
@@ -44,6 +51,17 @@ class MyForm : public QWidget {
   ~MyForm() override;
   MyForm(const MyForm&) = delete;
   MyForm& operator=(const MyForm&) = delete;
+
+  // Shows `line` in the banner above the table, under any lines it shows already, and
+  // on standard error. The window grows by what the banner takes, so the table keeps
+  // its size.
+  void showProblem(const std::string& line);
+  // The banner's line for pictures that could not be loaded; nothing when none is named.
+  void showMissingPictures(const std::vector<std::string>& names);
+  // True once the banner has shown anything.
+  bool reportedProblem() const { return banner_ != nullptr; }
+  // The banner, made when it first has something to show.
+  QLabel* banner() const { return banner_; }
 
   // The status refresh: labels, hand and turn boxes, then the panel is invalidated.
   // (Hides QWidget::update on purpose; Qt calls its own non-virtually.)
@@ -99,8 +117,14 @@ class MyForm : public QWidget {
   static void writeBox(QSpinBox* box, std::int64_t value);
   int turnBoxMaximum() const;
 
+  // Logical pixels the banner takes at the top of the window; 0 without one.
+  int bannerHeight() const;
+
   Subject& subject_;
   std::vector<Placement> placements_;
+  QLabel* banner_ = nullptr;
+  // Whether the first paint has looked for pictures that failed to load.
+  bool picturesChecked_ = false;
   // The turn box's value right after the last turn jump.
   int prev_ = 0;
 };

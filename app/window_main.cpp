@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/display_choice.h"
 #include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/window.h"
@@ -28,22 +29,25 @@ bool isSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// Qt's X11 platform aborts the process when it cannot reach the display, so look
-// before creating the application. The look's connection stays open until the
-// application has its own: an X server with no client left resets itself, and a
-// connection made during the reset waits for it (tens of ms under Xvfb).
+// Qt aborts the process when the platform it tries cannot reach its display, so look
+// before creating the application, and name the platform that can. The look's X
+// connection stays open until the application has its own: an X server with no client
+// left resets itself, and a connection made during the reset waits for it (tens of ms
+// under Xvfb).
 class DisplayCheck {
  public:
   DisplayCheck() {
-    const bool wayland = isSet("WAYLAND_DISPLAY");
-    if (!isSet("DISPLAY")) {
-      if (!wayland) problem_ = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-      return;
-    }
-    connection_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection_) != 0 && !wayland) {
-      problem_ = std::string("cannot open the display \"") + std::getenv("DISPLAY") + "\"";
-    }
+    const DisplayProbes probes{
+        [this] {
+          connection_ = xcb_connect(nullptr, nullptr);
+          return xcb_connection_has_error(connection_) == 0;
+        },
+        unixSocketAnswers, qtWaylandPluginInstalled};
+    const DisplayChoice choice = chooseDisplay(DisplayEnvironment::current(), probes);
+    problem_ = choice.problem;
+    if (!choice.platform.empty()) setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    // Only the X platform profits from the open connection.
+    if (choice.platform == "wayland" || !problem_.empty()) release();
   }
   ~DisplayCheck() { release(); }
   DisplayCheck(const DisplayCheck&) = delete;
@@ -71,8 +75,12 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
 
   // The pictures are decoded while the log loads and the window is made.
   TextureApp::preloadPictures();
-  const std::string fileName = log ? *log : askFileName(std::cin, std::cout);
-  Subject& subject = Subject::getInstance(fileName);
+  const std::optional<std::string> fileName = log ? *log : askFileName(std::cin, std::cout);
+  if (!fileName) {
+    std::cerr << "mahjong-replay: the file name typed is longer than " << kMaxTypedFileName << " bytes\n";
+    return 1;
+  }
+  Subject& subject = Subject::getInstance(*fileName);
   morvane::morvane = &subject;
 
   // The pictures are uploaded once, into the panel's context, which lives as long as the
@@ -87,7 +95,9 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
                      [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
   }
   form.show();
-  return application.exec();
+  const int status = application.exec();
+  // The log or the pictures could not be used: the window said so, and so does the status.
+  return status != 0 ? status : form.reportedProblem() ? 1 : 0;
 }
 
 }  // namespace

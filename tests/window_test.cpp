@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -19,17 +20,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/display_choice.h"
 #include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/status_panel.h"
@@ -130,9 +136,23 @@ class Window : public testing::Test {
 
   // Opens the window on `log` and loads the same log into the reference engine.
   void open(const std::string& log) {
+    form_.reset();  // before the engine it shows
     subject_ = std::make_unique<Subject>("log.csv", log);
-    subject_->setSummaryStream(summary_);
     reference_ = std::make_unique<Subject>("log.csv", log);
+    showForm();
+  }
+
+  // Opens the window on the log file at `path`, loaded as the program loads it; the
+  // reference engine holds an empty log.
+  void openFile(const std::string& path) {
+    form_.reset();
+    subject_ = std::make_unique<Subject>(path);
+    reference_ = std::make_unique<Subject>("log.csv", std::string());
+    showForm();
+  }
+
+  void showForm() {
+    subject_->setSummaryStream(summary_);
     reference_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_);
     // The test makes every tick itself; the timer stays running but never fires.
@@ -165,23 +185,32 @@ class Window : public testing::Test {
 
 TEST(StartUp, AsksForOneWordAndFallsBackToTheSampleGame) {
   struct Case {
-    const char* input;
-    const char* name;
-    const char* rest;  // what is left unread
+    const char* label;
+    std::string input;
+    std::optional<std::string> name;  // nothing: the word is refused
+    std::string rest;                 // what is left unread
   };
+  const std::string longest(kMaxTypedFileName, 'a');
+  const std::string endless(1 << 20, 'a');
   const Case cases[] = {
-      {"", "test2.csv", ""},
-      {"  \n\t", "test2.csv", ""},
-      {"game.csv\n", "game.csv", "\n"},
-      {"first second\n", "first", " second\n"},
+      {"nothing", "", "test2.csv", ""},
+      {"only blanks", "  \n\t", "test2.csv", ""},
+      {"one word", "game.csv\n", "game.csv", "\n"},
+      {"two words", "first second\n", "first", " second\n"},
+      {"the longest word taken", longest + "\n", longest, "\n"},
+      {"the longest word at the end", "  " + longest, longest, ""},
+      // Refused as soon as the word passes the cap: the rest stays unread.
+      {"one byte too many", longest + "b\n", std::nullopt, "b\n"},
+      {"an endless line", endless, std::nullopt, endless.substr(kMaxTypedFileName)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     std::istringstream in(c.input);
     std::ostringstream out;
-    EXPECT_EQ(askFileName(in, out), c.name) << '"' << c.input << '"';
+    EXPECT_EQ(askFileName(in, out), c.name);
     EXPECT_EQ(out.str(), "Enter file name: ");
     in.clear();
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest) << '"' << c.input << '"';
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.rest);
   }
 }
 
@@ -193,12 +222,27 @@ TEST(NoDisplay, SaysSoAndPointsToTheHeadlessModes) {
   const Case cases[] = {
       {"env -u DISPLAY -u WAYLAND_DISPLAY", "no display to open the window on"},
       {"env -u WAYLAND_DISPLAY DISPLAY=:4321", "cannot open the display \":4321\""},
+      // A Wayland display that is gone must not make the toolkit abort.
+      {"env -u DISPLAY XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=bogus",
+       "no display to open the window on (DISPLAY is not set, and the Wayland display \"bogus\" does not answer "
+       "at /nonexistent/bogus)"},
+      {"env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=bogus",
+       "the Wayland display \"bogus\" cannot be found: XDG_RUNTIME_DIR is not set"},
+      {"env DISPLAY=:4321 WAYLAND_DISPLAY=/nonexistent/wayland-0",
+       "cannot open the display \":4321\", and the Wayland display \"/nonexistent/wayland-0\" does not answer"},
+      // A platform the user named that cannot work is refused the same way.
+      {"env -u DISPLAY QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM asks for \"xcb\", but DISPLAY is not set"},
+      {"env QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=bogus",
+       "QT_QPA_PLATFORM asks for \"wayland\", but the Wayland display \"bogus\" does not answer"},
+      {"env DISPLAY=:4321 QT_QPA_PLATFORM='wayland;xcb' XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=bogus",
+       "QT_QPA_PLATFORM asks for \"wayland;xcb\", but none of them can be used: wayland: "},
   };
   const std::string out = testing::TempDir() + "no_display.out";
   const std::string err = testing::TempDir() + "no_display.err";
   for (const Case& c : cases) {
-    const std::string command = std::string(c.environment) + " '" MAHJONG_REPLAY "' '" + kTwoHandsPath +
-                                "' </dev/null >'" + out + "' 2>'" + err + "'";
+    // QT_QPA_PLATFORM only where a case sets it.
+    const std::string command = "env -u QT_QPA_PLATFORM " + std::string(c.environment) + " '" MAHJONG_REPLAY "' '" +
+                                kTwoHandsPath + "' </dev/null >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 1) << command;
@@ -210,23 +254,74 @@ TEST(NoDisplay, SaysSoAndPointsToTheHeadlessModes) {
   }
 }
 
+struct ProgramRun {
+  bool exited;  // false when a signal ended it
+  int status;
+  std::string out, err;
+};
+
+// Runs the program with its window module from the bin folder of a fresh picture folder,
+// `environment` before it and standard input from `input`; it quits after its first
+// frame, without leak checks in the child. Without `pictures` the folder has none, and
+// the program and its modules are copied into it, away from the build's pictures.
+ProgramRun runProgram(const std::string& environment, const std::string& arguments, bool pictures = true,
+                      const std::string& input = "/dev/null") {
+  QTemporaryDir root;
+  std::string program = MAHJONG_REPLAY;
+  if (pictures) {
+    writePictures(root.path());
+  } else {
+    QDir(root.path()).mkpath("bin");
+    const QDir built = QFileInfo(MAHJONG_REPLAY).dir();
+    for (const QString& file : built.entryList({"mahjong-replay", "libmahjong_*.so"}, QDir::Files)) {
+      QFile::copy(built.filePath(file), root.path() + "/bin/" + file);
+    }
+    program = root.path().toStdString() + "/bin/mahjong-replay";
+  }
+  const std::string out = testing::TempDir() + "program_window.out";
+  const std::string err = testing::TempDir() + "program_window.err";
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string asan = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+  const std::string command = "cd '" + root.path().toStdString() + "/bin' && env " + environment + " ASAN_OPTIONS='" +
+                              asan + "' MAHJONG_EXIT_AFTER_FIRST_FRAME=1 timeout 120 '" + program + "' " +
+                              arguments + " <'" + input + "' >'" + out + "' 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+}
+
+std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
+
 // The program itself, with its window module, to the first frame on screen. Leaks in
 // the window are looked for by the tests above, in this process: at the end of a whole
 // program the toolkit's GLX plugin leaves a block that a sanitizer build, unwinding
 // quickly, cannot tell from ours.
 TEST(Program, OpensTheWindowAndPaintsTheFirstFrame) {
   if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
-  QTemporaryDir root;
-  writePictures(root.path());
-  const std::string err = testing::TempDir() + "program_window.err";
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string asan = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-  const std::string command = "cd '" + root.path().toStdString() + "/bin' && ASAN_OPTIONS='" + asan +
-                              "' MAHJONG_EXIT_AFTER_FIRST_FRAME=1 timeout 120 '" MAHJONG_REPLAY "' '" +
-                              kTwoHandsPath + "' </dev/null >/dev/null 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << command;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+  const ProgramRun run = runProgram("", quotedPath(kTwoHandsPath));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A Wayland display that is gone (or a session that says it is Wayland) does not keep
+// the window from the X server DISPLAY names.
+TEST(Program, OpensOnTheXServerBesideAStaleWaylandDisplay) {
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') GTEST_SKIP() << "no X display";
+  const ProgramRun run = runProgram("-u QT_QPA_PLATFORM XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=bogus "
+                                    "XDG_SESSION_TYPE=wayland",
+                                    quotedPath(kTwoHandsPath));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(Program, RefusesATypedFileNameOverTheCap) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  const std::string input = testing::TempDir() + "long_name.in";
+  std::ofstream(input, std::ios::binary) << std::string(kMaxTypedFileName + 1, 'a') << "\n";
+  const ProgramRun run = runProgram("", "", true, input);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Enter file name: ");
+  EXPECT_EQ(run.err, "mahjong-replay: the file name typed is longer than 4096 bytes\n");
 }
 
 // A program copied away from its window module still runs its headless modes, and
@@ -596,6 +691,256 @@ TEST_F(Window, PanelDrawsTheTableOnWhite) {
       {"bottom seat's drawn tile", 79.5, 11.5, kTileColour},
   };
   for (const Spot& spot : spots) EXPECT_EQ(at(spot.x, spot.y), spot.colour) << spot.what;
+}
+
+// Logs that cannot be used, each in a folder of its own.
+struct UnusableLog {
+  const char* name;
+  // Makes the log under `folder` and returns its path.
+  std::string (*make)(const std::string& folder);
+};
+
+const UnusableLog kUnusableLogs[] = {
+    {"missing", [](const std::string& folder) { return folder + "/missing.csv"; }},
+    {"a folder", [](const std::string& folder) { return folder; }},
+    {"UTF-8 text",
+     [](const std::string& folder) {
+       const std::string path = folder + "/utf8.csv";
+       std::ofstream(path, std::ios::binary) << ",東風東,0,0,0\n,0,,,0A 1A 2A,,,,,\n";
+       return path;
+     }},
+};
+
+TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
+  for (const UnusableLog& log : kUnusableLogs) {
+    SCOPED_TRACE(log.name);
+    QTemporaryDir folder;
+    const std::string path = log.make(folder.path().toStdString());
+    testing::internal::CaptureStderr();
+    openFile(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(subject_->loadProblem().empty());
+    const std::string line = "mahjong-replay: " + subject_->loadProblem();
+    EXPECT_NE(err.find(line + "\n"), std::string::npos) << err;
+
+    QLabel* banner = form().banner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(form().reportedProblem());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(utf8(banner->text()), line);
+    const QColor background = banner->palette().color(QPalette::Window);
+    EXPECT_GT(background.red(), 0xE0);
+    EXPECT_LT(background.green(), background.red());
+    EXPECT_LT(banner->palette().color(QPalette::WindowText).lightness(), 128);
+
+    // Above the table, which keeps its size; the controls keep their places on it.
+    const int top = banner->height();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(banner->geometry(), QRect(0, 0, form().width(), top));
+    EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, top, 584, 563));
+    EXPECT_EQ(form().size(), QSize(584, 563 + top));
+    EXPECT_EQ(form().numericUpDown2->geometry(),
+              QRect(fromDesign(46), top + fromDesign(0), fromDesign(104) - fromDesign(46), fromDesign(31)));
+    EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, top));
+    EXPECT_EQ(form().label7->geometry().topLeft(), QPoint(0, top));
+    EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
+    EXPECT_EQ(utf8(form().label1->text()), "東風東");
+    QList<QWidget*> stacking;
+    for (QObject* child : form().children()) {
+      if (auto* widget = qobject_cast<QWidget*>(child)) stacking.push_back(widget);
+    }
+    EXPECT_EQ(stacking.back(), banner);  // in front of everything
+
+    // Otherwise the window is that of an empty log.
+    EXPECT_EQ(form().numericUpDown2->maximum(), 0);
+    form().timer1_Tick();
+    expectState(false, false, "Pause", false, false);
+    EXPECT_EQ(utf8(form().label1->text()), "End");
+    EXPECT_EQ(banner->geometry(), QRect(0, 0, form().width(), top));
+  }
+}
+
+TEST_F(Window, UsableLogShowsNoBanner) {
+  open(readFile(kTwoHandsPath));
+  form().timer1_Tick();
+  QApplication::processEvents();  // the first paint has looked at the pictures
+  EXPECT_EQ(form().banner(), nullptr);
+  EXPECT_FALSE(form().reportedProblem());
+}
+
+TEST_F(Window, MissingPicturesAreCountedInTheBanner) {
+  const std::string first(tiles::pictureNames().front());
+  const std::string second(tiles::pictureNames().back());
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;
+    const char* line;  // nullptr: no banner
+  };
+  const std::string one = "mahjong-replay: 1 picture could not be loaded (" + first + "); the table shows it blank";
+  const std::string two =
+      "mahjong-replay: 2 pictures could not be loaded (first: " + first + "); the table shows blank tiles";
+  const Case cases[] = {
+      {"none", {}, nullptr},
+      {"one", {first}, one.c_str()},
+      {"two", {first, second}, two.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    open(readFile(kTwoHandsPath));
+    testing::internal::CaptureStderr();
+    form().showMissingPictures(c.names);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.line == nullptr) {
+      EXPECT_EQ(form().banner(), nullptr);
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    ASSERT_NE(form().banner(), nullptr);
+    EXPECT_EQ(utf8(form().banner()->text()), c.line);
+    EXPECT_EQ(err, std::string(c.line) + "\n");
+    EXPECT_EQ(form().lumooglPanelControl1->size(), QSize(584, 563));
+  }
+}
+
+TEST_F(Window, BannerTakesALineForEachProblem) {
+  QTemporaryDir folder;
+  testing::internal::CaptureStderr();
+  openFile(folder.path().toStdString() + "/missing.csv");
+  const int oneLine = form().banner()->height();
+  form().showMissingPictures({"11", "12", "13"});
+  testing::internal::GetCapturedStderr();
+  const QStringList lines = form().banner()->text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith("mahjong-replay: ") && lines[0].contains("missing.csv"));
+  EXPECT_TRUE(lines[1].startsWith("mahjong-replay: 3 pictures could not be loaded (first: 11)"));
+  EXPECT_GT(form().banner()->height(), oneLine);
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, form().banner()->height(), 584, 563));
+}
+
+TEST(Program, UnusableLogOpensTheWindowAndSaysWhyThere) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  for (const UnusableLog& log : kUnusableLogs) {
+    SCOPED_TRACE(log.name);
+    QTemporaryDir folder;
+    const std::string path = log.make(folder.path().toStdString());
+    const ProgramRun run = runProgram("", quotedPath(path));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1) << run.err;  // the window opened, but the log was not shown
+    const std::string line = "mahjong-replay: " + path;
+    const std::size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err;  // said once
+  }
+}
+
+TEST(Program, MissingPicturesAreReportedAfterTheFirstPaint) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  const ProgramRun run = runProgram("", quotedPath(kTwoHandsPath), false);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string line = "mahjong-replay: " + std::to_string(tiles::pictureNames().size()) +
+                           " pictures could not be loaded (first: " + std::string(tiles::pictureNames().front()) + ")";
+  EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+}
+
+// The display choice, on stand-in probes.
+struct DisplayCase {
+  const char* name;
+  DisplayEnvironment environment;
+  bool xAnswers, socketAnswers, plugin;
+  std::string platform, problem;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayChoiceTest : public testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayChoiceTest, PicksAPlatformThatCanOpenOrSaysWhyNone) {
+  const DisplayCase& c = GetParam();
+  int xProbes = 0;
+  std::vector<std::string> sockets;
+  const DisplayProbes probes{[&] { return ++xProbes, c.xAnswers; },
+                             [&](const std::string& path) { return sockets.push_back(path), c.socketAnswers; },
+                             [&] { return c.plugin; }};
+  const DisplayChoice choice = chooseDisplay(c.environment, probes);
+  EXPECT_EQ(choice.platform, c.platform);
+  EXPECT_EQ(choice.problem, c.problem);
+  EXPECT_LE(xProbes, 1);  // it opens a connection
+  if (!c.environment.display || c.environment.display->empty()) {
+    EXPECT_EQ(xProbes, 0);
+  }
+  for (const std::string& path : sockets) EXPECT_EQ(path.front(), '/') << path;
+}
+
+const std::string kNeither = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+const std::string kNoPlugin = " answers, but Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, DisplayChoiceTest,
+    testing::Values(
+        DisplayCase{"XServer", {":0", {}, {}, {}}, true, false, false, "xcb", ""},
+        DisplayCase{"XServerBeforeWayland", {":0", "wayland-0", "/run/user/0", {}}, true, true, true, "xcb", ""},
+        DisplayCase{"WaylandWhenXDoesNotAnswer", {":0", "wayland-0", "/run/user/0", {}}, false, true, true, "wayland", ""},
+        DisplayCase{"WaylandAlone", {{}, "wayland-1", "/run/user/0", {}}, false, true, true, "wayland", ""},
+        DisplayCase{"WaylandByAbsolutePath", {{}, "/tmp/compositor", {}, {}}, false, true, true, "wayland", ""},
+        DisplayCase{"Nothing", {{}, {}, {}, {}}, true, true, true, "", kNeither},
+        DisplayCase{"EmptyIsUnset", {"", "", "/run/user/0", ""}, true, true, true, "", kNeither},
+        DisplayCase{"StaleWayland", {{}, "bogus", "/run/user/0", {}}, false, false, true, "",
+                    "no display to open the window on (DISPLAY is not set, and the Wayland display \"bogus\" does not "
+                    "answer at /run/user/0/bogus)"},
+        DisplayCase{"WaylandWithoutItsPlugin", {{}, "wayland-0", "/run/user/0", {}}, false, true, false, "",
+                    "no display to open the window on (DISPLAY is not set, and the Wayland display \"wayland-0\"" +
+                        kNoPlugin + ")"},
+        DisplayCase{"WaylandWithoutRuntimeFolder", {{}, "wayland-0", {}, {}}, false, true, true, "",
+                    "no display to open the window on (DISPLAY is not set, and the Wayland display \"wayland-0\" "
+                    "cannot be found: XDG_RUNTIME_DIR is not set)"},
+        DisplayCase{"NeitherAnswers", {":9", "bogus", "/run/user/0", {}}, false, false, true, "",
+                    "cannot open the display \":9\", and the Wayland display \"bogus\" does not answer at "
+                    "/run/user/0/bogus"},
+        // A platform the user named is kept: refused only when it surely cannot work.
+        DisplayCase{"UsersXcb", {":0", {}, {}, "xcb"}, true, false, false, "", ""},
+        DisplayCase{"UsersXcbWithoutDisplay", {{}, "wayland-0", "/run/user/0", "xcb:nosomething"}, false, true, true,
+                    "", "QT_QPA_PLATFORM asks for \"xcb:nosomething\", but DISPLAY is not set"},
+        DisplayCase{"UsersWaylandOnTheDefaultSocket", {{}, {}, "/run/user/0", "wayland-egl"}, false, true, true, "", ""},
+        DisplayCase{"UsersWaylandWithoutItsPlugin", {":0", "wayland-0", "/run/user/0", "wayland"}, true, true, false,
+                    "", "QT_QPA_PLATFORM asks for \"wayland\", but the Wayland display \"wayland-0\"" + kNoPlugin},
+        DisplayCase{"UsersListWithOneThatWorks", {":0", "bogus", "/run/user/0", "wayland;xcb"}, true, false, true, "",
+                    ""},
+        DisplayCase{"UsersListWhereNoneWorks", {":9", "bogus", "/run/user/0", "wayland;xcb"}, false, false, true, "",
+                    "QT_QPA_PLATFORM asks for \"wayland;xcb\", but none of them can be used: wayland: the Wayland "
+                    "display \"bogus\" does not answer at /run/user/0/bogus; xcb: cannot open the display \":9\""},
+        DisplayCase{"UsersOtherPlatformIsLeftToQt", {{}, {}, {}, "offscreen"}, false, false, false, "", ""},
+        DisplayCase{"UsersListWithOneWeCannotCheck", {{}, {}, {}, "xcb;vnc"}, false, false, false, "", ""}),
+    [](const testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+
+TEST(DisplayChoice, FindsTheCompositorsSocket) {
+  EXPECT_EQ(waylandSocketPath("wayland-0", "/run/user/1000"), "/run/user/1000/wayland-0");
+  EXPECT_EQ(waylandSocketPath("wayland-0", "/run/user/1000/"), "/run/user/1000/wayland-0");
+  EXPECT_EQ(waylandSocketPath("/tmp/compositor", std::nullopt), "/tmp/compositor");
+  EXPECT_EQ(waylandSocketPath("wayland-0", std::nullopt), "");
+  EXPECT_EQ(waylandSocketPath("wayland-0", ""), "");
+}
+
+TEST(DisplayChoice, ASocketAnswersOnlyWhileSomethingListens) {
+  QTemporaryDir folder;
+  const std::string path = folder.path().toStdString() + "/wayland-test";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  EXPECT_TRUE(unixSocketAnswers(path));
+  ::close(listener);
+  EXPECT_FALSE(unixSocketAnswers(path));  // the socket file stays, nobody listens
+  const std::string plain = folder.path().toStdString() + "/plain";
+  std::ofstream(plain) << "not a socket";
+  EXPECT_FALSE(unixSocketAnswers(plain));
+  EXPECT_FALSE(unixSocketAnswers(folder.path().toStdString() + "/missing"));
+  EXPECT_FALSE(unixSocketAnswers("/" + std::string(200, 'x')));  // longer than a socket address holds
+  EXPECT_FALSE(unixSocketAnswers(""));
 }
 
 }  // namespace
