@@ -4,11 +4,18 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/player.h"
@@ -77,6 +85,7 @@ struct PngFixture {
   std::vector<Bytes> rows;
   std::vector<png_color> palette = {};
   Bytes transparency = {};
+  int interlace = PNG_INTERLACE_NONE;
 };
 
 void writeFixture(const std::string& path, const PngFixture& f) {
@@ -90,7 +99,7 @@ void writeFixture(const std::string& path, const PngFixture& f) {
     FAIL() << "libpng could not write " << path;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, f.width, f.height, f.bitDepth, f.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, f.width, f.height, f.bitDepth, f.colorType, f.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!f.palette.empty()) png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
   if (!f.transparency.empty()) {
@@ -360,6 +369,188 @@ TEST(GenTexture, OtherNamesTakeTheColourFallbackFlippedBottomRowFirst) {
   EXPECT_EQ(genTextureCapturingOutput(dir.file("broken.bmp")).first, 0u);
 }
 
+// ---- Bounds ---------------------------------------------------------------------
+
+// Two colours in vertical halves, or a checker of single black and white pixels.
+PngFixture halves(int width, int height, int interlace = PNG_INTERLACE_NONE) {
+  PngFixture f{width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, interlace};
+  Bytes row;
+  for (int x = 0; x < width; ++x) {
+    const Bytes pixel = x < width / 2 ? Bytes{200, 0, 0} : Bytes{0, 0, 200};
+    row.insert(row.end(), pixel.begin(), pixel.end());
+  }
+  f.rows.assign(static_cast<std::size_t>(height), row);
+  return f;
+}
+PngFixture checker(int width, int height) {
+  PngFixture f{width, height, PNG_COLOR_TYPE_GRAY, 8, {}};
+  for (int y = 0; y < height; ++y) {
+    Bytes row;
+    for (int x = 0; x < width; ++x) row.push_back((x + y) % 2 ? 255 : 0);
+    f.rows.push_back(row);
+  }
+  return f;
+}
+
+struct ScaleCase {
+  const char* name;
+  PngFixture png;
+  int width, height;  // what the decoder delivers within 256x512
+};
+
+// Scaling by whole factors keeps flat areas exact and averages a checker to grey.
+TEST(LoadPngImageWithin, ScalesBigPicturesDownKeepingTheirAspect) {
+  TempDir dir;
+  for (const ScaleCase& c : std::vector<ScaleCase>{
+           {"fits as it is", halves(4, 8), 4, 8},
+           {"exactly the bound", halves(256, 512), 256, 512},
+           {"tall, height bound", halves(512, 2048), 128, 512},
+           {"wide, width bound", halves(1024, 64), 256, 16},
+           {"one pixel wide stays one", halves(1, 2048), 1, 512},
+           {"interlaced", halves(1024, 1024, PNG_INTERLACE_ADAM7), 256, 256},
+           {"checker", checker(512, 512), 256, 256},
+           {"as large as allowed", halves(8192, 2), 256, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("big.png");
+    writeFixture(path, c.png);
+    int width = 0, height = 0, fileWidth = 0, fileHeight = 0;
+    bool hasAlpha = true;
+    std::unique_ptr<unsigned char[]> data;
+    ASSERT_TRUE(TextureApp::LoadPngImageWithin(path.c_str(), TextureApp::kMaxTextureWidth,
+                                               TextureApp::kMaxTextureHeight, width, height, hasAlpha, data,
+                                               fileWidth, fileHeight));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(fileWidth, c.png.width);
+    EXPECT_EQ(fileHeight, c.png.height);
+    EXPECT_FALSE(hasAlpha);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = data.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+        const Rgb got{p[0], p[1], p[2]};
+        if (std::string(c.name) == "checker") {
+          ASSERT_EQ(got, (Rgb{128, 128, 128})) << x << "," << y;
+        } else if (width > 1) {
+          ASSERT_EQ(got, x < width / 2 ? (Rgb{200, 0, 0}) : (Rgb{0, 0, 200})) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A texture for the table is at most 256x512 whatever the file holds, by either
+// reader, with one line naming the picture; pictures beyond 8192 a side are refused.
+TEST(GenTexture, ScalesBigPicturesDownAndRefusesHugeOnesByEitherReader) {
+  gl();
+  TempDir dir;
+  struct Case {
+    const char* name;
+    PngFixture png;
+    bool loads;
+    int width, height;  // the texture's level 0 (GLU makes sides powers of two)
+    std::string scaledTo;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"small.png", halves(4, 8), true, 4, 8, ""},
+           {"square.png", halves(600, 600), true, 256, 256, "256x256"},
+           {"tall.png", halves(1024, 2048), true, 256, 512, "256x512"},
+           {"square.PNG", halves(600, 600), true, 256, 256, "256x256"},
+           {"wide.png", halves(TextureApp::kMaxPictureSide + 1, 1), false, 0, 0, ""},
+           {"wide.PNG", halves(TextureApp::kMaxPictureSide + 1, 1), false, 0, 0, ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    writeFixture(path, c.png);
+    testing::internal::CaptureStderr();
+    const auto [id, out] = genTextureCapturingOutput(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!c.loads) {
+      EXPECT_EQ(id, 0u);
+      EXPECT_EQ(out, "cannot find " + path + " \n");
+      continue;
+    }
+    ASSERT_NE(id, 0u);
+    const TextureImage texture = readTexture(id, 3);
+    EXPECT_EQ(texture.width, c.width);
+    EXPECT_EQ(texture.height, c.height);
+    if (c.scaledTo.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, "mahjong-replay: " + path + " is " + std::to_string(c.png.width) + "x" +
+                         std::to_string(c.png.height) + "; scaled down to " + c.scaledTo + "\n");
+    }
+  }
+}
+
+// A FIFO or a device under a picture's name would block the read or never end.
+TEST(GenTexture, OpensOnlyRegularFiles) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo.bmp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.file("zero.png"));
+  fs::create_directory(dir.file("folder.png"));
+  alarm(60);  // a read that blocks fails the test instead of hanging it
+  for (const char* name : {"fifo.png", "fifo.bmp", "zero.png", "folder.png"}) {
+    SCOPED_TRACE(name);
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::unique_ptr<unsigned char[]> data;
+    testing::internal::CaptureStderr();
+    if (std::string(name).ends_with(".png")) {
+      EXPECT_FALSE(TextureApp::LoadPngImage(dir.file(name).c_str(), width, height, hasAlpha, data));
+    }
+    const auto [id, out] = genTextureCapturingOutput(dir.file(name));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(out, "cannot find " + dir.file(name) + " \n");
+  }
+  alarm(0);
+}
+
+// ---- Finding the pictures -------------------------------------------------------
+
+TEST(FindPictureFolder, TakesTheFirstFolderThatHoldsTheFirstPicture) {
+  TempDir dir;
+  for (const char* folder : {"a", "b", "c", "fifo", "folder"}) fs::create_directory(dir.file(folder));
+  writeSolid(dir.file("b/0A.png"), {1, 2, 3});
+  writeSolid(dir.file("c/0A.png"), {1, 2, 3});
+  writeSolid(dir.file("a/north.png"), {1, 2, 3});  // another picture does not count
+  ASSERT_EQ(mkfifo(dir.file("fifo/0A.png").c_str(), 0600), 0);
+  fs::create_directory(dir.file("folder/0A.png"));
+  const auto folder = [&](const char* name) { return dir.file(name) + "/"; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> candidates;
+    std::string chosen;
+    bool found;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"first holds it", {folder("b"), folder("c")}, folder("b"), true},
+           {"a later one holds it", {folder("a"), folder("c")}, folder("c"), true},
+           {"a FIFO or a folder is no picture", {folder("fifo"), folder("folder"), folder("c")}, folder("c"), true},
+           {"none holds it: the first", {folder("a"), folder("fifo")}, folder("a"), false},
+       }) {
+    SCOPED_TRACE(c.name);
+    const TextureApp::PictureFolder found = TextureApp::findPictureFolder(c.candidates);
+    EXPECT_EQ(found.path, c.chosen);
+    EXPECT_EQ(found.found, c.found);
+    EXPECT_EQ(found.searched, c.candidates);
+  }
+}
+
+TEST(PictureFolderCandidates, PutAUserFolderFirstThenTheWorkingFolderThenBesideTheProgram) {
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const std::string root = program.parent_path().parent_path().string();
+  const std::vector<std::string> beside = {"../assets/texture/", root + "/assets/texture/",
+                                           root + "/share/mahjong-replay/texture/"};
+  EXPECT_EQ(TextureApp::pictureFolderCandidates(), beside);
+  std::vector<std::string> withUser = beside;
+  withUser.insert(withUser.begin(), "/my/tiles/");
+  EXPECT_EQ(TextureApp::pictureFolderCandidates("/my/tiles"), withUser);
+  EXPECT_EQ(TextureApp::pictureFolderCandidates("/my/tiles/"), withUser);
+}
+
 // ---- Loading all pictures -------------------------------------------------------
 
 // Runs in the working folder <temp>/run, so the pictures are in <temp>/assets/texture.
@@ -394,6 +585,11 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   }
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, "");
+  std::vector<std::string> missing;
+  for (std::string_view name : tiles::pictureNames()) {
+    if (name != "0A" && name != "north") missing.emplace_back(name);
+  }
+  EXPECT_EQ(TextureApp::missingPictureNames(), missing);
   EXPECT_EQ(Player::tileTexId.size(), tiles::kPictureCount);
   const std::uint32_t red = Player::tileTexId.find("0A");
   const std::uint32_t blue = Player::tileTexId.find("north");
