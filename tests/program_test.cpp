@@ -1,0 +1,236 @@
+// The headless modes of the real program on logs that cannot be used, inputs without
+// end, logs that change while they are replayed, and bad command lines.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class Program : public testing::Test {
+ protected:
+  Program() : dir_(fs::path(testing::TempDir()) / ("program-" + std::to_string(::getpid()) + "-" + name())) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~Program() override { fs::remove_all(dir_); }
+
+  static std::string name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  std::string path(const std::string& file) const { return (dir_ / file).string(); }
+  std::string write(const std::string& file, const std::string& bytes) const {
+    std::ofstream(path(file), std::ios::binary) << bytes;
+    return path(file);
+  }
+
+  // Runs the program with `arguments` (already quoted), standard input from `input`,
+  // for at most a minute.
+  Outcome run(const std::string& arguments, const std::string& input = "/dev/null", const std::string& before = "") const {
+    const std::string command = before + "timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments + " <" +
+                                quote(input) + " >" + quote(path("out")) + " 2>" + quote(path("err")) +
+                                "; status=$?; wait; exit $status";
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = readAll(path("out"));
+    r.err = readAll(path("err"));
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+const std::string kLog = TEST_DATA_DIR "/two_hands.csv";
+
+TEST_F(Program, EveryModeFailsOnALogThatCannotBeReadWithTheSystemsReason) {
+  const std::string missing = path("missing.csv");
+  const std::string loop = path("loop.csv");
+  fs::create_symlink(loop, loop);
+  const std::string socketPath = path("socket.csv");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    std::string log;
+    std::string reason;
+  } logs[] = {
+      {missing, "No such file or directory"},
+      {dir_.string(), "Is a directory"},
+      {loop, "Too many levels of symbolic links"},
+      {socketPath, "No such device or address"},
+  };
+  for (const auto& log : logs) {
+    for (const std::string mode : {"--summary", "--script", "--check"}) {
+      const Outcome r = run(mode + " " + quote(log.log), write("commands", "state\n"));
+      EXPECT_EQ(r.status, 1) << mode << " " << log.log;
+      EXPECT_EQ(r.err, "Open file error!\nmahjong-replay: " + log.log + ": " + log.reason + "\n") << mode;
+      EXPECT_EQ(r.out, "") << mode << ": no command is run";
+    }
+  }
+  ::close(sock);
+}
+
+TEST_F(Program, ALogInTheWrongEncodingIsNamedByEveryMode) {
+  const std::string log = write("utf8.csv", "\xEF\xBB\xBF" "1,0,x\nscore,0,0,0,0\n");
+  const std::string problem = log + " looks like UTF-8 text; the log must be Big5";
+  for (const std::string mode : {"--summary", "--script"}) {
+    const Outcome r = run(mode + " " + quote(log));
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_EQ(r.err, "mahjong-replay: " + problem + "\n") << mode;
+  }
+  const Outcome check = run("--check " + quote(log));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, problem + "\n");
+}
+
+TEST_F(Program, EndlessDevicesAreRefusedAtOnce) {
+  for (const std::string mode : {"--summary", "--script", "--check"}) {
+    const Outcome r = run(mode + " /dev/zero");
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find("/dev/zero: is a device, not a log file"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(Program, APipedLogIsReadOnceAndGivesWhatTheFileGives) {
+  const Outcome fromFile = run("--check " + quote(kLog));
+  const Outcome piped = run("--check /dev/stdin", kLog);
+  EXPECT_EQ(piped.status, fromFile.status);
+  EXPECT_EQ(piped.out, "/dev/stdin" + fromFile.out.substr(fromFile.out.find(':')));
+
+  const std::string fifo = path("fifo.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Outcome throughFifo = run("--summary " + quote(fifo), "/dev/null", "cat " + quote(kLog) + " >" + quote(fifo) + " & ");
+  EXPECT_EQ(throughFifo.status, 0);
+  EXPECT_EQ(throughFifo.out, run("--summary " + quote(kLog)).out);
+}
+
+TEST_F(Program, AReadableLogWithoutAHandSummarisesToNothing) {
+  const Outcome r = run("--summary " + quote(write("blank.csv", "\n\njunk\n")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Program, CommandLinesAreCheckedBeforeAnyLogIsRead) {
+  const struct {
+    std::string arguments;
+    int status;
+    std::string errorPart;
+  } cases[] = {
+      {"--summary --check", 2, "takes one LOG, not the option --check"},
+      {"--check --summary", 2, "takes one LOG, not the option --summary"},
+      {"--script", 2, "--script needs a LOG"},
+      {"--summary a.csv b.csv", 2, "needs exactly one LOG"},
+      {"--summary -- " + quote(kLog), 0, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.arguments << ": " << r.err;
+  }
+  const std::string dashed = write("-x.csv", readAll(kLog));
+  const Outcome r = run("--summary -- -x.csv", "/dev/null", "cd " + quote(dir_.string()) + " && ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, run("--summary " + quote(kLog)).out);
+}
+
+TEST_F(Program, AnEndlessCommandLineIsRefusedAndTheNextCommandRuns) {
+  const std::string commands = write("commands", std::string(10 << 20, 'x') + "\nstep\n");
+  const Outcome r = run("--script " + quote(kLog), commands);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "run true\n");
+  EXPECT_NE(r.err.find("error: bad command: xxxx"), std::string::npos);
+  EXPECT_NE(r.err.find("(longer than 4096 bytes)"), std::string::npos);
+  EXPECT_LT(r.err.size(), 200u);
+}
+
+TEST_F(Program, MessagesWriteControlBytesAsEscapes) {
+  const std::string log = write("ctl.csv", "1,\x1B[2J,x,,,,,,,\nscore,0,0,0,0\n");
+  const Outcome r = run("--check " + quote(log));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\\x1B[2J"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+
+TEST_F(Program, CheckListsAtMostItsCapAndCountsTheRest) {
+  std::string log;
+  for (int i = 0; i < 100005; ++i) log += "junk\n";
+  const Outcome r = run("--check " + quote(write("junk.csv", log)));
+  EXPECT_EQ(r.status, 1);
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<std::string> all;
+  while (std::getline(lines, line)) all.push_back(line);
+  ASSERT_EQ(all.size(), 100002u);
+  // The empty log's finding (no line) comes first.
+  EXPECT_NE(all[0].find("the log holds no complete hand"), std::string::npos);
+  EXPECT_EQ(all[99999].substr(all[99999].find(':')), ":99999: line fits no kind of log line; dropped");
+  EXPECT_EQ(all[100000].substr(all[100000].find(':')),
+            ": 6 more problems not listed (at most 100000 are)");
+  EXPECT_EQ(all[100001].substr(all[100001].find(':')), ": 100006 problems");
+}
+
+// The log is truncated, extended and rewritten by another process while the replay
+// runs: the replay ends cleanly, in bounded time, with what it read.
+TEST_F(Program, ALogThatChangesWhileItIsReplayedNeverBreaksTheReplay) {
+  const std::string original = readAll(kLog);
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += original;
+  const std::string log = write("changing.csv", big);
+  const std::string commands = write("commands", [] {
+    std::string c;
+    for (int i = 0; i < 2000; ++i) c += "step\npaint\nstate\nhand 1\nturn 3\n";
+    return c;
+  }());
+  const std::string changes[] = {
+      "truncate -s 0 " + quote(log),
+      "truncate -s 1000 " + quote(log),
+      "truncate -s 100M " + quote(log),
+      "head -c 5000 " + quote(kLog) + " >" + quote(log),
+      "cat " + quote(kLog) + " >>" + quote(log),
+  };
+  for (const std::string& change : changes) {
+    for (const std::string mode : {"--summary", "--script"}) {
+      write("changing.csv", big);
+      const std::string changer = "(sleep 0.05; " + change + ") & ";
+      const Outcome r = run(mode + " " + quote(log), commands, changer);
+      EXPECT_LT(r.status, 128) << mode << " with " << change << ": " << r.err;
+      EXPECT_TRUE(r.status == 0 || r.status == 1) << mode << " with " << change;
+    }
+  }
+}
+
+}  // namespace
