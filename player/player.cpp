@@ -75,6 +75,7 @@ void Player::clear() {
   seenConcealedKongs.clear();
   for (std::string& text : meldTexts_) text.clear();
   newKongAt_ = std::string::npos;
+  discardsCut_ = false;
 }
 
 Player::Problems Player::setHand(std::string_view handText) {
@@ -91,7 +92,11 @@ Player::Problems Player::discardTile(std::string_view code) {
   if (discardTiles.size() >= kMaxEntries) {
     // Nothing for a claim to take: the latest discard is one that is not kept.
     currTileTexId = {};
-    return {"discard pile holds " + std::to_string(discardTiles.size()) + " tiles; this discard is not kept"};
+    // Said once a hand: a pile that runs over does so at every later discard.
+    if (discardsCut_) return {};
+    discardsCut_ = true;
+    return {"discard pile holds " + std::to_string(discardTiles.size()) +
+            " tiles; this and the seat's later discards in this hand are not kept"};
   }
   discardTiles.push_back({tileTexId.lookup(code), false});
   currTileTexId = {this, discardTiles.size() - 1};

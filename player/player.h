@@ -56,7 +56,8 @@ class Player {
   Problems setHand(std::string_view handText);
   void drawTile(std::string_view code);
   // Adds the tile to the pile and makes it the latest discard at the table; a pile that
-  // holds kMaxEntries tiles keeps none, and then a claim takes nothing.
+  // holds kMaxEntries tiles keeps none, and then a claim takes nothing; that is said at
+  // the first such discard of the hand only.
   Problems discardTile(std::string_view code);
   // Applies an action word (whole-field byte equality); unknown words change nothing.
   // An added kong merges the kong that this record's setDoor appended into the pong of
@@ -107,6 +108,8 @@ class Player {
   // Where in `door` the latest setDoor appended an exposed kong, for an added kong of
   // the same record to merge; npos when it appended none.
   std::size_t newKongAt_ = std::string::npos;
+  // The pile ran over in this hand and that has been said.
+  bool discardsCut_ = false;
 
   void markLatestDiscardTaken();
   Problems mergeAddedKong();

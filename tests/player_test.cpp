@@ -242,6 +242,11 @@ TEST_F(PlayerTest, TheDiscardPileHoldsAtMostTheBoundAndAClaimThenTakesNothing) {
   EXPECT_EQ(owner.discardTiles.size(), Player::kMaxEntries);
   EXPECT_TRUE(claimer.setState(words::kPong, "3D").empty());
   EXPECT_FALSE(owner.discardTiles.back().taken);
+  // Said once a hand, not at every later discard.
+  EXPECT_TRUE(owner.setState(words::kDiscard, "4D").empty());
+  owner.clear();
+  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) owner.discardTile("2D");
+  EXPECT_EQ(owner.discardTile("2D").size(), 1u);
 }
 
 // An added kong merges only the kong its own record appended, and only into a pong of
