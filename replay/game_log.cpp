@@ -497,6 +497,7 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
   Builder builder(*this, notice, path);
   if (S_ISREG(info.st_mode)) builder.reserve(static_cast<std::uint64_t>(info.st_size));
   std::string piece(kReadPiece, '\0');
+  std::uint64_t total = 0;
   for (;;) {
     const ssize_t n = ::read(fd, piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
@@ -506,7 +507,15 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
       return unreadable(error);
     }
     if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
     if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
+  }
+  // A file cut shorter while it was read may have had new bytes written over the old
+  // ones: say so. Bytes appended meanwhile are simply read.
+  struct stat after {};
+  if (S_ISREG(info.st_mode) && ::fstat(fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) < total &&
+      notice) {
+    notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
   }
   ::close(fd);
   LoadResult result = builder.finish();
