@@ -256,15 +256,15 @@ struct AddedKongCase {
   // Meld lists (chows, pongs, kongs, concealed kongs) of the records before the added kong.
   std::vector<std::array<const char*, 4>> before;
   std::array<const char*, 4> record;
-  std::initializer_list<std::string_view> door;  // before and after; "|" is a separator
-  std::initializer_list<std::string_view> merged;
+  std::vector<std::string_view> door;  // before and after; "|" is a separator
+  std::vector<std::string_view> merged;
   const char* problem;  // words of the message, or nullptr for none
 };
 
 class AddedKong : public ::testing::TestWithParam<AddedKongCase> {
  protected:
   void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  static std::vector<tiles::PictureId> ids(std::initializer_list<std::string_view> names) {
+  static std::vector<tiles::PictureId> ids(const std::vector<std::string_view>& names) {
     std::vector<tiles::PictureId> out;
     for (auto n : names) out.push_back(n == "|" ? tiles::kNone : Player::tileTexId.find(n));
     return out;
