@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -31,12 +33,15 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
+#include "app/render_command.h"
 #include "render/offscreen.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -778,9 +783,10 @@ struct RunResult {
 };
 
 // Runs the program in `dir`/run with the arguments as a shell fragment.
-RunResult runProgram(const TempDir& dir, const std::string& arguments, const std::string& environment = "") {
+RunResult runProgram(const TempDir& dir, const std::string& arguments, const std::string& environment = "",
+                     const std::string& program = MAHJONG_REPLAY) {
   fs::create_directories(dir.path() / "run");
-  const std::string command = "cd '" + dir.file("run") + "' && " + environment + " '" MAHJONG_REPLAY "' " + arguments +
+  const std::string command = "cd '" + dir.file("run") + "' && " + environment + " '" + program + "' " + arguments +
                               " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("stdout")), readFile(dir.file("stderr"))};
@@ -835,6 +841,8 @@ TEST_F(RenderCommand, WritesThePositionAsAPngOfTheAskedSize) {
 }
 
 TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
+  fs::create_symlink("game.csv", dir_.file("link.png"));
+  fs::create_hard_link(dir_.file("game.csv"), dir_.file("hardlink.png"));
   struct Case {
     std::string arguments;
     std::string message;
@@ -848,9 +856,18 @@ TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
            {"../out.png --size 99999x10 ../game.csv", "--size needs WxH"},
            {"../out.png --hand 0 ../game.csv", "--hand needs a hand number from 1"},
            {"../out.png --hand x ../game.csv", "--hand needs a hand number from 1"},
-           {"../out.png --turn -1 ../game.csv", "--turn needs a turn number from 0"},
+           {"../out.png --turn -1 ../game.csv", "--turn needs a turn number from 1"},
+           {"../out.png --turn 0 ../game.csv", "--turn 0: hand 1 of ../game.csv has turns 1 to 4"},
+           {"../out.png --hand 1 --hand 2 ../game.csv", "--hand given twice"},
+           {"../out.png --turn 1 --turn 2 ../game.csv", "--turn given twice"},
+           {"../out.png --size 10x10 --size 10x10 ../game.csv", "--size given twice"},
+           {"../out.png -- ../game.csv ../other.csv", "more than one LOG given"},
+           {"../out.png --", "missing LOG"},
+           {"../out.txt ../game.csv", "OUT.png must end in .png, not '../out.txt'"},
+           {"../link.png ../game.csv", "OUT.png is the log"},
+           {"../hardlink.png ../game.csv", "OUT.png is the log"},
            {"../out.png --hand 3 ../game.csv", "--hand 3: ../game.csv has 2 hands"},
-           {"../out.png --hand 1 --turn 99 ../game.csv", "--turn 99: hand 1 of ../game.csv has turns 0 to"},
+           {"../out.png --hand 1 --turn 99 ../game.csv", "--turn 99: hand 1 of ../game.csv has turns 1 to 4"},
            {"../out.png --hand", "--hand needs a value"},
            {"../out.png --frame 2 ../game.csv", "unknown option --frame"},
            {"../out.png ../game.csv ../other.csv", "more than one LOG given"},
@@ -867,22 +884,314 @@ TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
 }
 
 TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
+  fs::copy_file(std::string(TEST_DATA_DIR) + "/empty.csv", dir_.file("empty.csv"));
   struct Case {
     std::string arguments;
     std::string environment;
     std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {"../out.png ../absent.csv", "", "cannot read ../absent.csv"},
-           {"../no/such/folder/out.png ../game.csv", "", "cannot write ../no/such/folder/out.png"},
+           {"../out.png ../absent.csv", "", "mahjong-replay: ../absent.csv"},
+           {"../out.png ../empty.csv", "", "mahjong-replay --render: ../empty.csv holds no complete hand"},
+           {"../no/such/folder/out.png ../game.csv", "", "mahjong-replay --render: cannot write ../no/such/folder/out.png"},
+           {"/proc/out.png ../game.csv", "",
+            "mahjong-replay --render: cannot write /proc/out.png: cannot make a temporary file in /proc"},
            // No EGL driver at all, as on a machine without Mesa.
-           {"../out.png ../game.csv", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", "no OpenGL available"},
+           {"../out.png ../game.csv", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json",
+            "mahjong-replay --render: no OpenGL available"},
        }) {
     SCOPED_TRACE(c.arguments + " " + c.environment);
     const RunResult r = runProgram(dir_, "--render " + c.arguments, c.environment);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("mahjong-replay --render: " + c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+    EXPECT_FALSE(fs::exists("/proc/out.png"));
+  }
+}
+
+// The names in `folder` that the program made and left behind (its temporary files).
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  return names;
+}
+
+bool isPng(const std::string& path, int width = kDefaultRenderWidth, int height = kDefaultRenderHeight) {
+  int w = 0, h = 0;
+  bool hasAlpha = false;
+  std::unique_ptr<unsigned char[]> data;
+  return TextureApp::LoadPngImage(path.c_str(), w, h, hasAlpha, data) && w == width && h == height;
+}
+
+unsigned modeOf(const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions()); }
+
+TEST_F(RenderCommand, ReplacesARegularFileWithTheWholePictureKeepingItsMode) {
+  fs::create_directories(dir_.path() / "pictures");
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::string out;          // as given
+    std::string written;      // where the picture lands
+    unsigned mode;
+    std::string environment;
+  };
+  const auto oldFile = [&](const std::string& path, fs::perms mode) {
+    writeFile(path, "an older picture");
+    fs::permissions(path, mode);
+  };
+  for (const Case& c : std::vector<Case>{
+           {"an existing file keeps its mode", [&] { oldFile(dir_.file("out.png"), fs::perms(0640)); }, "../out.png",
+            dir_.file("out.png"), 0640, ""},
+           {"a new file gets 0666 less the umask", [] {}, "../new.png", dir_.file("new.png"), 0640, "umask 027 &&"},
+           {"a link: the file it leads to is replaced", [&] {
+              oldFile(dir_.file("pictures/real.png"), fs::perms(0604));
+              fs::create_symlink("pictures/real.png", dir_.file("link.png"));
+            }, "../link.png", dir_.file("pictures/real.png"), 0604, ""},
+           {"a link that leads to no file yet", [&] { fs::create_symlink("pictures/later.png", dir_.file("later.png")); },
+            "../later.png", dir_.file("pictures/later.png"), 0644, "umask 022 &&"},
+       }) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    const RunResult r = runProgram(dir_, "--render " + c.out + " ../game.csv", c.environment);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(isPng(c.written));
+    EXPECT_EQ(modeOf(c.written), c.mode);
+    if (c.written != dir_.file(c.out.substr(3))) EXPECT_TRUE(fs::is_symlink(dir_.file(c.out.substr(3))));
+    EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(dir_.path() / "pictures"), std::vector<std::string>{});
+  }
+}
+
+// Starts the program in `dir`/run, its standard output on `out` (or the file
+// dir/stdout when -1) and its standard error in dir/stderr.
+pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments, int out = -1) {
+  fs::create_directories(dir.path() / "run");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.file("run").c_str());
+  if (out >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words = {MAHJONG_REPLAY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, MAHJONG_REPLAY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+int waitForExit(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+// Output the program cannot complete goes wrong with a message; what OUT named is
+// never removed.
+TEST_F(RenderCommand, AnOutputThatFailsIsNeverRemoved) {
+  fs::create_symlink("/proc/self/fd/1", dir_.file("stdout.png"));
+  struct Case {
+    const char* name;
+    std::string out;
+    std::function<int()> standardOutput;  // a descriptor the test closes after the run
+  };
+  const auto fullDevice = [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); };
+  const auto pipeNobodyReads = [] {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    ::close(ends[0]);
+    return ends[1];
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a link to standard output, a full device", "../stdout.png", fullDevice},
+           {"a link to standard output, a pipe nobody reads", "../stdout.png", pipeNobodyReads},
+           {"standard output, a full device", "-", fullDevice},
+           {"standard output, a pipe nobody reads", "-", pipeNobodyReads},
+       }) {
+    SCOPED_TRACE(c.name);
+    const int out = c.standardOutput();
+    ASSERT_GE(out, 0);
+    const pid_t pid = startProgram(dir_, {"--render", c.out, "../game.csv"}, out);
+    ::close(out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForExit(pid), 1);
+    const std::string err = readFile(dir_.file("stderr"));
+    EXPECT_NE(err.find("mahjong-replay --render: cannot write"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_symlink(dir_.file("stdout.png")));
+  }
+}
+
+TEST_F(RenderCommand, ADeviceAsOutIsWrittenAndNeverRemoved) {
+  const struct stat full = [] {
+    struct stat info {};
+    ::stat("/dev/full", &info);
+    return info;
+  }();
+  if (mknod(dir_.file("full").c_str(), S_IFCHR | 0666, full.st_rdev) != 0) GTEST_SKIP() << "mknod needs root";
+  const RunResult r = runProgram(dir_, "--render ../full ../game.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mahjong-replay --render: cannot write ../full: No space left on device"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_character_file(dir_.file("full")));
+  EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
+}
+
+TEST_F(RenderCommand, AFullDiskLeavesTheOldPictureAsItWas) {
+  const std::string small = dir_.file("small");
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=128k") != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount(path.c_str()); }
+  } unmount{small};
+  writeFile(small + "/out.png", "an older picture");
+  {
+    std::ofstream filler(small + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  const RunResult r = runProgram(dir_, "--render ../small/out.png ../game.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mahjong-replay --render: cannot write ../small/out.png"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(small + "/out.png"), "an older picture");
+  EXPECT_EQ(leftovers(small), std::vector<std::string>{});
+}
+
+// The temporary file is made before the log is read: a log on a FIFO nobody writes
+// holds the program there until the signal comes.
+TEST_F(RenderCommand, AStopSignalRemovesTheTemporaryFileAndLeavesTheOldPicture) {
+  ASSERT_EQ(mkfifo(dir_.file("fifo.csv").c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    writeFile(dir_.file("out.png"), "an older picture");
+    const pid_t pid = startProgram(dir_, {"--render", "../out.png", "../fifo.csv"});
+    ASSERT_GT(pid, 0);
+    bool made = false;
+    for (int i = 0; i < 2000 && !made; ++i) {
+      made = !leftovers(dir_.path()).empty();
+      if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(made) << "no temporary file beside out.png";
+    ::kill(pid, made ? signal : SIGKILL);
+    EXPECT_EQ(waitForExit(pid), 128 + signal);
+    EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
+    EXPECT_EQ(readFile(dir_.file("out.png")), "an older picture");
+  }
+}
+
+TEST_F(RenderCommand, ReadsTheLogOnceSoThatAFifoOrAPipeWorks) {
+  ASSERT_EQ(runProgram(dir_, "--render ../expected.png ../game.csv").status, 0);
+  struct Case {
+    const char* name;
+    std::string before;  // a shell fragment; `timeout` turns a hang into a failure
+    std::string log;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a FIFO", "rm -f ../fifo.csv && mkfifo ../fifo.csv && { cat ../game.csv > ../fifo.csv & } && timeout 60",
+            "../fifo.csv"},
+           {"a pipe", "cat ../game.csv | timeout 60", "/dev/stdin"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_.file("out.png"));
+    const RunResult r = runProgram(dir_, "--render ../out.png " + c.log, c.before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir_.file("out.png")), readFile(dir_.file("expected.png")));
+  }
+}
+
+TEST_F(RenderCommand, WritesToStandardOutputAloneAndTakesALogAfterTheEndOfOptions) {
+  ASSERT_EQ(runProgram(dir_, "--render ../expected.png ../game.csv").status, 0);
+  fs::copy_file(dir_.file("game.csv"), dir_.file("run/-x.csv"));
+  RunResult r = runProgram(dir_, "--render - ../game.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(dir_.file("expected.png")));
+  EXPECT_EQ(r.err, "");
+  r = runProgram(dir_, "--render ../out.png -- -x.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(dir_.file("out.png")), readFile(dir_.file("expected.png")));
+}
+
+TEST_F(RenderCommand, MissingPicturesFailNamingEachAndHowMany) {
+  fs::remove(dir_.file("assets/texture/0B.png"));
+  fs::remove(dir_.file("assets/texture/north.png"));
+  const std::string cannotFind =
+      "cannot find ../assets/texture/0B.png \ncannot find ../assets/texture/north.png \n";
+  const std::string message = "mahjong-replay --render: 2 of 52 pictures did not load from ../assets/texture/\n";
+  RunResult r = runProgram(dir_, "--render ../out.png ../game.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, cannotFind);
+  EXPECT_EQ(r.err, message);
+  EXPECT_FALSE(fs::exists(dir_.file("out.png")));
+  // With the picture on standard output, the lines go to standard error.
+  r = runProgram(dir_, "--render - ../game.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, cannotFind + message);
+  // A FIFO under a picture's name is a missing picture, not a read that never ends.
+  ASSERT_EQ(mkfifo(dir_.file("assets/texture/0B.png").c_str(), 0600), 0);
+  r = runProgram(dir_, "--render ../out.png ../game.csv", "timeout 60");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, message);
+}
+
+// A copy of the program in <temp>/tree/bin, started in <temp>/run: it finds its
+// pictures in the working folder's ../assets/texture/ first, then beside itself.
+TEST(RenderPictures, AreFoundBesideTheProgramWhereverItIsStartedFrom) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> folders;  // under <temp>, each with all pictures in its own colours
+    std::string chosen;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the build tree", {"tree/assets/texture"}, "tree/assets/texture"},
+           {"installed", {"tree/share/mahjong-replay/texture"}, "tree/share/mahjong-replay/texture"},
+           {"the working folder first", {"tree/assets/texture", "assets/texture"}, "assets/texture"},
+           {"nowhere", {}, ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.path() / "tree" / "bin");
+    const std::string program = dir.file("tree/bin/mahjong-replay");
+    fs::copy_file(MAHJONG_REPLAY, program);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/two_hands.csv", dir.file("game.csv"));
+    const auto& names = tiles::pictureNames();
+    for (std::size_t f = 0; f < c.folders.size(); ++f) {
+      fs::create_directories(dir.path() / c.folders[f]);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        writeSolid(dir.file(c.folders[f] + "/" + std::string(names[i]) + ".png"),
+                   {20 + 4 * static_cast<int>(i), 90 + 50 * static_cast<int>(f), 160});
+      }
+    }
+    const RunResult r = runProgram(dir, "--render ../out.png ../game.csv", "", program);
+    if (c.chosen.empty()) {
+      const std::string tree = fs::canonical(dir.path() / "tree").string();
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("mahjong-replay --render: 52 of 52 pictures are missing: no 0A.png in ../assets/texture/, " +
+                           tree + "/assets/texture/, " + tree + "/share/mahjong-replay/texture/"),
+                std::string::npos)
+          << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::unique_ptr<unsigned char[]> data;
+    ASSERT_TRUE(TextureApp::LoadPngImage(dir.file("out.png").c_str(), width, height, hasAlpha, data));
+    // The bottom seat's first hand tile, 0A, in the colour of the folder it came from.
+    const unsigned char* p = data.get() + (static_cast<int>(0.115 * height) * width + static_cast<int>(0.2025 * width)) * 4;
+    const std::size_t chosen = static_cast<std::size_t>(
+        std::find(c.folders.begin(), c.folders.end(), c.chosen) - c.folders.begin());
+    EXPECT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{20, 90 + 50 * static_cast<int>(chosen), 160}));
   }
 }
 
