@@ -421,7 +421,7 @@ TEST(Subject, HostileBytesAreReplayedWithoutHarm) {
   }
   EXPECT_LT(steps, 1000u);
   EXPECT_EQ(r.subject.currRound, r.subject.roundCount);
-  EXPECT_EQ(r.subject.players[0]->hand.size(), 400000u);
+  EXPECT_EQ(r.subject.players[0]->hand.size(), Player::kMaxEntries);  // the rest is cut, with a message
 }
 
 TEST(Subject, EmptyAndMissingLogs) {
