@@ -1,5 +1,6 @@
 #include "replay/subject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -111,12 +112,14 @@ void Subject::checkCodes(const Record& record, bool seatLine) const {
     }
     return false;
   };
+  // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
+  // cut by the seat, not listed code by code.
   const text::Fields hand = text::splitWords(record.field(4));
-  for (std::size_t i = 0; i < hand.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(hand.size(), Player::kMaxEntries); ++i) {
     if (!isCode(hand[i])) report("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
   }
   const text::Fields bonus = text::splitWords(record.field(9));
-  for (std::size_t i = 0; i < bonus.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(bonus.size(), Player::kMaxEntries); ++i) {
     if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
       report("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
     }

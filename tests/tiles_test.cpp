@@ -99,6 +99,11 @@ TEST(Tiles, CatalogueAddsUnknownNamesWithIdZero) {
   EXPECT_EQ(c.size(), 2u);  // lookup does
   c.set("9Z", 3);
   EXPECT_EQ(c.lookup("9Z"), 3u);
+  // Endless distinct junk names stop being kept at the bound.
+  for (std::size_t i = 0; i < tiles::PictureCatalogue::kMaxNames + 10; ++i) c.lookup("junk" + std::to_string(i));
+  EXPECT_EQ(c.size(), tiles::PictureCatalogue::kMaxNames);
+  EXPECT_EQ(c.lookup("more junk"), 0u);
+  EXPECT_EQ(c.lookup("0A"), 7u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ PictureId PictureCatalogue::lookupInMap(std::string_view name, int slot) {
   PictureId id = 0;
   if (it != ids_.end()) {
     id = it->second;
-  } else {
+  } else if (ids_.size() < kMaxNames) {
     ids_.emplace(std::string(name), 0);
   }
   if (slot >= 0) codeSlots_[static_cast<std::size_t>(slot)] = id;

@@ -48,6 +48,10 @@ const std::array<std::string_view, kPictureCount>& pictureNames();
 // allocate.
 class PictureCatalogue {
  public:
+  // Unknown names are added with id 0 until the catalogue holds this many; past that,
+  // they still yield 0 but are not kept, so a log of endless junk codes costs no memory.
+  static constexpr std::size_t kMaxNames = 65536;
+
   PictureId lookup(std::string_view name) {
     const int slot = slotOf(name);
     if (slot >= 0 && codeSlots_[static_cast<std::size_t>(slot)] != kNoSlot) {
