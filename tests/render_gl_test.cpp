@@ -959,7 +959,9 @@ TEST_F(RenderCommand, ReplacesARegularFileWithTheWholePictureKeepingItsMode) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(isPng(c.written));
     EXPECT_EQ(modeOf(c.written), c.mode);
-    if (c.written != dir_.file(c.out.substr(3))) EXPECT_TRUE(fs::is_symlink(dir_.file(c.out.substr(3))));
+    if (c.written != dir_.file(c.out.substr(3))) {
+      EXPECT_TRUE(fs::is_symlink(dir_.file(c.out.substr(3))));
+    }
     EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(leftovers(dir_.path() / "pictures"), std::vector<std::string>{});
   }
