@@ -22,10 +22,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: mahjong-replay [LOG]\n"
-    "       mahjong-replay --script LOG < COMMANDS\n"
-    "       mahjong-replay --summary LOG\n"
-    "       mahjong-replay --render OUT.png [--hand N] [--turn T] [--size WxH] LOG\n"
-    "       mahjong-replay --check LOG\n"
+    "       mahjong-replay --script [--] LOG < COMMANDS\n"
+    "       mahjong-replay --summary [--] LOG\n"
+    "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--size WxH] [--] LOG\n"
+    "       mahjong-replay --check [--] LOG\n"
     "       mahjong-replay --help | --version\n"
     "\n"
     "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"

@@ -278,8 +278,9 @@ ProgramRun runProgram(const std::string& environment, const std::string& argumen
     }
     program = root.path().toStdString() + "/bin/mahjong-replay";
   }
-  const std::string out = testing::TempDir() + "program_window.out";
-  const std::string err = testing::TempDir() + "program_window.err";
+  // Beside the program, in this run's own folder: ctest runs tests side by side.
+  const std::string out = root.path().toStdString() + "/program_window.out";
+  const std::string err = root.path().toStdString() + "/program_window.err";
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string asan = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
   const std::string command = "cd '" + root.path().toStdString() + "/bin' && env " + environment + " ASAN_OPTIONS='" +
