@@ -288,7 +288,7 @@ class GameLog::Builder {
       file(currentTurn_, line);
     } else if (text::contains(line, words::kScore) || text::contains(line, words::kDrawnHand)) {
       workingHasText_ = true;
-      file(currentTurn_, line);
+      file(currentTurn_, line, true);
       closeHand();
     } else {
       tell(lineNumber_, "line fits no kind of log line; dropped", true);
@@ -297,46 +297,68 @@ class GameLog::Builder {
 
   bool workingEmpty() const { return log_.groups_.size() == handGroup_; }
 
-  // Appends one line to the working hand: to its last group when the turn is the same,
-  // else as a new group (its turns then out of order when the turn is lower).
-  void file(std::uint32_t turn, std::string_view line) {
+  // Appends one line to the working hand, in file order: to its last group when the
+  // turn is the same, else as a new group (the turns then out of order when lower).
+  void file(std::uint32_t turn, std::string_view line, bool endLine = false) {
     std::string& text = log_.text_;
     auto& groups = log_.groups_;
-    if (groups.size() - handGroup_ >= 0xFFFFFFFEu || (!workingEmpty() && groups.back().lineCount == 0xFFFFFFFEu)) {
-      tell(lineNumber_, "hand holds more than 4294967294 lines or groups; the rest of the log is not read", false);
+    const bool sameGroup = !workingEmpty() && groups.back().turn == turn && groups.back().lineCount < 0xFFFFFFFFu;
+    if (!sameGroup && groups.size() - handGroup_ >= kMaxTurnChanges && !endLine) {
+      if (!capTold_) {
+        tell(lineNumber_,
+             "hand changes turn more than " + std::to_string(kMaxTurnChanges) +
+                 " times; its lines of other turns are passed over up to its end line",
+             false);
+        capTold_ = true;
+      }
+      return;
+    }
+    if (text.size() - handText_ > kMaxHandText) {
+      tell(lineNumber_, "hand holds more than 3 GiB of lines; the rest of the log is not read", false);
       stopped_ = true;
       return;
     }
-    const bool sameGroup = !workingEmpty() && groups.back().turn == turn;
-    std::uint64_t number = lineNumber_;
-    bool explicitNumber = true;
+    if (workingEmpty()) {
+      handFirstNumber_ = lineNumber_;
+      lastNumber_ = lineNumber_ - 1;
+    }
     if (sameGroup) {
-      number = lineNumber_ - lastNumber_;
-      explicitNumber = number != 1;
       ++groups.back().lineCount;
     } else {
       if (!workingEmpty() && turn < groups.back().turn) ordered_ = false;
-      groups.push_back({turn, 1, text.size()});
+      groups.push_back({turn, 1, static_cast<std::uint32_t>(text.size() - handText_)});
     }
-    putVarint(text, (std::uint64_t{line.size()} << 1) | (explicitNumber ? 1 : 0));
-    if (explicitNumber) putVarint(text, number);
-    text.append(line);
+    putEntry(text, line, lineNumber_ - lastNumber_);
     lastNumber_ = lineNumber_;
-    // Lines whose turns jump back and forth make a group each: merge them by turn before
-    // the groups take more room than the lines themselves.
-    const std::size_t entries = groups.size() - handGroup_;
-    if (!ordered_ && entries > compactAt_ && entries * 64 > text.size() - handText_) {
-      sortHand(false);
-      compactAt_ = std::max<std::size_t>(compactAt_, 2 * (groups.size() - handGroup_));
+  }
+
+  // A line and the distance of its number from the line stored before it.
+  static void putEntry(std::string& out, std::string_view line, std::int64_t distance) {
+    const bool explicitNumber = distance != 1;
+    putVarint(out, (std::uint64_t{line.size()} << 1) | (explicitNumber ? 1 : 0));
+    if (explicitNumber) {
+      putVarint(out, distance >= 0 ? static_cast<std::uint64_t>(distance) << 1
+                                   : (static_cast<std::uint64_t>(-(distance + 1)) << 1) | 1);
     }
+    out.append(line);
   }
 
   // Orders the working hand's groups by turn, merging groups of one turn (their lines
-  // stay in file order). On closing, groups above the current turn are cut off.
-  void sortHand(bool closing) {
+  // stay in file order), and cuts off the groups above the end line's turn.
+  void sortHand() {
     std::string& text = log_.text_;
     auto& groups = log_.groups_;
     const std::size_t count = groups.size() - handGroup_;
+    // The number of each group's first line: its entry counts from the line before it
+    // in the file, which after sorting is elsewhere.
+    std::vector<std::uint64_t> firstNumbers(count);
+    Entry entry{handText_, handFirstNumber_ - 1, {}};
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::uint32_t i = 0; i < groups[handGroup_ + k].lineCount; ++i) {
+        entry = log_.decode(entry.next, entry.number);
+        if (i == 0) firstNumbers[k] = entry.number;
+      }
+    }
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -348,26 +370,27 @@ class GameLog::Builder {
     std::uint64_t previous = 0;
     for (std::uint32_t k : order) {
       const Group group = groups[handGroup_ + k];
-      std::uint64_t pos = group.begin;
+      std::uint64_t pos = handText_ + group.begin;
       std::uint64_t number = 0;
       for (std::uint32_t i = 0; i < group.lineCount; ++i) {
-        const Entry entry = log_.decode(pos, number);
-        pos = entry.next;
-        number = entry.number;
-        if (closing && group.turn > currentTurn_) {
+        const Entry line = log_.decode(pos, number);
+        pos = line.next;
+        number = i == 0 ? firstNumbers[k] : line.number;
+        if (group.turn > currentTurn_) {
           tell(number,
                "turn " + std::to_string(group.turn) + " is above the turn of the hand's end line (" +
                    std::to_string(currentTurn_) + "); line dropped",
                true);
           continue;
         }
-        const bool same = !merged.empty() && merged.back().turn == group.turn;
-        if (!same) merged.push_back({group.turn, 0, handText_ + sorted.size()});
-        const std::uint64_t distance = same ? number - previous : number;
-        const bool explicitNumber = !same || distance != 1;
-        putVarint(sorted, (std::uint64_t{entry.text.size()} << 1) | (explicitNumber ? 1 : 0));
-        if (explicitNumber) putVarint(sorted, distance);
-        sorted.append(entry.text);
+        if (merged.empty()) {
+          handFirstNumber_ = number;
+          previous = number - 1;
+        }
+        if (merged.empty() || merged.back().turn != group.turn) {
+          merged.push_back({group.turn, 0, static_cast<std::uint32_t>(sorted.size())});
+        }
+        putEntry(sorted, line.text, static_cast<std::int64_t>(number) - static_cast<std::int64_t>(previous));
         ++merged.back().lineCount;
         previous = number;
       }
@@ -376,32 +399,30 @@ class GameLog::Builder {
     text.append(sorted);
     groups.resize(handGroup_);
     groups.insert(groups.end(), merged.begin(), merged.end());
-    lastNumber_ = previous;
-    ordered_ = true;
   }
 
   void closeHand() {
     if (stopped_) return;
     // Most hands are in turn order already and lose nothing: they stay as they are.
-    if (!ordered_) sortHand(true);
+    if (!ordered_) sortHand();
     auto& groups = log_.groups_;
-    Hand hand{static_cast<std::uint32_t>(handGroup_), static_cast<std::uint32_t>(groups.size() - handGroup_),
-              currentTurn_ + 1};
+    log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_), static_cast<std::uint32_t>(groups.size() - handGroup_),
+                           currentTurn_ + 1, handText_, handFirstNumber_});
     for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
-    log_.hands_.push_back(hand);
     handGroup_ = groups.size();
     handText_ = log_.text_.size();
     workingHasText_ = false;
     currentTurn_ = 0;
     ordered_ = true;
-    compactAt_ = kFirstCompaction;
-    if (log_.hands_.size() >= 0xFFFFFFFEu) {
-      tell(lineNumber_, "log holds more than 4294967294 hands; the rest is not read", false);
+    capTold_ = false;
+    if (log_.hands_.size() >= 0xFFFFFFFEu || groups.size() >= 0xFFFFFFF0u) {
+      tell(lineNumber_, "log holds more than 4294967280 hands or turn groups; the rest is not read", false);
       stopped_ = true;
     }
   }
 
-  static constexpr std::size_t kFirstCompaction = 65536;
+  // Group starts are 32-bit offsets into their hand's text.
+  static constexpr std::uint64_t kMaxHandText = std::uint64_t{3} << 30;
 
   GameLog& log_;
   const FindingSink& notice_;
@@ -420,9 +441,10 @@ class GameLog::Builder {
   std::size_t handGroup_ = 0;
   std::uint64_t handText_ = 0;
   std::uint32_t currentTurn_ = 0;
+  std::uint64_t handFirstNumber_ = 0;
   std::uint64_t lastNumber_ = 0;
   bool ordered_ = true;
-  std::size_t compactAt_ = kFirstCompaction;
+  bool capTold_ = false;
   std::uint64_t workingFirstLine_ = 0;
   bool workingHasText_ = false;  // blank lines alone at the end lose nothing
 };
@@ -529,8 +551,8 @@ GameLog::Entry GameLog::decode(std::uint64_t pos, std::uint64_t previousNumber) 
   Entry entry{};
   entry.number = previousNumber + 1;
   if (head & 1) {
-    const std::uint64_t number = getVarint(data, pos);
-    entry.number = previousNumber == 0 ? number : previousNumber + number;
+    const std::uint64_t zigzag = getVarint(data, pos);
+    entry.number = (zigzag & 1) ? previousNumber - (zigzag >> 1) - 1 : previousNumber + (zigzag >> 1);
   }
   const std::uint64_t length = head >> 1;
   entry.text = std::string_view(data + pos, length);
@@ -538,20 +560,26 @@ GameLog::Entry GameLog::decode(std::uint64_t pos, std::uint64_t previousNumber) 
   return entry;
 }
 
-const GameLog::Entry& GameLog::entryAt(std::size_t g, std::uint32_t index) const {
-  assert(g < groups_.size() && index < groups_[g].lineCount);
-  if (cursor_.group != g || cursor_.index > index) {
-    cursor_.group = g;
-    cursor_.index = 0;
-    cursor_.pos = groups_[g].begin;
-    cursor_.entry = decode(cursor_.pos, 0);
+const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32_t index) const {
+  assert(h < hands_.size() && g < groups_.size() && index < groups_[g].lineCount);
+  Cursor& c = cursor_;
+  // Lines are decoded in replay order from the hand's start, or on from the last one.
+  const bool onFrom = c.hand == h && (c.group < g || (c.group == g && c.index <= index));
+  if (!onFrom) {
+    const Hand& hand = hands_[h];
+    c.hand = h;
+    c.group = hand.firstGroup;
+    c.index = 0;
+    c.entry = decode(hand.textBegin, hand.firstNumber - 1);
   }
-  while (cursor_.index < index) {
-    cursor_.pos = cursor_.entry.next;
-    cursor_.entry = decode(cursor_.pos, cursor_.entry.number);
-    ++cursor_.index;
+  while (c.group != g || c.index != index) {
+    c.entry = decode(c.entry.next, c.entry.number);
+    if (++c.index == groups_[c.group].lineCount) {
+      ++c.group;
+      c.index = 0;
+    }
   }
-  return cursor_.entry;
+  return c.entry;
 }
 
 const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
@@ -597,13 +625,13 @@ std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) co
 std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return {};
-  return entryAt(static_cast<std::size_t>(g - groups_.data()), index).text;
+  return entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index).text;
 }
 
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;
-  return entryAt(static_cast<std::size_t>(g - groups_.data()), index).number;
+  return entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index).number;
 }
 
 std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
@@ -617,5 +645,9 @@ std::uint64_t GameLog::lineNumberAt(std::uint64_t token) const {
   const std::uint64_t group = token >> 32;
   const auto index = static_cast<std::uint32_t>(token);
   if (group == 0 || group > groups_.size() || index >= groups_[group - 1].lineCount) return 0;
-  return entryAt(static_cast<std::size_t>(group - 1), index).number;
+  // The hand that holds the group: the last one starting at or before it.
+  const auto after = std::upper_bound(hands_.begin(), hands_.end(), group - 1,
+                                      [](std::uint64_t g, const Hand& h) { return g < h.firstGroup; });
+  const auto hand = static_cast<std::size_t>(after - hands_.begin()) - 1;
+  return entryAt(hand, static_cast<std::size_t>(group - 1), index).number;
 }

@@ -6,8 +6,9 @@
 // hand's size does not depend on how high its turn numbers go.
 //
 // Each stored line costs about its own length: its bytes, its length and how far its
-// line number is from the line before it in its group (one byte for a line that follows
-// directly). Lines that fit no kind, and lines longer than kMaxLineBytes, are not stored.
+// line number is from the line before it (one byte for a line that follows directly);
+// a turn group costs 12 bytes. Lines that fit no kind, and lines longer than
+// kMaxLineBytes, are not stored.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,10 @@ class GameLog {
  public:
   // Longer lines are passed over with a message, without being stored.
   static constexpr std::uint64_t kMaxLineBytes = std::uint64_t{64} << 20;
+  // A hand whose lines change turn more often than this (a game's hand does so a few
+  // hundred times) keeps only the lines that continue its last turn group, and its end
+  // line; the others are passed over with one message.
+  static constexpr std::uint32_t kMaxTurnChanges = std::uint32_t{1} << 20;
 
   // Something the loader noticed about a line: its 1-based line number and a message.
   struct Finding {
@@ -77,41 +82,44 @@ class GameLog {
   std::uint64_t totalLines() const { return totalLines_; }
 
  private:
-  // A turn group: `lineCount` lines from `begin` in the stored text.
+  // A turn group: `lineCount` lines from `begin` in its hand's stored text.
   struct Group {
     std::uint32_t turn;
     std::uint32_t lineCount;
-    std::uint64_t begin;
+    std::uint32_t begin;
   };
   struct Hand {
     std::uint32_t firstGroup;
     std::uint32_t groupEntries;
     std::uint32_t turnGroups;
+    std::uint64_t textBegin;
+    std::uint64_t firstNumber;  // the line number of its first stored line
   };
-  // One stored line, as read from `pos`.
+  // One stored line.
   struct Entry {
-    std::uint64_t next;  // where the next line of the group starts
+    std::uint64_t next;  // where the line after it starts
     std::uint64_t number;
     std::string_view text;
   };
-  // Where the last line asked for was: the replay asks for lines in order.
+  // The line asked for last: the replay asks for lines in order.
   struct Cursor {
-    std::size_t group = SIZE_MAX;
+    std::size_t hand = SIZE_MAX;
+    std::size_t group = 0;
     std::uint32_t index = 0;
-    std::uint64_t pos = 0;
     Entry entry{};
   };
   class Builder;
 
   void clear();
   const Group* findGroup(std::uint32_t hand, std::uint32_t turn) const;
-  // Entry `index` of group g; needs index < its line count.
-  const Entry& entryAt(std::size_t g, std::uint32_t index) const;
+  // Line `index` of group g of hand h; needs index < the group's line count.
+  const Entry& entryAt(std::size_t h, std::size_t g, std::uint32_t index) const;
   Entry decode(std::uint64_t pos, std::uint64_t previousNumber) const;
 
-  // Each line: a varint of (length << 1 | explicit number), the number's varint when
-  // explicit (the absolute number for a group's first line, else the distance from
-  // the line before), then the bytes. A line right after the one before it is implicit.
+  // A hand's lines in replay order, each: a varint of (length << 1 | explicit), then,
+  // when explicit, how far its line number is from the line stored before it (zigzag:
+  // after sorting it can be lower), then the bytes. A line numbered one more than the
+  // line before it, the usual case, needs no number at all.
   std::string text_;
   std::vector<Group> groups_;
   std::vector<Hand> hands_;

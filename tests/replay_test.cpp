@@ -128,6 +128,26 @@ TEST(GameLog, TurnsThatJumpBackAndForthKeepEveryLineInFileOrderWithItsNumber) {
   EXPECT_EQ(g.totalLines(), static_cast<std::uint64_t>(n) + 3);
 }
 
+TEST(GameLog, AHandThatChangesTurnWithoutEndKeepsItsLastGroupAndItsEndLine) {
+  std::string log;
+  const std::uint32_t n = GameLog::kMaxTurnChanges + 50000;
+  for (std::uint32_t i = 1; i <= n; ++i) log += i % 2 ? "1,a\n" : "2,b\n";
+  log += "2,z\nscore\n1,next\nscore\n";
+  std::vector<GameLog::Finding> findings;
+  GameLog g;
+  ASSERT_TRUE(g.load(log, [&](const GameLog::Finding& f) { findings.push_back(f); }));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].line, GameLog::kMaxTurnChanges + 1u);
+  EXPECT_NE(findings[0].message.find("changes turn more than 1048576 times"), std::string::npos);
+  ASSERT_EQ(g.handCount(), 2u);
+  EXPECT_EQ(g.lineCount(0, 1), GameLog::kMaxTurnChanges / 2);
+  const std::uint32_t last = g.lineCount(0, 2) - 1;
+  EXPECT_EQ(g.line(0, 2, last), "score");
+  EXPECT_EQ(g.lineNumber(0, 2, last), n + 2u);
+  EXPECT_EQ(g.line(0, 2, last - 1), "2,z");
+  EXPECT_EQ(g.line(1, 1, 0), "1,next");  // the next hand starts afresh
+}
+
 TEST(GameLog, ALineOverTheBoundIsPassedOverUnstoredInOnePieceOrMany) {
   const std::string huge(GameLog::kMaxLineBytes + 1, 'x');
   const std::string log = "1,a\n" + huge + "\n1,b\nscore\n";
