@@ -392,3 +392,11 @@ std::array<std::string, 4> Subject::getDealer() const {
 void Subject::render() {
   for (auto& player : players) player->update();
 }
+
+bool Subject::stepBack() { return false; }
+bool Subject::goToLine(std::uint64_t) { return false; }
+bool Subject::turnForward() { return false; }
+bool Subject::turnBack() { return false; }
+void Subject::goToHandStart() {}
+void Subject::goToHandEnd() {}
+GameLog::LoadResult Subject::open(const std::string&) { return {}; }

@@ -52,8 +52,35 @@ class Subject {
   void countResult(const Record& record);
   // Jumps to the start of hand n (0-based); a hand index not below roundCount is ignored.
   void setRound(std::uint32_t n);
-  // Replays the current hand up to turn group t; t not below turnCount is ignored.
+  // Replays the current hand up to turn group t; t not below turnCount is ignored. A
+  // turn the hand skips stops as the hand's next turn that has lines would. After the
+  // log is used up it replays the last hand.
   void setTurn(std::uint32_t t);
+
+  // Moves that a viewer offers besides playing on. A step is one run(); steps are
+  // counted per hand from its set-up, as setRound and then run() reach them.
+  // One step back: the state forward playback holds after the step before (from a
+  // hand's first step, the previous hand's last step; after the log is used up, its
+  // last step). Prints no summary line. False, nothing changed, when there is no step
+  // before.
+  bool stepBack();
+  // The step that reads file line `line` (1-based; its last reading when a line is read
+  // twice; a line read within another step names that step). False, nothing changed,
+  // when no step of any hand reads it.
+  bool goToLine(std::uint64_t line);
+  // The turn box's value (currTurn) plus or minus one, as setTurn reaches it; past the
+  // hand's ends into the next hand's start or the previous hand's last turn. turnBack
+  // prints no summary line. False, nothing changed, when there is nowhere to go.
+  bool turnForward();
+  bool turnBack();
+  // The first and the last step of the current hand (the last hand after the log is
+  // used up).
+  void goToHandStart();
+  void goToHandEnd();
+  // Loads another log in place of this one. On success everything is as after
+  // construction with that file; on failure (unreadable, wrong encoding) the log and
+  // the position stay and the result says why.
+  GameLog::LoadResult open(const std::string& fileName);
   // Has the four seats draw themselves on the current canvas.
   void render();
 
