@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <tuple>
 #include <sstream>
 #include <vector>
 
@@ -144,6 +146,8 @@ Subject::Record Subject::parseNextLog() {
     }
     lastLineStart_ = logs.lineStart(currRound, currTurn, currLine);
     lastLineFromLog_ = true;
+    readHand_ = currRound;
+    if (watchedLine_ != 0 && logs.lineNumberAt(lastLineStart_) == watchedLine_) watchedRead_ = true;
     std::string_view line = logs.line(currRound, currTurn, currLine);
     ++currLine;
     return split(line, ',');
@@ -153,13 +157,18 @@ Subject::Record Subject::parseNextLog() {
 
 bool Subject::run() {
   Record record = parseNextLog();
-  if (record.empty()) return false;
-  if (record[0] == words::kDrawnHand) {
-    record = parseNextLog();
-    if (record.empty()) return false;
-  }
+  if (!record.empty() && record[0] == words::kDrawnHand) record = parseNextLog();
+  usedUp_ = record.empty();
+  if (usedUp_) return false;
   if (record.size() >= 2 && text::contains(record[1], words::kWind)) record = setUpHand(record);
   action(record);
+  // Steps are counted within the hand of the last line they read.
+  if (readHand_ == stepHand_) {
+    ++stepIndex_;
+  } else {
+    stepHand_ = readHand_;
+    stepIndex_ = 1;
+  }
   return true;
 }
 
@@ -253,20 +262,30 @@ void Subject::action(const Record& record) {
   }
 }
 
-void Subject::applyScore(const Record& record) {
-  std::array<std::int32_t, 4> scores{};
+std::optional<Subject::Scores> Subject::readScores(const Record& record, bool tell) {
+  // What action() hands to applyScore, and nothing else.
+  if (record.size() < 3 || record[2] == words::kReady || record[0] != words::kScore) return std::nullopt;
+  Scores scores{};
   for (std::size_t s = 0; s < 4; ++s) {
     auto value = text::parseDecimal(record.field(1 + s));
     if (!value) {
-      report(record.size() < 5 ? "score record has " + std::to_string(record.size()) + " fields, 5 needed; skipped"
-                               : "score record's score \"" + std::string(record[1 + s]) + "\" is not a number; skipped");
-      return;
+      if (tell) {
+        report(record.size() < 5 ? "score record has " + std::to_string(record.size()) + " fields, 5 needed; skipped"
+                                 : "score record's score \"" + std::string(record[1 + s]) + "\" is not a number; skipped");
+      }
+      return std::nullopt;
     }
     scores[s] = *value;
   }
+  return scores;
+}
+
+void Subject::applyScore(const Record& record) {
+  const std::optional<Scores> scores = readScores(record, true);
+  if (!scores) return;
   for (std::size_t s = 0; s < 4; ++s) {
-    players[s]->creditDelta = std::int64_t{scores[s]} - players[s]->credit;
-    players[s]->credit = scores[s];
+    players[s]->creditDelta = std::int64_t{(*scores)[s]} - players[s]->credit;
+    players[s]->credit = (*scores)[s];
   }
 }
 
@@ -327,33 +346,76 @@ void Subject::countResult(const Record& record) {
   }
 }
 
+std::optional<Subject::Scores> Subject::handScores(std::uint32_t g) {
+  // A hand's score record closes it: its last line.
+  const std::uint32_t groups = logs.turnGroupCount(g);
+  if (groups == 0) return std::nullopt;
+  const std::uint32_t lineCount = logs.lineCount(g, groups - 1);
+  if (lineCount == 0) return std::nullopt;
+  return readScores(split(logs.line(g, groups - 1, lineCount - 1), ','), false);
+}
+
+std::uint32_t Subject::scoringHandBefore(std::uint32_t n) {
+  if (n == 0 || n > roundCount) return kNoHand;
+  if (scoringHands_.size() != roundCount) scoringHands_.assign(roundCount, kUnknown);
+  // Walk back over the hands that end without a score (drawn hands) to the nearest one
+  // known or scoring, then note the answer for every hand passed.
+  std::uint32_t g = n;
+  std::uint32_t found = kNoHand;
+  while (g > 0) {
+    if (g < roundCount && scoringHands_[g] != kUnknown) {
+      found = scoringHands_[g];
+      break;
+    }
+    if (handScores(g - 1)) {
+      found = g - 1;
+      break;
+    }
+    --g;
+  }
+  for (std::uint32_t k = n; k >= g && k > 0; --k) {
+    if (k < roundCount) scoringHands_[k] = found;
+  }
+  return found;
+}
+
+void Subject::enterHand(std::uint32_t n, bool deltas) {
+  turnCount = logs.turnGroupCount(n);
+  // Before hand n's first line, as after hand n - 1's last one.
+  currRound = n;
+  currTurn = 0;
+  currLine = 0;
+  stepHand_ = kNoHand;
+  stepIndex_ = 0;
+  const std::uint32_t scoring = scoringHandBefore(n);
+  const Scores credits = scoring == kNoHand ? Scores{} : handScores(scoring).value_or(Scores{});
+  const std::uint32_t earlier = scoring == kNoHand ? kNoHand : scoringHandBefore(scoring);
+  const Scores before = earlier == kNoHand ? Scores{} : handScores(earlier).value_or(Scores{});
+  for (std::size_t s = 0; s < 4; ++s) {
+    players[s]->credit = credits[s];
+    if (deltas) players[s]->creditDelta = std::int64_t{credits[s]} - before[s];
+  }
+}
+
 void Subject::setRound(std::uint32_t n) {
   if (n >= roundCount) return;
-  turnCount = logs.turnGroupCount(n);
-  if (n == 0) {
-    currRound = 0;
-    currTurn = 0;
-    currLine = 0;
-    for (auto& player : players) player->credit = 0;
-    run();
-    return;
-  }
-  currRound = n - 1;
-  currTurn = logs.turnGroupCount(currRound) - 1;
-  currLine = logs.lineCount(currRound, currTurn) - 1;
-  Record last = parseNextLog();
-  if (!last.empty() && last[0] == words::kScore) {
-    std::array<std::int32_t, 4> scores{};
-    bool readable = true;
-    for (std::size_t s = 0; s < 4 && readable; ++s) {
-      auto value = text::parseDecimal(last.field(1 + s));
-      readable = value.has_value();
-      if (value) scores[s] = *value;
+  enterHand(n, false);
+  run();
+}
+
+void Subject::turnJump(std::uint32_t hand, std::uint32_t t) {
+  setRound(hand);
+  if (t != 0 && t < logs.turnGroupCount(hand)) {
+    // A turn the hand holds, or one it skips: stop at the first step that reaches it or
+    // a later turn of the hand, never running on through later hands.
+    while (currRound == hand && currTurn < t && currTurn != 0) {
+      render();
+      if (!run()) break;
     }
-    if (readable) {
-      for (std::size_t s = 0; s < 4; ++s) players[s]->credit = scores[s];
-    } else {
-      report("score record cannot be read; the scores stay as they were");
+  } else {
+    while (currTurn != t && currTurn != 0) {
+      render();
+      if (!run()) break;
     }
   }
   run();
@@ -361,12 +423,259 @@ void Subject::setRound(std::uint32_t n) {
 
 void Subject::setTurn(std::uint32_t t) {
   if (t >= turnCount) return;
-  setRound(currRound);
-  while (currTurn != t && currTurn != 0) {
-    render();
-    if (!run()) break;
+  if (currRound >= roundCount) {
+    // After the end there is no hand to restart; nothing is read.
+    run();
+    return;
   }
-  run();
+  turnJump(currRound, t);
+}
+
+Subject::Position Subject::position() const {
+  if (usedUp_) return {stepHand_, stepIndex_, true};
+  if (stepHand_ == kNoHand) return {0, 0, false};
+  return {stepHand_, stepIndex_, false};
+}
+
+std::uint32_t Subject::currentHand() const {
+  if (roundCount == 0) return kNoHand;
+  if (stepHand_ != kNoHand && stepHand_ < roundCount) return stepHand_;
+  return std::min(currRound, roundCount - 1);
+}
+
+void Subject::replayTo(const Position& to) {
+  enterHand(to.hand, true);
+  if (!run()) return;
+  for (std::uint32_t i = 1; i < to.step; ++i) {
+    render();
+    if (!run()) return;
+  }
+  if (to.end) run();
+}
+
+namespace {
+// Where nothing is written: the summary stream of a replay that must not print.
+std::ostream& nowhere() {
+  static std::ostream stream(nullptr);
+  return stream;
+}
+}  // namespace
+
+template <typename F>
+auto Subject::onScratch(F&& f) {
+  const auto cursor = std::make_tuple(currRound, currTurn, currLine, turnCount);
+  const std::string wind = windText;
+  const auto table = std::make_tuple(dealer, seats, currSeat, remainCount);
+  const auto lastLine = std::make_tuple(lastLineNumber_, lastLineStart_, lastLineFromLog_);
+  const auto step = std::make_tuple(stepHand_, stepIndex_, readHand_, usedUp_);
+  const Player::DiscardRef latestDiscard = Player::currTileTexId;
+  std::ostream* summary = summaryOut_;
+  MessageSink sink = std::move(messageSink_);
+  summaryOut_ = &nowhere();
+  messageSink_ = [](const std::string&) {};
+  std::array<std::unique_ptr<Player>, 4> kept;
+  for (std::size_t i = 0; i < 4; ++i) {
+    kept[i] = std::move(players[i]);
+    players[i] = std::make_unique<Player>();
+  }
+
+  auto result = f();
+
+  players = std::move(kept);  // the scratch seats go, and with them any discard they held
+  Player::currTileTexId = latestDiscard;
+  summaryOut_ = summary;
+  messageSink_ = std::move(sink);
+  std::tie(currRound, currTurn, currLine, turnCount) = cursor;
+  windText = wind;
+  std::tie(dealer, seats, currSeat, remainCount) = table;
+  std::tie(lastLineNumber_, lastLineStart_, lastLineFromLog_) = lastLine;
+  std::tie(stepHand_, stepIndex_, readHand_, usedUp_) = step;
+  return result;
+}
+
+std::uint32_t Subject::stepCount(std::uint32_t h) {
+  if (stepCounts_.size() != roundCount) stepCounts_.assign(roundCount, kUnknown);
+  if (stepCounts_[h] != kUnknown) return stepCounts_[h];
+  stepCounts_[h] = onScratch([&] {
+    std::uint32_t steps = 0;
+    enterHand(h, false);
+    while (run() && stepHand_ == h) ++steps;
+    return steps;
+  });
+  return stepCounts_[h];
+}
+
+std::optional<Subject::Position> Subject::findLine(std::uint32_t h, std::uint64_t line) {
+  return onScratch([&]() -> std::optional<Position> {
+    std::optional<Position> found;
+    watchedLine_ = line;
+    enterHand(h, false);
+    for (;;) {
+      watchedRead_ = false;
+      const bool more = run();
+      // A line read by the run that finds the log used up (a drawn-hand line at its
+      // end) names that end.
+      if (watchedRead_) found = more ? Position{stepHand_, stepIndex_, false} : position();
+      if (!more || stepHand_ != h) break;
+    }
+    watchedLine_ = 0;
+    return found;
+  });
+}
+
+bool Subject::stepBack() {
+  if (stepHand_ == kNoHand || stepHand_ >= roundCount) return false;
+  Position to{stepHand_, stepIndex_, false};
+  if (!usedUp_) {
+    if (stepIndex_ > 1) {
+      --to.step;
+    } else {
+      // The previous hand's last step; a hand without steps of its own is passed over.
+      std::uint32_t g = stepHand_;
+      while (g > 0 && stepCount(g - 1) == 0) --g;
+      if (g == 0) return false;
+      to = {g - 1, stepCount(g - 1), false};
+    }
+  }
+  std::ostream* summary = summaryOut_;
+  summaryOut_ = &nowhere();
+  replayTo(to);
+  summaryOut_ = summary;
+  return true;
+}
+
+bool Subject::goToLine(std::uint64_t line) {
+  if (line == 0 || roundCount == 0) return false;
+  // Hands lie in file order: the line belongs to the last hand that starts at or before
+  // it, or (when that hand's lines were sorted by turn) the one after.
+  auto firstLine = [&](std::uint32_t h) { return logs.lineNumber(h, logs.nextFilledTurn(h, 0), 0); };
+  std::uint32_t low = 0;
+  std::uint32_t high = roundCount;
+  while (low < high) {
+    const std::uint32_t mid = low + (high - low) / 2;
+    if (firstLine(mid) <= line) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  std::optional<Position> found;
+  if (low > 0) found = findLine(low - 1, line);
+  if (!found && low < roundCount) found = findLine(low, line);
+  if (!found) return false;
+  replayTo(*found);
+  return true;
+}
+
+bool Subject::turnForward() {
+  if (roundCount == 0 || currRound >= roundCount) return false;
+  const std::uint32_t hand = currRound;
+  const std::uint64_t t = std::uint64_t{currTurn} + 1;
+  if (t < logs.turnGroupCount(hand)) {
+    turnCount = logs.turnGroupCount(hand);
+    turnJump(hand, static_cast<std::uint32_t>(t));
+    return true;
+  }
+  if (hand + 1 < roundCount) {
+    replayTo({hand + 1, 1, false});
+    return true;
+  }
+  // The last hand's last turn: on to its last step, if not there yet.
+  const Position end{hand, stepCount(hand), false};
+  if (end.step == 0 || !(position() < end)) return false;
+  replayTo(end);
+  return true;
+}
+
+bool Subject::turnBack() {
+  const std::uint32_t current = currentHand();
+  if (current == kNoHand) return false;
+  const Position from = position();
+  std::ostream* summary = summaryOut_;
+  summaryOut_ = &nowhere();
+  bool moved = false;
+  // The box's value minus one, in this hand and then from the previous hand's last turn.
+  // A turn whose jump lands no earlier (its only step runs into the next turn) gives way
+  // to the turn before it; after a few such turns a step back is taken instead.
+  std::uint32_t hand = current;
+  std::uint32_t t = from.end || currRound >= roundCount ? logs.turnGroupCount(hand) : currTurn;
+  int tries = 0;
+  while (!moved && tries < 4) {
+    if (t <= 1) {
+      if (hand == 0) break;
+      --hand;
+      t = logs.turnGroupCount(hand);
+      continue;
+    }
+    --t;
+    if (logs.lineCount(hand, t) == 0) continue;
+    ++tries;
+    const std::uint32_t h = hand;
+    const std::uint32_t turn = t;
+    const Position landing = onScratch([&] {
+      turnJump(h, turn);
+      return position();
+    });
+    if (landing < from) {
+      turnJump(h, turn);
+      moved = true;
+    }
+  }
+  summaryOut_ = summary;
+  return moved || stepBack();
+}
+
+void Subject::goToHandStart() {
+  const std::uint32_t hand = currentHand();
+  if (hand == kNoHand) return;
+  replayTo({hand, 1, false});
+}
+
+void Subject::goToHandEnd() {
+  const std::uint32_t hand = currentHand();
+  if (hand == kNoHand) return;
+  replayTo({hand, std::max<std::uint32_t>(stepCount(hand), 1), false});
+}
+
+void Subject::resetReplay() {
+  currRound = 0;
+  currTurn = 0;
+  currLine = 0;
+  windText.clear();
+  Player::currTileTexId = {};
+  createPlayers();
+  dealer = {0, 0};
+  seats = {0, 0, 0, 0};
+  currSeat = -1;
+  remainCount = 64;
+  stepHand_ = kNoHand;
+  stepIndex_ = 0;
+  readHand_ = kNoHand;
+  usedUp_ = false;
+  stepCounts_.clear();
+  scoringHands_.clear();
+}
+
+GameLog::LoadResult Subject::open(const std::string& fileName) {
+  // Messages about the new log's lines name the new file.
+  const std::string previousName = fileName_;
+  const auto lastLine = std::make_tuple(lastLineNumber_, lastLineStart_, lastLineFromLog_);
+  fileName_ = fileName;
+  GameLog fresh;
+  GameLog::LoadResult result = fresh.loadFile(fileName, loaderNotice());
+  result.problem = text::printable(result.problem);
+  if (!result) {
+    if (result.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!" << std::endl;
+    fileName_ = previousName;
+    std::tie(lastLineNumber_, lastLineStart_, lastLineFromLog_) = lastLine;
+    return result;
+  }
+  logs = std::move(fresh);
+  loadProblem_.clear();
+  loadStatus_ = result.status;
+  resetReplay();
+  finishLoading();
+  return result;
 }
 
 std::array<std::string, 4> Subject::getCredit() const {
@@ -393,10 +702,3 @@ void Subject::render() {
   for (auto& player : players) player->update();
 }
 
-bool Subject::stepBack() { return false; }
-bool Subject::goToLine(std::uint64_t) { return false; }
-bool Subject::turnForward() { return false; }
-bool Subject::turnBack() { return false; }
-void Subject::goToHandStart() {}
-void Subject::goToHandEnd() {}
-GameLog::LoadResult Subject::open(const std::string&) { return {}; }

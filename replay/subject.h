@@ -8,9 +8,11 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "player/player.h"
 #include "replay/game_log.h"
@@ -119,12 +121,50 @@ class Subject {
   std::int32_t remainCount = 64;
 
  private:
+  using Scores = std::array<std::int32_t, 4>;
+  static constexpr std::uint32_t kNoHand = UINT32_MAX;
+  static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
+  // A step: its hand and its 1-based index there. `end` is the used-up state after it.
+  struct Position {
+    std::uint32_t hand;
+    std::uint32_t step;
+    bool end;
+    bool operator<(const Position& o) const {
+      if (end != o.end) return o.end;
+      return hand != o.hand ? hand < o.hand : step < o.step;
+    }
+  };
+
   void createPlayers();
+  void resetReplay();
   GameLog::FindingSink loaderNotice();
   void finishLoading();
   Record setUpHand(const Record& header);
   void applyScore(const Record& record);
-  // Reports, with the file and line of the line read last, that a record was not applied.
+  // The four scores of a score record that forward playback applies; empty for any
+  // other record, and for one whose scores cannot be read (said when `tell` is set).
+  std::optional<Scores> readScores(const Record& record, bool tell);
+  // The scores that hand g's last line sets, if it is a score record that applies.
+  std::optional<Scores> handScores(std::uint32_t g);
+  // The latest hand before hand n whose score record applies, or kNoHand.
+  std::uint32_t scoringHandBefore(std::uint32_t n);
+  // Points the cursor before hand n and gives the seats the credits that forward
+  // playback holds on entering it; the deltas too when `deltas` is set.
+  void enterHand(std::uint32_t n, bool deltas);
+  void turnJump(std::uint32_t hand, std::uint32_t t);
+  // The state of forward playback at `to`, replayed from its hand's start.
+  void replayTo(const Position& to);
+  Position position() const;
+  std::uint32_t currentHand() const;
+  // Steps of hand h: those that setRound(h) and then run() make before reaching a line
+  // of a later hand. Found once, on scratch seats.
+  std::uint32_t stepCount(std::uint32_t h);
+  // Where `line` is read last within the steps of hand h, if it is.
+  std::optional<Position> findLine(std::uint32_t h, std::uint64_t line);
+  // Runs `f` on fresh seats with nothing printed, then puts every bit of the replay's
+  // state back as it was.
+  template <typename F>
+  auto onScratch(F&& f);  // Reports, with the file and line of the line read last, that a record was not applied.
   void report(const std::string& message) const;
   void checkCodes(const Record& record, bool seatLine) const;
 
@@ -139,6 +179,19 @@ class Subject {
   std::uint64_t lastLineStart_ = 0;
   bool lastLineFromLog_ = false;
   bool checkTileCodes_ = false;
+
+  // The step reached last, counted within the hand of the last line it read.
+  std::uint32_t stepHand_ = kNoHand;
+  std::uint32_t stepIndex_ = 0;
+  std::uint32_t readHand_ = kNoHand;
+  // The last run() found the log used up.
+  bool usedUp_ = false;
+  // Per hand, filled as needed: its step count, and the hand whose score it enters with.
+  std::vector<std::uint32_t> stepCounts_;
+  std::vector<std::uint32_t> scoringHands_;
+  // A line number to watch for while a hand is searched, and whether a step read it.
+  std::uint64_t watchedLine_ = 0;
+  bool watchedRead_ = false;
 };
 
 namespace morvane {

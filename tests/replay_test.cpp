@@ -485,8 +485,8 @@ TEST(Subject, HandJumpsSetTheCredits) {
   EXPECT_EQ(s.turnCount, 2u);
 
   for (auto& p : s.players) p->credit = 3;
-  s.setRound(2);  // after a drawn hand the credits stay
-  EXPECT_EQ(s.getCredit(), (std::array<std::string, 4>{"3", "3", "3", "3"}));
+  s.setRound(2);  // after a drawn hand: the last score record before it, as playback holds them
+  EXPECT_EQ(s.getCredit(), (std::array<std::string, 4>{"5", "-5", "0", "0"}));
   EXPECT_EQ(s.currRound, 2u);
   EXPECT_EQ(s.turnCount, 4u);
   EXPECT_TRUE(r.summary.str().empty());
