@@ -1,6 +1,24 @@
 #include "app/gl_panel.h"
 
+#include <GL/gl.h>
+
 #include <QSurfaceFormat>
+#include <cmath>
+
+namespace {
+// The table's design size (the window's panel at 144 dpi).
+constexpr double kDesignAspect = 876.0 / 844.0;
+}  // namespace
+
+QRect GlPanel::proportionalRect(const QSize& size) {
+  if (size.width() <= 0 || size.height() <= 0) return QRect(QPoint(0, 0), size);
+  if (size.width() > size.height() * kDesignAspect) {
+    const int width = static_cast<int>(std::lround(size.height() * kDesignAspect));
+    return QRect((size.width() - width) / 2, 0, width, size.height());
+  }
+  const int height = static_cast<int>(std::lround(size.width() / kDesignAspect));
+  return QRect(0, (size.height() - height) / 2, size.width(), height);
+}
 
 GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {
   // The table is opaque and drawn without depth or stencil tests: ask for no alpha or
@@ -13,7 +31,15 @@ GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 void GlPanel::paintGL() {
-  // QOpenGLWidget has made the context current and set the viewport to the whole panel.
+  // QOpenGLWidget has made the context current and set the viewport to the whole panel;
+  // the clear still covers all of it, so the bars beside a proportional table are white.
+  if (keepProportions_) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+    const QRect table = proportionalRect(pixels);
+    // OpenGL counts rows from the bottom.
+    glViewport(table.x(), pixels.height() - table.y() - table.height(), table.width(), table.height());
+  }
   ScopedCanvas scoped(canvas_);
   emit paint();
 }

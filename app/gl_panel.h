@@ -13,6 +13,13 @@ class GlPanel : public QOpenGLWidget {
  public:
   explicit GlPanel(QWidget* parent = nullptr);
 
+  // Draw the table at its design aspect ratio, centred, instead of stretched over the
+  // whole panel.
+  void setKeepProportions(bool keep) { keepProportions_ = keep; }
+  bool keepProportions() const { return keepProportions_; }
+  // The part of a panel of `size` the table takes when it keeps its proportions.
+  static QRect proportionalRect(const QSize& size);
+
   // Makes the panel's context and the OpenGL canvas current for the life of this object
   // (a turn jump draws between its steps, outside paint). Before the panel has a context
   // the drawing goes to the null canvas: nothing is drawn, nothing fails.
@@ -38,4 +45,5 @@ class GlPanel : public QOpenGLWidget {
 
  private:
   GlCanvas canvas_;
+  bool keepProportions_ = false;
 };

@@ -1,5 +1,7 @@
 // Program entry: the window by default, or one of the headless modes.
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -21,21 +23,31 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: mahjong-replay [LOG]\n"
+    "usage: mahjong-replay [--hand N [--turn T] | --line L] [--no-settings] [--] [LOG]\n"
     "       mahjong-replay --script [--] LOG < COMMANDS\n"
     "       mahjong-replay --summary [--] LOG\n"
-    "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--size WxH] [--] LOG\n"
+    "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--line L] [--size WxH]\n"
+    "                      [--keep-proportions] [--] LOG\n"
     "       mahjong-replay --check [--] LOG\n"
     "       mahjong-replay --help | --version\n"
     "\n"
     "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
     "Without LOG the viewer asks for a file name on standard input.\n"
     "\n"
+    "The viewer's options may come before or after LOG; -- ends them:\n"
+    "  --hand N       open paused at the start of hand N (counted from 1)\n"
+    "  --turn T       with --hand, replay that hand up to turn T (alone: hand 1)\n"
+    "  --line L       open paused at the step that reads line L of LOG (as --check\n"
+    "                 numbers lines)\n"
+    "  --no-settings  start from the defaults and remember nothing (window size and\n"
+    "                 place, step interval, recent files)\n"
+    "\n"
     "  --script LOG   replay driven by commands on standard input, one per line:\n"
-    "                 step, paint, hand N, turn T, state, labels\n"
+    "                 step, back, paint, hand N, turn T, line L, state, labels\n"
     "  --summary LOG  replay the whole log and print only the hand results\n"
     "  --render OUT.png  paint one position offscreen and write it as a PNG: the first\n"
-    "                 step, or hand N (counted from 1) and then turn T\n"
+    "                 step, or hand N (counted from 1) and then turn T, or the step\n"
+    "                 that reads line L (--line L)\n"
     "  --check LOG    list what in LOG the viewer cannot apply or will skip, with line\n"
     "                 numbers; exit status 0 when there is nothing to report\n"
     "  --help         show this text\n"
@@ -48,7 +60,7 @@ int usageError(const std::string& message) {
 
 // The window, from its module. Without the module there is no window, but the headless
 // modes still work.
-int runWindow(int argc, char** argv, const char* log) {
+int runWindow(int argc, char** argv, const WindowOptions& options) {
   std::string error;
   const auto run = reinterpret_cast<RunWindow>(programModuleSymbol(kWindowModule, "mahjongRunWindow", error));
   if (!run) {
@@ -56,7 +68,7 @@ int runWindow(int argc, char** argv, const char* log) {
               << "; the modes --summary, --script, --render and --check work without it\n";
     return 1;
   }
-  return run(argc, argv, log);
+  return run(argc, argv, &options);
 }
 
 // The one LOG after a mode's name: "--" may come first, so that a log whose name starts
@@ -91,10 +103,69 @@ bool loadEngine(const std::string& log, Subject*& subject) {
   return false;
 }
 
+
+// A whole decimal number from 1, as the viewer's position options take it.
+bool parsePositive(std::string_view text, std::uint64_t& value) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 1;
+}
+
+// The viewer's command line: LOG and its options in any order, "--" ending the options.
+// Returns an empty string or what is wrong.
+std::string parseWindowArguments(int argc, char** argv, WindowOptions& options) {
+  bool optionsEnded = false;
+  bool handGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && (arg == "--hand" || arg == "--turn" || arg == "--line")) {
+      if (i + 1 >= argc) return std::string(arg) + " needs a value";
+      const std::string_view value = argv[++i];
+      std::uint64_t number = 0;
+      const bool ok = parsePositive(value, number);
+      if (arg == "--line") {
+        if (options.line != 0) return "--line given twice";
+        if (!ok) return "--line needs a line number from 1, not '" + text::printable(value) + "'";
+        options.line = number;
+      } else {
+        const bool hand = arg == "--hand";
+        if (hand ? handGiven : options.turn != 0) return std::string(arg) + " given twice";
+        if (!ok || number > UINT32_MAX) {
+          return std::string(arg) + " needs a " + (hand ? "hand" : "turn") + " number from 1, not '" +
+                 text::printable(value) + "'";
+        }
+        (hand ? options.hand : options.turn) = static_cast<std::uint32_t>(number);
+        if (hand) handGiven = true;
+      }
+      continue;
+    }
+    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      options.help = true;
+      continue;
+    }
+    if (!optionsEnded && arg == "--no-settings") {
+      options.noSettings = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + text::printable(arg) + " (put -- before a LOG whose name starts with -)";
+    }
+    if (options.log != nullptr) return "more than one LOG given";
+    options.log = argv[i];
+  }
+  if (options.line != 0 && (options.hand != 0 || options.turn != 0)) return "--line cannot go with --hand or --turn";
+  // A turn alone is a turn of the first hand, as --render reads it.
+  if (options.turn != 0 && options.hand == 0) options.hand = 1;
+  return {};
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return runWindow(argc, argv, nullptr);
+  if (argc < 2) return runWindow(argc, argv, WindowOptions{});
   const std::string_view first = argv[1];
 
   if (first == "--help" || first == "-h") {
@@ -125,11 +196,14 @@ int main(int argc, char** argv) {
     if (!log) return usageError(problem);
     return runCheck(*log, std::cout);
   }
-  if (first == "--") {
-    if (argc != 3) return usageError("-- needs exactly one LOG");
-    return runWindow(argc, argv, argv[2]);
+  // The viewer, with its own options in any order around LOG.
+  WindowOptions options;
+  if (const std::string problem = parseWindowArguments(argc, argv, options); !problem.empty()) {
+    return usageError(problem);
   }
-  if (first.size() > 1 && first[0] == '-') return usageError("unknown option " + text::printable(first));
-  if (argc != 2) return usageError("too many arguments");
-  return runWindow(argc, argv, argv[1]);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  return runWindow(argc, argv, options);
 }

@@ -1,9 +1,26 @@
 #include "app/my_form.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -25,6 +42,7 @@
 #include "render/canvas.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 
 namespace {
 
@@ -35,6 +53,16 @@ constexpr int kDesignHeight = 844;
 constexpr double kMinInterval = 0.1;   // seconds
 constexpr double kMaxInterval = 10.0;  // seconds
 constexpr int kInitialTurnMaximum = 100;
+// The smallest table area, in logical pixels, at which no control overlaps another.
+constexpr int kMinTableWidth = 420;
+constexpr int kMinTableHeight = 400;
+
+#ifndef MAHJONG_VERSION
+#define MAHJONG_VERSION "unknown"
+#endif
+
+// The texts the labels show before the first step.
+const char* const kInitialLabels[6] = {"東風東", "p0 $: 0", "$:0", "p2 $: 0", "$:0", "餘 64"};
 
 // The problem banner: dark red on pale red.
 const QColor kBannerBackground(0xF8, 0xD7, 0xDA);
@@ -93,6 +121,25 @@ std::optional<std::string> askFileName(std::istream& in, std::ostream& out) {
 
 int fromDesign(int designPixels) { return static_cast<int>(std::lround(designPixels * 2.0 / 3.0)); }
 
+const std::vector<KeyHelp>& keyHelp() {
+  static const std::vector<KeyHelp> keys = {
+      {"Space", "play or pause (not while a number is being typed)"},
+      {"Right / Left", "one step forward / back"},
+      {"Shift+Right / Shift+Left", "one turn forward / back"},
+      {"Page Down or ] / Page Up or [", "next / previous hand"},
+      {"Home / End", "start / end of the hand"},
+      {"+ / -", "faster / slower (the step interval by 0.1 s)"},
+      {"Ctrl+L", "go to a line of the log"},
+      {"Ctrl+O", "open a log"},
+      {"F5", "open the log again, at the same hand"},
+      {"F11", "full screen"},
+      {"F1", "this list"},
+      {"Ctrl+Q", "quit"},
+      {"Up / Down", "in a hand, turn or interval box: its next / previous value"},
+  };
+  return keys;
+}
+
 QIcon windowIcon32() {
   // One dot tile: an ivory face with a green back, a red dot in a blue ring.
   QPixmap pixmap(32, 32);
@@ -115,19 +162,29 @@ QIcon windowIcon32() {
   return QIcon(pixmap);
 }
 
-MyForm::MyForm(Subject& subject, QWidget* parent) : QWidget(parent), subject_(subject) {
+MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
+    : QWidget(parent), subject_(subject), options_(options) {
   InitializeComponent();
   numericUpDown1->setValue(1.0);
+  if (options_.useSettings) loadSettings();
   timer1->setInterval(intervalMs(numericUpDown1->value()));
   // The replay starts playing; the position boxes work only while paused.
   numericUpDown2->setEnabled(false);
   numericUpDown3->setEnabled(false);
   numericUpDown2->setMaximum(toBoxInt(subject_.roundCount));
+  updateTitle();
+  if (!subject_.fileName().empty() && subject_.loadProblem().empty()) {
+    rememberRecent(QString::fromStdString(subject_.fileName()));
+  }
   // A log that could not be used replays as an empty one; the window says why.
   if (!subject_.loadProblem().empty()) showProblem("mahjong-replay: " + subject_.loadProblem());
+  // A position asked for opens paused.
+  if (options_.hand != 0 || options_.line != 0) pauseForStep();
 }
 
-MyForm::~MyForm() = default;
+MyForm::~MyForm() {
+  if (options_.useSettings) saveSettings();
+}
 
 QLabel* MyForm::makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor) {
   auto* label = new QLabel(text, this);
@@ -137,7 +194,7 @@ QLabel* MyForm::makeLabel(const QString& text, const QFont& font, QRect design, 
   palette.setColor(QPalette::Window, Qt::white);
   label->setPalette(palette);
   label->setFocusPolicy(Qt::NoFocus);
-  placements_.push_back({label, design, anchor, true, false});
+  placements_.push_back({label, design, anchor, true, false, false, font});
   return label;
 }
 
@@ -176,7 +233,7 @@ void MyForm::InitializeComponent() {
     palette.setColor(QPalette::ButtonText, QColor(0x80, 0x00, 0x00));  // maroon
     button1->setPalette(palette);
   }
-  placements_.push_back({button1, designRect(786, 0, 90, 37), kTop | kRight, true, false});
+  placements_.push_back({button1, designRect(786, 0, 90, 37), kTop | kRight, true, false, false, button1->font()});
   connect(button1, &QPushButton::clicked, this, &MyForm::button1_Click);
 
   label6 = makeLabel(QString::fromUtf8("餘 64"), designFont(kCalibri, 12, true), designRect(9, 102, 67, 29),
@@ -193,7 +250,9 @@ void MyForm::InitializeComponent() {
   numericUpDown1->setSingleStep(0.1);
   numericUpDown1->setRange(kMinInterval, kMaxInterval);
   numericUpDown1->setValue(1.0);
-  placements_.push_back({numericUpDown1, designRect(718, 2, 62, 29), kTop | kRight, false, false});
+  numericUpDown1->setSuffix(" s");
+  numericUpDown1->setToolTip("Seconds between steps while playing, 0.1 to 10 (+ faster, - slower)");
+  placements_.push_back({numericUpDown1, designRect(680, 2, 100, 29), kTop | kRight, false, false, false, {}});
   connect(numericUpDown1, &QDoubleSpinBox::valueChanged, this, &MyForm::numericUpDown1_ValueChanged);
 
   const QFont boxFont = designFont(kCalibri, 9.75, true);
@@ -202,7 +261,7 @@ void MyForm::InitializeComponent() {
   numericUpDown2->setFont(boxFont);
   numericUpDown2->setRange(1, 100);
   numericUpDown2->setValue(1);
-  placements_.push_back({numericUpDown2, designRect(46, 0, 58, 31), kTop | kLeft, false, false});
+  placements_.push_back({numericUpDown2, designRect(46, 0, 58, 31), kTop | kLeft, false, false, false, {}});
   connect(numericUpDown2, &QSpinBox::valueChanged, this, &MyForm::NumericUpDown2_ValueChanged);
 
   label7 = makeLabel(QString::fromUtf8("第"), heading, designRect(0, 0, 45, 36), kTop | kLeft | kRight);
@@ -215,7 +274,7 @@ void MyForm::InitializeComponent() {
   numericUpDown3->setFont(boxFont);
   numericUpDown3->setRange(1, kInitialTurnMaximum);
   numericUpDown3->setValue(1);
-  placements_.push_back({numericUpDown3, designRect(201, 0, 58, 31), kTop | kLeft, false, false});
+  placements_.push_back({numericUpDown3, designRect(201, 0, 58, 31), kTop | kLeft, false, false, false, {}});
   connect(numericUpDown3, &QSpinBox::valueChanged, this, &MyForm::NumericUpDown3_ValueChanged);
 
   label10 = makeLabel(QString::fromUtf8("手"), heading, designRect(261, 0, 45, 36), kTop | kLeft);
@@ -224,6 +283,19 @@ void MyForm::InitializeComponent() {
   // "12" makes one change, to 12, not a jump to 1 and then one to 12.
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{numericUpDown1, numericUpDown2, numericUpDown3}) {
     box->setKeyboardTracking(false);
+  }
+
+  numericUpDown2->setToolTip("The hand to go to, while paused (Page Up / Page Down, [ / ])");
+  numericUpDown3->setToolTip("The turn of this hand to replay to, while paused (Shift+Left / Shift+Right)");
+  widenPositionBoxes();
+
+  // The status labels sit on the table: no background of their own, and their fonts
+  // follow the table's size.
+  for (QLabel* status : {label1, label2, label3, label4, label5, label6}) {
+    status->setAutoFillBackground(false);
+    for (Placement& placement : placements_) {
+      if (placement.control == status) placement.onTable = true;
+    }
   }
 
   const QList<QLabel*> labels = {label1, label2, label3, label4, label5, label6, label7, label8, label9, label10};
@@ -246,33 +318,59 @@ void MyForm::InitializeComponent() {
   setTabOrder(numericUpDown1, numericUpDown2);
   setTabOrder(numericUpDown2, numericUpDown3);
 
-  resize(fromDesign(kDesignWidth), fromDesign(kDesignHeight));
+  createMenus();
+  setAcceptDrops(true);
+  // Space and the other keys reach the window from every control; a box keeps them
+  // only while a number is being typed into it.
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{numericUpDown1, numericUpDown2, numericUpDown3}) {
+    if (auto* edit = box->findChild<QLineEdit*>()) {
+      edit->installEventFilter(this);
+      connect(edit, &QLineEdit::textEdited, box, [box] { box->setProperty("typing", true); });
+    }
+    box->installEventFilter(this);
+    connect(box, &QAbstractSpinBox::editingFinished, box, [box] { box->setProperty("typing", false); });
+  }
+
+  resize(fromDesign(kDesignWidth), tableTop() + fromDesign(kDesignHeight));
   placeAll();
   timer1->start();
 }
 
 void MyForm::showProblem(const std::string& line) {
   std::cerr << line << '\n' << std::flush;
+  reported_ = true;
+  logLines_.push_back(QString::fromStdString(line));
+  setBannerText();
+}
+
+void MyForm::setBannerText() {
   const int before = bannerHeight();
-  if (banner_ == nullptr) {
-    banner_ = new QLabel(this);
-    banner_->setObjectName("banner");
-    banner_->setTextFormat(Qt::PlainText);  // file names are shown as they are
-    banner_->setWordWrap(true);
-    banner_->setMargin(fromDesign(6));
-    banner_->setFocusPolicy(Qt::NoFocus);
-    banner_->setAutoFillBackground(true);
-    QPalette palette = banner_->palette();
-    palette.setColor(QPalette::Window, kBannerBackground);
-    palette.setColor(QPalette::WindowText, kBannerText);
-    banner_->setPalette(palette);
-    banner_->setText(QString::fromStdString(line));
+  const QStringList lines = logLines_ + pictureLines_;
+  if (lines.isEmpty()) {
+    if (banner_ == nullptr) return;
+    delete banner_;
+    banner_ = nullptr;
   } else {
-    banner_->setText(banner_->text() + "\n" + QString::fromStdString(line));
+    if (banner_ == nullptr) {
+      banner_ = new QLabel(this);
+      banner_->setObjectName("banner");
+      banner_->setTextFormat(Qt::PlainText);  // file names are shown as they are
+      banner_->setWordWrap(true);
+      banner_->setMargin(fromDesign(6));
+      banner_->setFocusPolicy(Qt::NoFocus);
+      banner_->setAutoFillBackground(true);
+      QPalette palette = banner_->palette();
+      palette.setColor(QPalette::Window, kBannerBackground);
+      palette.setColor(QPalette::WindowText, kBannerText);
+      banner_->setPalette(palette);
+    }
+    banner_->setText(lines.join('\n'));
+    banner_->raise();
+    banner_->show();
   }
-  banner_->raise();
-  banner_->show();
-  resize(width(), height() + bannerHeight() - before);
+  // The window grows or shrinks by what the banner takes, so the table keeps its size.
+  const int change = bannerHeight() - before;
+  if (!isFullScreen() && !isMaximized()) resize(width(), height() + change);
   placeAll();
 }
 
@@ -283,7 +381,10 @@ void MyForm::showMissingPictures(const std::vector<std::string>& names) {
       names.size() == 1 ? "mahjong-replay: 1 picture could not be loaded (" + first + "); the table shows it blank"
                         : "mahjong-replay: " + std::to_string(names.size()) + " pictures could not be loaded (first: " +
                               first + "); the table shows blank tiles";
-  showProblem(line);
+  std::cerr << line << '\n' << std::flush;
+  reported_ = true;
+  pictureLines_.push_back(QString::fromStdString(line));
+  setBannerText();
 }
 
 int MyForm::bannerHeight() const {
@@ -291,13 +392,44 @@ int MyForm::bannerHeight() const {
   return std::max(banner_->heightForWidth(width()), banner_->minimumSizeHint().height());
 }
 
+int MyForm::tableTop() const {
+  const int menu = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+  return menu + bannerHeight();
+}
+
+QRect MyForm::tableRect() const {
+  const QRect panel = lumooglPanelControl1->geometry();
+  if (!lumooglPanelControl1->keepProportions()) return panel;
+  return QRect(panel.topLeft() + GlPanel::proportionalRect(panel.size()).topLeft(),
+               GlPanel::proportionalRect(panel.size()).size());
+}
+
+double MyForm::tableScale() const {
+  const QRect table = tableRect();
+  const double scale = std::min(static_cast<double>(table.width()) / fromDesign(kDesignWidth),
+                                static_cast<double>(table.height()) / fromDesign(kDesignHeight));
+  // The design size itself keeps the design fonts exactly.
+  return std::abs(scale - 1.0) < 0.002 ? 1.0 : std::max(scale, 0.1);
+}
+
 void MyForm::place(const Placement& placement) {
   QWidget* control = placement.control;
-  const QRect& design = placement.design;
-  // The table's area: the window below the banner.
-  const int tableTop = bannerHeight();
-  const int dx = width() - fromDesign(kDesignWidth);
-  const int dy = height() - tableTop - fromDesign(kDesignHeight);
+  QRect design = placement.design;
+  // The status labels keep to the table; the top row to the window below the banner.
+  const QRect area = placement.onTable ? tableRect() : QRect(0, tableTop(), width(), height() - tableTop());
+  const double scale = placement.onTable ? tableScale() : 1.0;
+  if (placement.onTable) {
+    QFont font = placement.font;
+    font.setPointSizeF(placement.font.pointSizeF() * scale);
+    if (control->font() != font) control->setFont(font);
+    design = QRect(static_cast<int>(std::lround(design.x() * scale)), static_cast<int>(std::lround(design.y() * scale)),
+                   static_cast<int>(std::lround(design.width() * scale)),
+                   static_cast<int>(std::lround(design.height() * scale)));
+  }
+  const int designWidth = static_cast<int>(std::lround(fromDesign(kDesignWidth) * scale));
+  const int designHeight = static_cast<int>(std::lround(fromDesign(kDesignHeight) * scale));
+  const int dx = area.width() - designWidth;
+  const int dy = area.height() - designHeight;
 
   QSize size = design.size();
   if (placement.autoSize) {
@@ -306,12 +438,12 @@ void MyForm::place(const Placement& placement) {
     size = qobject_cast<QLabel*>(control) ? hint : size.expandedTo(hint);
   }
   if (placement.dockTop) {
-    control->setGeometry(0, tableTop, width(), size.height());
+    control->setGeometry(area.left(), area.top(), area.width(), size.height());
     return;
   }
 
   // Along each axis: held by both edges, stretch; by one, keep the distance to it and
-  // grow away from it; by none, move by half of the window's change.
+  // grow away from it; by none, move by half of the change of size.
   int left = design.left();
   const bool toLeft = placement.anchor & kLeft;
   const bool toRight = placement.anchor & kRight;
@@ -332,13 +464,16 @@ void MyForm::place(const Placement& placement) {
   } else if (!toTop) {
     top += dy / 2;
   }
-  control->setGeometry(QRect(QPoint(left, tableTop + top), size));
+  control->setGeometry(QRect(QPoint(area.left() + left, area.top() + top), size));
 }
 
 void MyForm::placeAll() {
-  const int tableTop = bannerHeight();
-  if (banner_ != nullptr) banner_->setGeometry(0, 0, width(), tableTop);
-  lumooglPanelControl1->setGeometry(0, tableTop, width(), height() - tableTop);
+  const int menu = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+  if (menuBar_ != nullptr) menuBar_->setGeometry(0, 0, width(), menu);
+  const int top = tableTop();
+  if (banner_ != nullptr) banner_->setGeometry(0, menu, width(), top - menu);
+  setMinimumSize(kMinTableWidth, top + kMinTableHeight);
+  lumooglPanelControl1->setGeometry(0, top, width(), std::max(0, height() - top));
   for (const Placement& placement : placements_) place(placement);
 }
 
@@ -347,15 +482,38 @@ void MyForm::resizeEvent(QResizeEvent* event) {
   placeAll();
 }
 
+void MyForm::widenPositionBoxes() {
+  // Wide enough for four digits, whatever the range the box has now.
+  QSpinBox probe;
+  probe.setFont(numericUpDown2->font());
+  probe.setRange(0, 9999);
+  const int needed = probe.sizeHint().width();
+  int shift = 0;
+  for (Placement& placement : placements_) {
+    if (placement.control == numericUpDown2 || placement.control == numericUpDown3) {
+      placement.design.translate(shift, 0);
+      const int extra = std::max(0, needed - placement.design.width());
+      placement.design.setWidth(placement.design.width() + extra);
+      shift += extra;
+    } else if (placement.control == label8 || placement.control == label9 || placement.control == label10) {
+      placement.design.translate(shift, 0);
+    }
+  }
+}
+
 void MyForm::timer1_Tick() {
   if (subject_.run()) {
     update();
     return;
   }
-  // The log is used up: only the final table stays.
-  timer1->stop();
-  button1->setEnabled(false);
-  numericUpDown1->setEnabled(false);
+  showEnd();
+}
+
+void MyForm::showEnd() {
+  // The log is used up: the final table stays, and the window waits paused for a step
+  // back, a jump or another log.
+  ended_ = true;
+  if (timer1->isActive()) button1_Click();
   label6->setText(QString());
   label1->setText("End");
   placeAll();
@@ -369,6 +527,8 @@ void MyForm::button1_Click() {
     numericUpDown2->setEnabled(true);
     numericUpDown3->setEnabled(true);
   } else {
+    // Nothing is left to play at the end.
+    if (ended_) return;
     timer1->start();
     button1->setText("Pause");
     numericUpDown2->setEnabled(false);
@@ -380,28 +540,457 @@ void MyForm::button1_Click() {
 void MyForm::numericUpDown1_ValueChanged() { timer1->setInterval(intervalMs(numericUpDown1->value())); }
 
 void MyForm::NumericUpDown2_ValueChanged() {
-  // While playing, the box only follows the replay.
-  if (timer1->isActive()) return;
+  // While playing, and after a step, the box only follows the replay.
+  if (timer1->isActive() || following_) return;
   const int hand = numericUpDown2->value() - 1;  // the box counts hands from 1
-  if (hand >= 0) subject_.setRound(static_cast<std::uint32_t>(hand));
+  if (hand >= 0 && static_cast<std::uint32_t>(hand) < subject_.roundCount) {
+    GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    subject_.setRound(static_cast<std::uint32_t>(hand));
+    ended_ = false;
+  }
   numericUpDown3->setMaximum(toBoxInt(subject_.turnCount));
   update();
   repaint();
 }
 
 void MyForm::NumericUpDown3_ValueChanged() {
-  if (timer1->isActive()) return;
+  if (timer1->isActive() || following_) return;
   const int turn = numericUpDown3->value();
   if (turn == prev_) return;
   {
     // The jump draws between its steps; give it the panel's context.
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    // At the end the cursor is past the last hand: the turn is one of that hand's.
+    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) {
+      subject_.setRound(subject_.roundCount - 1);
+    }
     subject_.setTurn(static_cast<std::uint32_t>(std::max(turn, 0)));
+    ended_ = false;
   }
   update();
   repaint();
   // The refresh may have moved the box (and jumped again); remember where it ended.
   prev_ = numericUpDown3->value();
+}
+
+void MyForm::pauseForStep() {
+  if (timer1->isActive()) button1_Click();
+}
+
+void MyForm::navigate(const std::function<void()>& move) {
+  pauseForStep();
+  {
+    GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    move();
+  }
+  ended_ = false;
+  showPosition();
+}
+
+void MyForm::showPosition() {
+  following_ = true;
+  update();
+  following_ = false;
+  // A turn chosen in the box next is a jump from here.
+  prev_ = numericUpDown3->value();
+  repaint();
+}
+
+// The hand the position is in; at the end, the last one.
+static std::uint32_t shownHand(const Subject& subject) {
+  return subject.roundCount == 0 ? 0 : std::min(subject.currRound, subject.roundCount - 1);
+}
+
+void MyForm::stepForward() {
+  pauseForStep();
+  bool stepped = false;
+  {
+    GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    stepped = subject_.run();
+  }
+  if (!stepped) {
+    showEnd();
+    return;
+  }
+  ended_ = false;
+  showPosition();
+}
+
+void MyForm::stepBack() {
+  navigate([this] { subject_.stepBack(); });
+}
+
+void MyForm::turnForward() {
+  navigate([this] {
+    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) return;  // nothing after the end
+    subject_.turnForward();
+  });
+  if (subject_.currRound >= subject_.roundCount) showEnd();
+}
+
+void MyForm::turnBack() {
+  navigate([this] {
+    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) {
+      // From the end: the last turn of the last hand.
+      subject_.setRound(subject_.roundCount - 1);
+      subject_.goToHandEnd();
+      return;
+    }
+    subject_.turnBack();
+  });
+}
+
+void MyForm::nextHand() {
+  const std::uint32_t hand = shownHand(subject_) + 1;
+  if (hand >= subject_.roundCount) {
+    pauseForStep();
+    return;
+  }
+  navigate([this, hand] { subject_.setRound(hand); });
+}
+
+void MyForm::previousHand() {
+  const std::uint32_t hand = shownHand(subject_);
+  navigate([this, hand] {
+    if (subject_.roundCount == 0) return;
+    subject_.setRound(hand == 0 ? 0 : hand - 1);
+  });
+}
+
+void MyForm::goToHandStart() {
+  navigate([this] {
+    if (subject_.roundCount == 0) return;
+    if (subject_.currRound >= subject_.roundCount) {
+      subject_.setRound(subject_.roundCount - 1);
+      return;
+    }
+    subject_.goToHandStart();
+  });
+}
+
+void MyForm::goToHandEnd() {
+  navigate([this] {
+    if (subject_.roundCount == 0) return;
+    if (subject_.currRound >= subject_.roundCount) subject_.setRound(subject_.roundCount - 1);
+    subject_.goToHandEnd();
+  });
+}
+
+bool MyForm::goToLine(std::uint64_t line) {
+  pauseForStep();
+  bool found = false;
+  {
+    GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    found = subject_.goToLine(line);
+  }
+  if (!found) {
+    showNotice(QString("Line %1 of %2 is in no hand.")
+                   .arg(line)
+                   .arg(QString::fromStdString(text::printable(subject_.fileName()))));
+    return false;
+  }
+  ended_ = false;
+  showPosition();
+  return true;
+}
+
+void MyForm::faster() { numericUpDown1->stepBy(-1); }
+void MyForm::slower() { numericUpDown1->stepBy(1); }
+
+void MyForm::showNotice(const QString& message) {
+  if (noticeBox_ == nullptr) {
+    noticeBox_ = new QMessageBox(QMessageBox::Information, "MahJong", QString(), QMessageBox::Ok, this);
+    noticeBox_->setObjectName("notice");
+  }
+  noticeBox_->setText(message);
+  noticeBox_->show();
+}
+
+void MyForm::resetControls() {
+  const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromUtf8(kInitialLabels[i]));
+  following_ = true;
+  numericUpDown2->setMaximum(std::max(1, toBoxInt(subject_.roundCount)));
+  numericUpDown2->setValue(1);
+  numericUpDown2->setMaximum(toBoxInt(subject_.roundCount));
+  numericUpDown3->setMaximum(kInitialTurnMaximum);
+  numericUpDown3->setValue(1);
+  following_ = false;
+  prev_ = 0;
+  ended_ = false;
+  placeAll();
+}
+
+bool MyForm::openLog(const QString& fileName) {
+  const std::string name = QFile::encodeName(fileName).toStdString();
+  const GameLog::LoadResult result = subject_.open(name);
+  if (!result) {
+    // The log shown stays; the banner says why the other could not be used.
+    showProblem("mahjong-replay: " + text::printable(result.problem));
+    return false;
+  }
+  logLines_.clear();
+  setBannerText();
+  resetControls();
+  rememberRecent(fileName);
+  lastFolder_ = QFileInfo(fileName).absolutePath();
+  updateTitle();
+  update();
+  repaint();
+  return true;
+}
+
+bool MyForm::reload() {
+  const std::uint32_t hand = shownHand(subject_);
+  const bool started = subject_.lastLineNumber() != 0 || ended_;
+  const bool playing = timer1->isActive();
+  if (subject_.fileName().empty()) return false;
+  if (!openLog(QFile::decodeName(QByteArray::fromStdString(subject_.fileName())))) return false;
+  // Back to the hand shown, at its start; a log that lost that hand starts over.
+  if (started && hand < subject_.roundCount) {
+    if (playing) button1_Click();
+    navigate([this, hand] { subject_.setRound(hand); });
+    if (playing) button1_Click();
+  }
+  return true;
+}
+
+void MyForm::openWithDialog() {
+  QFileDialog dialog(this, "Open a game log", lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_,
+                     "Game logs (*.csv);;All files (*)");
+  dialog.setObjectName("openDialog");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  lastFolder_ = dialog.directory().absolutePath();
+  openLog(dialog.selectedFiles().front());
+}
+
+void MyForm::rememberRecent(const QString& fileName) {
+  const QString path = QFileInfo(fileName).absoluteFilePath();
+  recent_.removeAll(path);
+  recent_.prepend(path);
+  while (recent_.size() > kMaxRecent) recent_.removeLast();
+  rebuildRecentMenu();
+}
+
+void MyForm::rebuildRecentMenu() {
+  if (recentMenu_ == nullptr) return;
+  recentMenu_->clear();
+  for (int i = 0; i < recent_.size(); ++i) {
+    const QString path = recent_[i];
+    QAction* entry = recentMenu_->addAction(QString("&%1 %2").arg((i + 1) % 10).arg(path));
+    entry->setObjectName(QString("recent%1").arg(i));
+    connect(entry, &QAction::triggered, this, [this, path] { openLog(path); });
+  }
+  recentMenu_->setEnabled(!recent_.isEmpty());
+}
+
+void MyForm::updateTitle() {
+  const std::string& name = subject_.fileName();
+  if (name.empty()) {
+    setWindowTitle("MahJong");
+    return;
+  }
+  const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).fileName();
+  setWindowTitle("MahJong - " + file);
+}
+
+void MyForm::applyStartPosition() {
+  if (options_.line != 0) {
+    goToLine(options_.line);
+  } else if (options_.hand != 0 && options_.hand <= subject_.roundCount) {
+    const std::uint32_t hand = options_.hand - 1;
+    const std::uint32_t turn = options_.turn;
+    navigate([this, hand, turn] {
+      subject_.setRound(hand);
+      if (turn != 0) subject_.setTurn(turn);
+    });
+  }
+}
+
+void MyForm::loadSettings() {
+  QSettings settings;
+  const QByteArray geometry = settings.value("window/geometry").toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  bool ok = false;
+  const double interval = settings.value("play/interval").toDouble(&ok);
+  if (ok) numericUpDown1->setValue(std::clamp(interval, kMinInterval, kMaxInterval));
+  recent_ = settings.value("files/recent").toStringList().mid(0, kMaxRecent);
+  lastFolder_ = settings.value("files/lastFolder").toString();
+  if (QAction* keep = action("actionKeepProportions")) {
+    keep->setChecked(settings.value("view/keepProportions", true).toBool());
+  }
+  rebuildRecentMenu();
+}
+
+void MyForm::saveSettings() const {
+  QSettings settings;
+  settings.setValue("window/geometry", saveGeometry());
+  settings.setValue("play/interval", numericUpDown1->value());
+  settings.setValue("files/recent", recent_);
+  settings.setValue("files/lastFolder", lastFolder_);
+  if (QAction* keep = action("actionKeepProportions")) settings.setValue("view/keepProportions", keep->isChecked());
+  settings.sync();
+}
+
+void MyForm::closeEvent(QCloseEvent* event) {
+  if (options_.useSettings) saveSettings();
+  QWidget::closeEvent(event);
+}
+
+void MyForm::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MyForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  openLog(urls.front().toLocalFile());
+}
+
+bool MyForm::eventFilter(QObject* watched, QEvent* event) {
+  // A box (or its text field) takes the window's keys only while a number is being
+  // typed into it; its Up and Down keys stay its own.
+  if (event->type() == QEvent::ShortcutOverride) {
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    QAbstractSpinBox* box = qobject_cast<QAbstractSpinBox*>(widget);
+    if (box == nullptr && widget != nullptr) box = qobject_cast<QAbstractSpinBox*>(widget->parentWidget());
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (box != nullptr && !box->property("typing").toBool() && key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QAction* MyForm::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+QAction* MyForm::addMenuAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
+                               const QString& tip, std::function<void()> handler) {
+  auto* entry = new QAction(text, this);
+  entry->setObjectName(QString::fromLatin1(name));
+  entry->setShortcuts(keys);
+  const QString keyText = keys.isEmpty() ? QString() : " (" + keys.front().toString(QKeySequence::NativeText) + ")";
+  entry->setToolTip(tip + keyText);
+  entry->setStatusTip(tip);
+  if (handler) connect(entry, &QAction::triggered, this, std::move(handler));
+  menu->addAction(entry);
+  // Also on the window itself, so that its keys work with every menu closed.
+  addAction(entry);
+  return entry;
+}
+
+void MyForm::createMenus() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName("menuBar");
+  menuBar_->setNativeMenuBar(false);
+
+  QMenu* file = menuBar_->addMenu("&File");
+  addMenuAction(file, "actionOpen", "&Open...", {QKeySequence(Qt::CTRL | Qt::Key_O)}, "Open another game log",
+                [this] { openWithDialog(); });
+  recentMenu_ = file->addMenu("Open &Recent");
+  recentMenu_->setObjectName("menuRecent");
+  addMenuAction(file, "actionReload", "&Reload", {QKeySequence(Qt::Key_F5)},
+                "Open the log again and return to the same hand", [this] { reload(); });
+  file->addSeparator();
+  addMenuAction(file, "actionQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, "Close the viewer",
+                [this] { close(); });
+
+  QMenu* play = menuBar_->addMenu("&Play");
+  addMenuAction(play, "actionPlayPause", "&Play / Pause", {QKeySequence(Qt::Key_Space)}, "Play or pause the replay",
+                [this] { button1_Click(); });
+  play->addSeparator();
+  addMenuAction(play, "actionStepForward", "Step &Forward", {QKeySequence(Qt::Key_Right)}, "One step forward",
+                [this] { stepForward(); });
+  addMenuAction(play, "actionStepBack", "Step &Back", {QKeySequence(Qt::Key_Left)}, "One step back",
+                [this] { stepBack(); });
+  addMenuAction(play, "actionTurnForward", "&Next Turn", {QKeySequence(Qt::SHIFT | Qt::Key_Right)}, "One turn forward",
+                [this] { turnForward(); });
+  addMenuAction(play, "actionTurnBack", "P&revious Turn", {QKeySequence(Qt::SHIFT | Qt::Key_Left)}, "One turn back",
+                [this] { turnBack(); });
+  addMenuAction(play, "actionNextHand", "Ne&xt Hand", {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_BracketRight)},
+                "The start of the next hand", [this] { nextHand(); });
+  addMenuAction(play, "actionPreviousHand", "Pre&vious Hand",
+                {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_BracketLeft)}, "The start of the previous hand",
+                [this] { previousHand(); });
+  addMenuAction(play, "actionHandStart", "&Start of Hand", {QKeySequence(Qt::Key_Home)}, "The first step of this hand",
+                [this] { goToHandStart(); });
+  addMenuAction(play, "actionHandEnd", "&End of Hand", {QKeySequence(Qt::Key_End)}, "The last step of this hand",
+                [this] { goToHandEnd(); });
+  play->addSeparator();
+  addMenuAction(play, "actionFaster", "F&aster", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+                "Step 0.1 s sooner", [this] { faster(); });
+  addMenuAction(play, "actionSlower", "S&lower", {QKeySequence(Qt::Key_Minus)}, "Step 0.1 s later",
+                [this] { slower(); });
+  play->addSeparator();
+  addMenuAction(play, "actionGoToLine", "&Go to Line...", {QKeySequence(Qt::CTRL | Qt::Key_L)},
+                "The step that reads a line of the log", [this] {
+                  pauseForStep();
+                  bool ok = false;
+                  const QString text = QInputDialog::getText(this, "Go to Line", "Line of the log (as --check numbers it):",
+                                                             QLineEdit::Normal, QString(), &ok);
+                  if (!ok) return;
+                  const qulonglong line = text.trimmed().toULongLong(&ok);
+                  if (!ok || line == 0) {
+                    showNotice("\"" + text + "\" is not a line number.");
+                    return;
+                  }
+                  goToLine(line);
+                });
+
+  QMenu* view = menuBar_->addMenu("&View");
+  addMenuAction(view, "actionFullScreen", "&Full Screen", {QKeySequence(Qt::Key_F11)}, "Fill the screen",
+                [this] { isFullScreen() ? showNormal() : showFullScreen(); });
+  action("actionFullScreen")->setCheckable(true);
+  QAction* keep = addMenuAction(view, "actionKeepProportions", "&Keep Table Proportions", {},
+                                "Draw the table at its designed shape, centred", nullptr);
+  keep->setCheckable(true);
+  keep->setChecked(true);
+  lumooglPanelControl1->setKeepProportions(true);
+  connect(keep, &QAction::toggled, this, [this](bool on) {
+    lumooglPanelControl1->setKeepProportions(on);
+    placeAll();
+    lumooglPanelControl1->update();
+  });
+
+  QMenu* help = menuBar_->addMenu("&Help");
+  addMenuAction(help, "actionKeys", "&Keys", {QKeySequence(Qt::Key_F1)}, "The keys of the viewer",
+                [this] { showKeys(); });
+  addMenuAction(help, "actionAbout", "&About", {}, "The viewer's version", [this] { showAbout(); });
+
+  button1->setToolTip("Play or pause (Space)");
+  rebuildRecentMenu();
+}
+
+void MyForm::showKeys() {
+  if (keysBox_ == nullptr) {
+    QString text = "<table>";
+    for (const KeyHelp& key : keyHelp()) {
+      text += "<tr><td><b>" + QString::fromUtf8(key.keys).toHtmlEscaped() + "</b>&nbsp;&nbsp;</td><td>" +
+              QString::fromUtf8(key.what).toHtmlEscaped() + "</td></tr>";
+    }
+    text += "</table>";
+    keysBox_ = new QMessageBox(QMessageBox::NoIcon, "Keys", text, QMessageBox::Close, this);
+    keysBox_->setObjectName("keys");
+    keysBox_->setTextFormat(Qt::RichText);
+  }
+  keysBox_->show();
+}
+
+void MyForm::showAbout() {
+  auto* about = findChild<QMessageBox*>("about");
+  if (about == nullptr) {
+    about = new QMessageBox(QMessageBox::Information, "About MahJong",
+                            "mahjong-replay " MAHJONG_VERSION
+                            "\n\nReplays a recorded game of four-player mahjong from its Big5 log.",
+                            QMessageBox::Close, this);
+    about->setObjectName("about");
+  }
+  about->show();
 }
 
 void MyForm::writeBox(QSpinBox* box, std::int64_t value) {
@@ -444,6 +1033,10 @@ void MyForm::lumooglPanelControl1_Paint() {
   subject_.render();
   if (!picturesChecked_) {
     picturesChecked_ = true;
+    // The pictures are loaded now: a position asked for can be replayed.
+    if (options_.hand != 0 || options_.line != 0) {
+      QMetaObject::invokeMethod(this, [this] { applyStartPosition(); }, Qt::QueuedConnection);
+    }
     // The banner resizes the window: show it after the paint, not inside it.
     const std::vector<std::string> missing = TextureApp::missingPictureNames();
     if (!missing.empty()) {

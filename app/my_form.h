@@ -2,22 +2,30 @@
 // The viewer's window: the table on the OpenGL panel, the status labels around it, and
 // the top row with the hand and turn boxes, the step interval and Pause/Start.
 //
-// Playing means timer1 is running; paused means it is stopped while button1 is enabled;
-// ended means both are off. The hand and turn boxes jump only while paused. Writes to a
+// Playing means timer1 is running; paused means it is stopped. At the log's end the
+// window reads "End" and is paused: every step back, jump and open still works, and
+// Play does nothing there. The hand and turn boxes jump only while paused. Writes to a
 // box that change its value raise its change handler at once, nested inside the code
-// that wrote, so the status refresh after a hand jump can cause a turn jump.
+// that wrote, so the status refresh after a box's hand jump can cause a turn jump; the
+// refresh after a step or a menu jump only shows the position reached.
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QAction;
 class QDoubleSpinBox;
 class QIcon;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QMessageBox;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -40,6 +48,27 @@ QIcon windowIcon32();
 // thirds of a logical pixel.
 int fromDesign(int designPixels);
 
+// What the window is asked to do beyond the defaults.
+struct FormOptions {
+  // Read and keep the window's size and place, the step interval, the recent files and
+  // the last folder in the user's settings.
+  bool useSettings = false;
+  // Open paused at this position once the first frame is drawn (the pictures must be
+  // loaded before seats look them up): hand from 1, then turn; or the step reading a
+  // line. 0: not asked for.
+  std::uint32_t hand = 0;
+  std::uint32_t turn = 0;
+  std::uint64_t line = 0;
+};
+
+// One entry of Help > Keys: the keys and what they do.
+struct KeyHelp {
+  const char* keys;
+  const char* what;
+};
+// The window's keys, as Help > Keys lists them.
+const std::vector<KeyHelp>& keyHelp();
+
 class MyForm : public QWidget {
   Q_OBJECT
 
@@ -47,7 +76,7 @@ class MyForm : public QWidget {
   // Shows `subject`, which must outlive the window; the caller has loaded it and set
   // morvane::morvane. The window starts playing: the first step comes one interval
   // after the event loop starts.
-  explicit MyForm(Subject& subject, QWidget* parent = nullptr);
+  explicit MyForm(Subject& subject, const FormOptions& options = {}, QWidget* parent = nullptr);
   ~MyForm() override;
   MyForm(const MyForm&) = delete;
   MyForm& operator=(const MyForm&) = delete;
@@ -59,9 +88,50 @@ class MyForm : public QWidget {
   // The banner's line for pictures that could not be loaded; nothing when none is named.
   void showMissingPictures(const std::vector<std::string>& names);
   // True once the banner has shown anything.
-  bool reportedProblem() const { return banner_ != nullptr; }
+  bool reportedProblem() const { return reported_; }
   // The banner, made when it first has something to show.
   QLabel* banner() const { return banner_; }
+
+  // Steps and jumps of the keys and the Play menu. Each pauses first while playing,
+  // then shows the position reached in the labels and the boxes.
+  void stepForward();
+  void stepBack();
+  void turnForward();
+  void turnBack();
+  void nextHand();
+  void previousHand();
+  void goToHandStart();
+  void goToHandEnd();
+  // False, with a notice, when the line is in no hand.
+  bool goToLine(std::uint64_t line);
+  // The interval box's step down (faster) or up (slower).
+  void faster();
+  void slower();
+
+  // Loads `fileName` in place of the log shown: true when it could be used. On failure
+  // the banner says why and the log shown stays. Playing or paused stays as it was.
+  bool openLog(const QString& fileName);
+  // Opens the log shown again and returns to the hand shown.
+  bool reload();
+  // File > Open...: a file dialog starting in the last folder.
+  void openWithDialog();
+  // The recent files, newest first, at most kMaxRecent.
+  const QStringList& recentFiles() const { return recent_; }
+  static constexpr int kMaxRecent = 10;
+  // Whether the window is at the log's end, showing "End".
+  bool atEnd() const { return ended_; }
+  // The rectangle of the panel the table is drawn in (all of it unless the table keeps
+  // its proportions).
+  QRect tableRect() const;
+  // The top of the table's area: below the menu bar and the banner.
+  int tableTop() const;
+
+  QMenuBar* menuBar() const { return menuBar_; }
+  // The menu entries, by their object names ("actionStepBack", ...).
+  QAction* action(const char* name) const;
+  // Help > Keys and the notice for a line in no hand, once shown.
+  QMessageBox* keysBox() const { return keysBox_; }
+  QMessageBox* noticeBox() const { return noticeBox_; }
 
   // The status refresh: labels, hand and turn boxes, then the panel is invalidated.
   // (Hides QWidget::update on purpose; Qt calls its own non-virtually.)
@@ -94,6 +164,10 @@ class MyForm : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Which edges of the window a control keeps its distance to; along a free axis it
@@ -105,9 +179,37 @@ class MyForm : public QWidget {
     unsigned anchor;  // Anchor bits
     bool autoSize;    // sizes itself to its contents; grows away from its anchored edges
     bool dockTop;     // spans the window's width at the top
+    bool onTable;     // kept to the table's rectangle, its font scaled with the table
+    QFont font;       // the font at the design size
   };
 
   void InitializeComponent();
+  void createMenus();
+  QAction* addMenuAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
+                         const QString& tip, std::function<void()> handler);
+  // Widens the hand and turn boxes to four digits and moves the captions after them.
+  void widenPositionBoxes();
+  // Pauses when playing; a step or jump comes next.
+  void pauseForStep();
+  // Runs a step or jump of the engine with the panel's context, then shows the position.
+  void navigate(const std::function<void()>& move);
+  // Shows the position reached: the refresh, with the boxes only following it.
+  void showPosition();
+  void showEnd();
+  // The texts and box ranges of a window that has shown no step yet.
+  void resetControls();
+  void rememberRecent(const QString& fileName);
+  void rebuildRecentMenu();
+  void updateTitle();
+  void applyStartPosition();
+  void loadSettings();
+  void saveSettings() const;
+  void showNotice(const QString& text);
+  void showKeys();
+  void showAbout();
+  // The font scale of the table: the smaller of its width and height ratios to the
+  // design size.
+  double tableScale() const;
   // Per-frame view: cleared to white, the table's 100 x 100 orthographic view.
   void glInit();
   QLabel* makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor);
@@ -117,11 +219,27 @@ class MyForm : public QWidget {
   static void writeBox(QSpinBox* box, std::int64_t value);
   int turnBoxMaximum() const;
 
+  void setBannerText();
   // Logical pixels the banner takes at the top of the window; 0 without one.
   int bannerHeight() const;
 
   Subject& subject_;
+  FormOptions options_;
   std::vector<Placement> placements_;
+  QMenuBar* menuBar_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QMessageBox* keysBox_ = nullptr;
+  QMessageBox* noticeBox_ = nullptr;
+  QStringList recent_;
+  // The banner's lines: about the log shown (dropped when another log loads) and about
+  // the pictures.
+  QStringList logLines_;
+  QStringList pictureLines_;
+  QString lastFolder_;
+  // Set while a refresh writes the boxes after a step or menu jump: they only follow.
+  bool following_ = false;
+  bool ended_ = false;
+  bool reported_ = false;
   QLabel* banner_ = nullptr;
   // Whether the first paint has looked for pictures that failed to load.
   bool picturesChecked_ = false;

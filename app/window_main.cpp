@@ -3,8 +3,12 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QOpenGLWidget>
+#include <QSettings>
 #include <QTimer>
 #include <cstdlib>
 #include <iostream>
@@ -66,7 +70,36 @@ class DisplayCheck {
   std::string problem_;
 };
 
-int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
+// Checks the position the command line asks for against the loaded log: an empty string,
+// or what is wrong. A line is looked up by going there; the window goes there again
+// once its pictures are loaded.
+std::string checkStartPosition(Subject& subject, const WindowOptions& options) {
+  const std::string& log = subject.fileName();
+  if (options.line != 0) {
+    if (!subject.goToLine(options.line)) {
+      return "--line " + std::to_string(options.line) + ": line " + std::to_string(options.line) + " of " + log +
+             " is in no hand";
+    }
+    return {};
+  }
+  if (options.hand == 0) return {};
+  if (options.hand > subject.roundCount) {
+    return "--hand " + std::to_string(options.hand) + ": " + log + " has " + std::to_string(subject.roundCount) +
+           " hands";
+  }
+  if (options.turn != 0) {
+    // The turn box offers turns 1 to the hand's turn groups - 1.
+    const std::uint32_t groups = subject.logs.turnGroupCount(options.hand - 1);
+    if (options.turn >= groups) {
+      const std::string range = groups > 1 ? "turns 1 to " + std::to_string(groups - 1) : "no turns";
+      return "--turn " + std::to_string(options.turn) + ": hand " + std::to_string(options.hand) + " of " + log +
+             " has " + range;
+    }
+  }
+  return {};
+}
+
+int runWindow(int argc, char** argv, const WindowOptions& options) {
   DisplayCheck display;
   if (!display.problem().empty()) {
     std::cerr << "mahjong-replay: " << display.problem() << kHeadlessHint << "\n";
@@ -75,20 +108,47 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
 
   // The pictures are decoded while the log loads and the window is made.
   TextureApp::preloadPictures();
-  const std::optional<std::string> fileName = log ? *log : askFileName(std::cin, std::cout);
+  const std::optional<std::string> fileName =
+      options.log ? std::optional<std::string>(options.log) : askFileName(std::cin, std::cout);
   if (!fileName) {
     std::cerr << "mahjong-replay: the file name typed is longer than " << kMaxTypedFileName << " bytes\n";
     return 1;
   }
+  // Started from a desktop launcher (no terminal, or nothing typed), on a sample game
+  // that is not there: the user picks a log instead.
+  const bool pickInstead = !options.log && *fileName == "test2.csv" && (isatty(STDIN_FILENO) == 0 || std::cin.eof());
   Subject& subject = Subject::getInstance(*fileName);
   morvane::morvane = &subject;
+  if (subject.loadProblem().empty()) {
+    if (const std::string problem = checkStartPosition(subject, options); !problem.empty()) {
+      std::cerr << "mahjong-replay: " << problem << "\n";
+      return 2;
+    }
+  }
 
   // The pictures are uploaded once, into the panel's context, which lives as long as the
   // one window (the panel is never moved to another window). No shared context is asked
   // for: making one costs a second context at start-up, about a sixth of it here.
   QApplication application(argc, argv);
   display.release();
-  MyForm form(subject);
+  QApplication::setOrganizationName("mahjong-replay");
+  QApplication::setApplicationName("mahjong-replay");
+  FormOptions formOptions;
+  formOptions.useSettings = !options.noSettings;
+  formOptions.hand = options.hand;
+  formOptions.turn = options.turn;
+  formOptions.line = options.line;
+
+  if (pickInstead && !subject.loadProblem().empty()) {
+    QString folder;
+    if (formOptions.useSettings) folder = QSettings().value("files/lastFolder").toString();
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, "Open a game log", folder,
+                                                        "Game logs (*.csv);;All files (*)", nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (!chosen.isEmpty()) subject.open(QFile::encodeName(chosen).toStdString());
+  }
+
+  MyForm form(subject, formOptions);
   // For the start-up benchmark: quit as soon as the first frame is on screen.
   if (isSet("MAHJONG_EXIT_AFTER_FIRST_FRAME")) {
     QObject::connect(form.lumooglPanelControl1, &QOpenGLWidget::frameSwapped, &application,
@@ -102,6 +162,7 @@ int runWindow(int argc, char** argv, const std::optional<std::string>& log) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int mahjongRunWindow(int argc, char** argv, const char* log) {
-  return runWindow(argc, argv, log ? std::optional<std::string>(log) : std::nullopt);
+extern "C" __attribute__((visibility("default"))) int mahjongRunWindow(int argc, char** argv,
+                                                                       const WindowOptions* options) {
+  return runWindow(argc, argv, options ? *options : WindowOptions{});
 }
