@@ -1,6 +1,5 @@
 #include "app/headless.h"
 
-#include <charconv>
 #include <iostream>
 #include <streambuf>
 #include <string_view>
@@ -30,13 +29,6 @@ void writeList(std::string& out, std::string_view word, const std::vector<tiles:
     out += id == tiles::kNone ? std::string("|") : pictureName(id);
   }
   out += '\n';
-}
-
-// A plain decimal number: digits only, within 32 bits.
-bool parseCount(std::string_view text, std::uint32_t& value) {
-  if (text.empty()) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
 }
 
 // Reads one line of at most kMaxCommandBytes into `line` (its LF not kept). A longer
@@ -116,7 +108,9 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
     const std::string_view verb = command.substr(0, space);
     const bool bare = space == std::string_view::npos;
     std::uint32_t number = 0;
-    const bool numbered = !bare && parseCount(command.substr(space + 1), number);
+    const bool numbered = !bare && text::parseCount(command.substr(space + 1), number);
+    std::uint64_t lineNumber = 0;
+    const bool lined = !bare && text::parseCount(command.substr(space + 1), lineNumber);
 
     if (bare && verb == "step") {
       const bool more = subject.run();
@@ -131,6 +125,10 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       subject.setRound(number);
     } else if (verb == "turn" && numbered) {
       subject.setTurn(number);
+    } else if (bare && verb == "back") {
+      subject.stepBack();
+    } else if (verb == "line" && lined && subject.goToLine(lineNumber)) {
+      // A line that no step reads is a bad command, below.
     } else {
       out << std::flush;
       err << "error: bad command: " << text::printable(line) << '\n' << std::flush;

@@ -1,6 +1,5 @@
 #include "app/render_command.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -16,18 +15,20 @@
 #include "render/output_file.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 #include "tiles/tiles.h"
 
 namespace {
 
 constexpr std::string_view kRenderUsage =
-    "usage: mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--size WxH] [--] LOG\n";
+    "usage: mahjong-replay --render OUT.png|- [--hand N [--turn T] | --line L] [--size WxH] [--] LOG\n";
 
 struct RenderOptions {
   std::string output;
   std::string log;
   std::optional<std::uint32_t> hand;  // counted from 1
   std::optional<std::uint32_t> turn;
+  std::optional<std::uint64_t> line;  // a file line, 1-based
   int width = kDefaultRenderWidth;
   int height = kDefaultRenderHeight;
   bool sizeGiven = false;
@@ -43,19 +44,13 @@ int failure(const std::string& message) {
   return 1;
 }
 
-bool parseNumber(std::string_view text, std::uint32_t& value) {
-  if (text.empty()) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 // "WxH" with both sides from 1 to the offscreen limit.
 bool parseSize(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
   std::uint32_t w = 0;
   std::uint32_t h = 0;
-  if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
+  if (!text::parseCount(text.substr(0, x), w) || !text::parseCount(text.substr(x + 1), h)) return false;
   if (w < 1 || h < 1 || w > OffscreenContext::kMaxSide || h > OffscreenContext::kMaxSide) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -73,19 +68,24 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
   bool optionsEnded = false;
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool takesValue = !optionsEnded && (arg == "--hand" || arg == "--turn" || arg == "--size");
+    const bool takesValue = !optionsEnded && (arg == "--hand" || arg == "--turn" || arg == "--line" || arg == "--size");
     if (takesValue) {
       if (i + 1 >= argc) return std::string(arg) + " needs a value";
       const std::string_view value = argv[++i];
       std::uint32_t number = 0;
       if (arg == "--hand") {
         if (options.hand) return "--hand given twice";
-        if (!parseNumber(value, number) || number < 1) return "--hand needs a hand number from 1, not '" + std::string(value) + "'";
+        if (!text::parseCount(value, number) || number < 1) return "--hand needs a hand number from 1, not '" + std::string(value) + "'";
         options.hand = number;
       } else if (arg == "--turn") {
         if (options.turn) return "--turn given twice";
-        if (!parseNumber(value, number)) return "--turn needs a turn number from 1, not '" + std::string(value) + "'";
+        if (!text::parseCount(value, number)) return "--turn needs a turn number from 1, not '" + std::string(value) + "'";
         options.turn = number;
+      } else if (arg == "--line") {
+        std::uint64_t line = 0;
+        if (options.line) return "--line given twice";
+        if (!text::parseCount(value, line) || line < 1) return "--line needs a line number from 1, not '" + std::string(value) + "'";
+        options.line = line;
       } else {
         if (options.sizeGiven) return "--size given twice";
         if (!parseSize(value, options.width, options.height)) {
@@ -104,6 +104,7 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
       log = std::string(arg);
     }
   }
+  if (options.line && (options.hand || options.turn)) return "--line cannot be given with --hand or --turn";
   if (!log) return "missing LOG";
   options.log = *log;
   return {};
@@ -173,7 +174,12 @@ int renderCommand(int argc, char** argv) {
                                       ".png in " + joined(folder.searched));
   }
 
-  if (!options.hand && !options.turn) {
+  if (options.line) {
+    if (!subject.goToLine(*options.line)) {
+      return badArguments("--line " + std::to_string(*options.line) + ": line " + std::to_string(*options.line) +
+                          " of " + options.log + " is in no hand");
+    }
+  } else if (!options.hand && !options.turn) {
     subject.run();
   } else {
     subject.setRound(hand - 1);

@@ -1,5 +1,9 @@
 #include "tiles/text.h"
 
+#include <charconv>
+#include <ostream>
+#include <streambuf>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,6 +97,32 @@ std::string printable(std::string_view text, std::size_t maxBytes) {
   }
   if (cut) out += "...";
   return out;
+}
+
+namespace {
+template <typename T>
+bool parseCountAs(std::string_view text, T& value) {
+  T parsed = 0;
+  if (text.empty()) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  value = parsed;
+  return true;
+}
+}  // namespace
+
+bool parseCount(std::string_view text, std::uint32_t& value) { return parseCountAs(text, value); }
+bool parseCount(std::string_view text, std::uint64_t& value) { return parseCountAs(text, value); }
+
+std::ostream& nullStream() {
+  class NullBuffer final : public std::streambuf {
+   protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  static NullBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
 }
 
 }  // namespace text

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,10 +110,18 @@ void forEachWord(std::string_view text, F&& f) {
 // Empty when there are no digits or the value does not fit a signed 32-bit integer.
 std::optional<std::int32_t> parseDecimal(std::string_view text);
 
+// A plain decimal count for the command line and commands: digits only, nothing else,
+// within the type. False for anything else, `value` then unchanged.
+bool parseCount(std::string_view text, std::uint32_t& value);
+bool parseCount(std::string_view text, std::uint64_t& value);
+
 // `text` with every control byte (below 0x20, and 0x7F) written as \r, \n, \t or
 // \xNN, so that a message is always one printable line; other bytes (Big5 included)
 // are kept. Longer than `maxBytes`, it is cut there and ends in "...".
 std::string printable(std::string_view text, std::size_t maxBytes = SIZE_MAX);
+
+// A stream that drops whatever is written to it, for output nobody reads.
+std::ostream& nullStream();
 
 inline bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
