@@ -188,6 +188,7 @@ class GameLog::Builder {
     if (workingHasText_) {
       tell(workingFirstLine_, "no end line (score or drawn-hand line) follows; the lines from here on are not replayed",
            true);
+      keepCutOff();
     }
     // The unfinished hand belongs to no hand.
     log_.text_.resize(handText_);
@@ -198,6 +199,25 @@ class GameLog::Builder {
   void reserve(std::uint64_t bytes) { log_.text_.reserve(bytes + bytes / 16 + 64); }
 
  private:
+  // The unfinished hand is dropped; the results still name where it was and its header.
+  void keepCutOff() {
+    CutOff cut;
+    cut.lastLine = lineNumber_;
+    Entry entry{handText_, handFirstNumber_ - 1, {}};
+    for (std::size_t g = handGroup_; g < log_.groups_.size(); ++g) {
+      for (std::uint32_t i = 0; i < log_.groups_[g].lineCount; ++i) {
+        entry = log_.decode(entry.next, entry.number);
+        if (cut.firstLine == 0) cut.firstLine = entry.number;
+        const text::Fields fields = text::splitAll(entry.text, ',');
+        if (cut.header.empty() && fields.size() == 5 && text::contains(fields[1], words::kWind)) {
+          cut.header.assign(entry.text);
+          cut.firstLine = entry.number;
+        }
+      }
+    }
+    if (!workingEmpty()) log_.cutOff_ = std::move(cut);
+  }
+
   bool judge() {
     judged_ = true;
     if (const char* encoding = wrongEncoding(sample_)) {
@@ -406,6 +426,8 @@ class GameLog::Builder {
     // Most hands are in turn order already and lose nothing: they stay as they are.
     if (!ordered_) sortHand();
     auto& groups = log_.groups_;
+    // The end line is filed last, in the hand's last turn group.
+    assert(groups.size() > handGroup_ && groups.back().lineCount > 0 && "hand closed without its end line");
     log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_), static_cast<std::uint32_t>(groups.size() - handGroup_),
                            currentTurn_ + 1, handText_, handFirstNumber_});
     for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
@@ -459,6 +481,7 @@ void GameLog::clear() {
   groups_.clear();
   hands_.clear();
   totalLines_ = 0;
+  cutOff_.reset();
   lastGroup_ = 0;
   cursor_ = {};
 }
@@ -565,6 +588,10 @@ const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32
   Cursor& c = cursor_;
   // Lines are decoded in replay order from the hand's start, or on from the last one.
   const bool onFrom = c.hand == h && (c.group < g || (c.group == g && c.index <= index));
+  // Going on from the cursor needs it on a line of this hand.
+  assert((!onFrom || (c.group >= hands_[h].firstGroup && c.group < std::size_t{hands_[h].firstGroup} + hands_[h].groupEntries &&
+                      c.index < groups_[c.group].lineCount)) &&
+         "line cursor outside its hand");
   if (!onFrom) {
     const Hand& hand = hands_[h];
     c.hand = h;
@@ -585,6 +612,9 @@ const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32
 const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
   if (hand >= hands_.size()) return nullptr;
   const Hand& h = hands_[hand];
+  // Every stored hand ends in the group that holds its end line.
+  assert(h.groupEntries > 0 && groups_[h.firstGroup + h.groupEntries - 1].lineCount > 0 &&
+         "hand without lines in its last turn group");
   if (lastGroup_ >= h.firstGroup && lastGroup_ < std::size_t{h.firstGroup} + h.groupEntries &&
       groups_[lastGroup_].turn == turn) {
     return &groups_[lastGroup_];

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,16 @@ class GameLog {
   // Lines filed into hands.
   std::uint64_t totalLines() const { return totalLines_; }
 
+  // What follows the last end line, which belongs to no hand: its first line (its
+  // header's, if it has one), the log's last line, and the header line itself.
+  struct CutOff {
+    std::uint64_t firstLine = 0;
+    std::uint64_t lastLine = 0;
+    std::string header;
+  };
+  // Set when lines other than blank ones follow the last end line.
+  const std::optional<CutOff>& cutOff() const { return cutOff_; }
+
  private:
   // A turn group: `lineCount` lines from `begin` in its hand's stored text.
   struct Group {
@@ -109,6 +120,8 @@ class GameLog {
     Entry entry{};
   };
   class Builder;
+  // Tests reach the stored state through it, to break an invariant on purpose.
+  friend struct GameLogProbe;
 
   void clear();
   const Group* findGroup(std::uint32_t hand, std::uint32_t turn) const;
@@ -124,6 +137,7 @@ class GameLog {
   std::vector<Group> groups_;
   std::vector<Hand> hands_;
   std::uint64_t totalLines_ = 0;
+  std::optional<CutOff> cutOff_;
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
   mutable Cursor cursor_;

@@ -1,0 +1,18 @@
+#pragma once
+// The --results mode: every hand's result as JSON or as tab-separated rows, in UTF-8.
+//
+//   mahjong-replay --results [--format tsv|json] [--] LOG
+
+#include <iosfwd>
+#include <vector>
+
+#include "results/results.h"
+
+// The results as one JSON array, one object per entry; texts decoded from Big5.
+void writeResultsJson(const std::vector<results::Entry>& entries, std::ostream& out);
+// The results as a header row and one row per win (a hand without a win, one row).
+void writeResultsTsv(const std::vector<results::Entry>& entries, std::ostream& out);
+
+// argv[1] is "--results". Returns the exit status: 0, 2 for bad arguments, 1 when the
+// log cannot be used.
+int resultsCommand(int argc, char** argv);

@@ -1,0 +1,198 @@
+#include "results/results.h"
+
+#include "replay/game_log.h"
+#include "tiles/text.h"
+#include "tiles/words.h"
+
+namespace results {
+
+namespace {
+
+std::string dealerAnnotation(std::int32_t runCount) {
+  const std::string n = std::to_string(runCount);
+  std::string text(words::kDealerRun);
+  text += n;
+  text += words::kPull;
+  text += n;
+  return text;
+}
+
+bool isHeader(const text::Fields& record) {
+  return record.size() == 5 && text::contains(record[1], words::kWind);
+}
+
+// The four scores of a score record, or none when one cannot be read.
+std::optional<std::array<std::int32_t, 4>> scoresOf(const text::Fields& record) {
+  std::array<std::int32_t, 4> scores{};
+  for (std::size_t s = 0; s < 4; ++s) {
+    const auto value = text::parseDecimal(record.field(1 + s));
+    if (!value) return std::nullopt;
+    scores[s] = *value;
+  }
+  return scores;
+}
+
+struct TaiRecord {
+  std::optional<std::int32_t> base;
+  std::optional<std::int32_t> total;
+  std::string text;
+  bool complete;  // six fields or more
+};
+
+// Reads one hand (or the cut-off lines) as the log gives it.
+class HandReader {
+ public:
+  explicit HandReader(std::optional<std::array<std::int32_t, 4>>& lastScores) : lastScores_(lastScores) {}
+
+  void line(std::string_view text, std::uint64_t number, Entry& entry) {
+    const text::Fields record = text::splitAll(text, ',');
+    if (entry.firstLine == 0) entry.firstLine = number;
+    if (!entry.wind && isHeader(record)) {
+      entry.wind = std::string(record[1]);
+      entry.dealer = text::parseDecimal(record.field(2));
+      entry.run = text::parseDecimal(record.field(3)).value_or(0);
+      entry.firstLine = number;
+      return;
+    }
+    if (record.size() < 3 || record[2] == words::kReady) return;
+    if (record[0] == words::kTai) {
+      tai_.push_back({text::parseDecimal(record.field(1)), text::parseDecimal(record.field(3)),
+                      std::string(record.field(5)), record.size() >= 6});
+      return;
+    }
+    if (record[0] == words::kScore) {
+      // Only a score record that can be read is applied, as the replay applies it.
+      if (const auto scores = scoresOf(record)) {
+        std::array<std::int64_t, 4> changes{};
+        for (std::size_t s = 0; s < 4; ++s) {
+          changes[s] = std::int64_t{(*scores)[s]} - (lastScores_ ? (*lastScores_)[s] : 0);
+        }
+        entry.scores = scores;
+        entry.changes = changes;
+        lastScores_ = scores;
+      }
+      return;
+    }
+    if (record.size() < 10) return;
+    const auto seat = text::parseDecimal(record[1]);
+    if (!seat || *seat < 0 || *seat > 3) return;
+    const std::string_view word = record[2];
+    if (word == words::kDiscard || word == words::kAddedKong) {
+      lastDiscarder_ = *seat;
+    } else if (word == words::kWin || word == words::kSelfDrawnWin) {
+      Win win;
+      win.winner = *seat;
+      if (word == words::kWin) win.from = lastDiscarder_;
+      win.line = number;
+      entry.wins.push_back(win);
+      selfDrawn_ += word == words::kSelfDrawnWin ? 1 : 0;
+    }
+  }
+
+  void finish(Entry& entry, bool drawnLine) {
+    const std::int32_t runCount = entry.run.value_or(0);
+    for (std::size_t i = 0; i < entry.wins.size() && i < tai_.size(); ++i) {
+      Win& win = entry.wins[i];
+      const TaiRecord& tai = tai_[i];
+      win.hasTaiRecord = true;
+      win.baseTai = tai.base;
+      win.totalTai = tai.total;
+      win.text = tai.text;
+      if (tai.complete && tai.base && tai.total) {
+        SummaryTai shown = summaryTai(*tai.base, *tai.total, tai.text, runCount);
+        win.tai = shown.tai;
+        win.summaryText = std::move(shown.text);
+      }
+    }
+    if (entry.cutOff) {
+      entry.ending = Ending::kNone;
+    } else if (entry.wins.size() >= 2) {
+      entry.ending = Ending::kDoubleWin;
+    } else if (entry.wins.size() == 1) {
+      entry.ending = selfDrawn_ == 1 ? Ending::kSelfDrawn : Ending::kWin;
+    } else if (drawnLine) {
+      entry.ending = Ending::kDrawn;
+    } else {
+      entry.ending = Ending::kUnknown;
+    }
+  }
+
+ private:
+  std::optional<std::array<std::int32_t, 4>>& lastScores_;
+  std::optional<std::int32_t> lastDiscarder_;
+  std::vector<TaiRecord> tai_;
+  int selfDrawn_ = 0;
+};
+
+}  // namespace
+
+std::string_view endingName(Ending ending) {
+  switch (ending) {
+    case Ending::kWin:
+      return "win";
+    case Ending::kSelfDrawn:
+      return "self-drawn";
+    case Ending::kDoubleWin:
+      return "double win";
+    case Ending::kDrawn:
+      return "drawn";
+    case Ending::kUnknown:
+      return "unknown";
+    case Ending::kNone:
+      break;
+  }
+  return "none";
+}
+
+SummaryTai summaryTai(std::int32_t baseTai, std::int32_t totalTai, std::string_view scoring, std::int32_t runCount) {
+  SummaryTai shown{baseTai, std::string(scoring)};
+  if (text::contains(scoring, words::kSelfDrawnWin)) {
+    const std::int64_t extra = std::int64_t{totalTai} - 3 * std::int64_t{baseTai};
+    if (extra != 0 && !text::contains(scoring, words::kDealer) && runCount != 0) {
+      shown.text += dealerAnnotation(runCount);
+      shown.tai = baseTai + extra;
+    }
+  } else if (baseTai != totalTai) {
+    shown.tai = totalTai;
+    if (runCount != 0) shown.text += dealerAnnotation(runCount);
+  }
+  return shown;
+}
+
+std::vector<Entry> readResults(const GameLog& log) {
+  std::vector<Entry> entries;
+  std::optional<std::array<std::int32_t, 4>> lastScores;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    Entry entry;
+    entry.hand = h + 1;
+    HandReader reader(lastScores);
+    std::string_view last;
+    for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
+      for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
+        last = log.line(h, t, i);
+        const std::uint64_t number = log.lineNumber(h, t, i);
+        reader.line(last, number, entry);
+        entry.lastLine = number;
+      }
+    }
+    const bool drawn = !text::contains(last, words::kScore) && text::contains(last, words::kDrawnHand);
+    reader.finish(entry, drawn);
+    entries.push_back(std::move(entry));
+  }
+  if (const auto& cut = log.cutOff()) {
+    Entry entry;
+    entry.hand = log.handCount() + 1;
+    entry.cutOff = true;
+    if (!cut->header.empty()) {
+      HandReader reader(lastScores);
+      reader.line(cut->header, cut->firstLine, entry);
+    }
+    entry.firstLine = cut->firstLine;
+    entry.lastLine = cut->lastLine;
+    entry.ending = Ending::kNone;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace results

@@ -1,0 +1,66 @@
+#pragma once
+// The results of a game, read from its log as loaded (not from playback): one entry per
+// hand, plus one for lines cut off after the last end line. Plain C++, no drawing: the
+// window's hand list, banner, standings and chart and the headless --results read it.
+// Texts are the log's Big5 bytes, never decoded here.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GameLog;
+
+namespace results {
+
+enum class Ending { kWin, kSelfDrawn, kDoubleWin, kDrawn, kUnknown, kNone };
+
+// "win", "self-drawn", "double win", "drawn", "unknown" or "none".
+std::string_view endingName(Ending ending);
+
+// One win record of a hand, with the tai record that belongs to it (the i-th tai record of
+// a hand belongs to its i-th win record).
+struct Win {
+  std::int32_t winner = -1;
+  // The seat of the latest discard or added kong before the win; none when self-drawn.
+  std::optional<std::int32_t> from;
+  std::uint64_t line = 0;  // the win record's 1-based line
+  bool hasTaiRecord = false;
+  std::optional<std::int32_t> baseTai;
+  std::optional<std::int32_t> totalTai;
+  std::string text;  // the scoring text as the log gives it
+  // What the summary line shows for it: none when it prints no line (a tai number that
+  // cannot be read, or no tai record).
+  std::optional<std::int64_t> tai;
+  std::optional<std::string> summaryText;
+};
+
+struct Entry {
+  std::uint32_t hand = 0;  // counted from 1
+  bool cutOff = false;     // lines after the last end line: not a hand that can be jumped to
+  std::optional<std::string> wind;     // none without a header
+  std::optional<std::int32_t> dealer;  // none without a header or when it is not a number
+  std::optional<std::int32_t> run;     // none without a header; 0 when it is not a number
+  Ending ending = Ending::kNone;
+  std::vector<Win> wins;
+  std::optional<std::array<std::int32_t, 4>> scores;  // by seat number
+  std::optional<std::array<std::int64_t, 4>> changes;
+  std::uint64_t firstLine = 0;  // the header's line, else the hand's first
+  std::uint64_t lastLine = 0;   // the end line's; for the cut-off entry, the log's last line
+};
+
+// The tai count and scoring text that a hand's summary line shows for a tai record of
+// `baseTai` and `totalTai` with `scoring`, when the dealer's run count is `runCount`: the
+// dealer annotation is added when the totals show extra tai on the dealer's account.
+struct SummaryTai {
+  std::int64_t tai;
+  std::string text;
+};
+SummaryTai summaryTai(std::int32_t baseTai, std::int32_t totalTai, std::string_view scoring, std::int32_t runCount);
+
+// Reads the results of every hand of `log`.
+std::vector<Entry> readResults(const GameLog& log);
+
+}  // namespace results
