@@ -15,6 +15,8 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -78,7 +80,7 @@ const std::string kTwoHandsPath = std::string(TEST_DATA_DIR) + "/two_hands.csv";
 
 const std::string& kDealerMarks = kDealerMarksLog;
 
-// Two hands; the first has no turn 2, so a jump to its turn 2 runs on into the second.
+// Two hands; the first has no turn 2.
 const std::string kGapInTurns =
     ",\xAA\x46\xAD\xB7\xAA\x46,0,0,0\n"
     ",0,,,0A 1A 2A,,,,,\n"
@@ -162,6 +164,8 @@ class Window : public testing::Test {
   }
 
   MyForm& form() { return *form_; }
+  // The menu bar's height: the table's area starts below it.
+  int menu() { return form().menuBar()->height(); }
   Subject& reference() { return *reference_; }
 
   void expectLabelsMatchReference() { EXPECT_EQ(windowLabels(form()), referenceLabels(reference())); }
@@ -347,10 +351,12 @@ TEST(Program, WithoutItsWindowModuleSaysSoAndExitsWithStatusOne) {
 
 TEST_F(Window, ControlsFollowTheDesign) {
   open(readFile(kTwoHandsPath));
-  EXPECT_EQ(utf8(form().windowTitle()), "MahJong");
-  EXPECT_EQ(form().size(), QSize(584, 563));  // 876 x 844 design pixels
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong - log.csv");
+  EXPECT_GT(menu(), 0);
+  EXPECT_EQ(form().menuBar()->geometry(), QRect(0, 0, form().width(), menu()));
+  EXPECT_EQ(form().size(), QSize(584, menu() + 563));  // the table keeps 876 x 844 design pixels
   EXPECT_TRUE(form().windowIcon().availableSizes().contains(QSize(32, 32)));
-  EXPECT_EQ(form().lumooglPanelControl1->geometry(), form().rect());
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu(), 584, 563));
 
   const QStringList calibri = {"Calibri", "Carlito"};
   const QStringList cambria = {"Cambria", "Caladea"};
@@ -381,8 +387,11 @@ TEST_F(Window, ControlsFollowTheDesign) {
     EXPECT_DOUBLE_EQ(c.widget->font().pointSizeF(), c.points);
     EXPECT_EQ(font.bold(), c.bold);
     if (auto* label = qobject_cast<QLabel*>(c.widget)) {
-      EXPECT_TRUE(label->autoFillBackground());
-      EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+      // The status labels let the table show through; the top row's captions are white.
+      const bool onTable = label != form().label7 && label != form().label8 && label != form().label9 &&
+                           label != form().label10;
+      EXPECT_EQ(label->autoFillBackground(), !onTable);
+      if (!onTable) EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
     }
   }
   EXPECT_EQ(form().label6->palette().color(QPalette::WindowText), QColor(0xB2, 0x22, 0x22));
@@ -392,15 +401,31 @@ TEST_F(Window, ControlsFollowTheDesign) {
   }
 
   // Fixed places, in design pixels.
-  auto design = [](int x, int y, int w, int h) {
-    return QRect(fromDesign(x), fromDesign(y), fromDesign(x + w) - fromDesign(x), fromDesign(y + h) - fromDesign(y));
+  const int top = menu();
+  auto design = [top](int x, int y, int w, int h) {
+    return QRect(fromDesign(x), top + fromDesign(y), fromDesign(x + w) - fromDesign(x), fromDesign(y + h) - fromDesign(y));
   };
-  EXPECT_EQ(form().numericUpDown1->geometry(), design(718, 2, 62, 29));
-  EXPECT_EQ(form().numericUpDown2->geometry(), design(46, 0, 58, 31));
-  EXPECT_EQ(form().numericUpDown3->geometry(), design(201, 0, 58, 31));
-  EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, 0));
-  EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), fromDesign(52)));
-  EXPECT_EQ(form().label6->pos(), QPoint(fromDesign(9), fromDesign(102)));
+  // The interval box is wider than designed, to the left, so that its unit shows.
+  EXPECT_EQ(form().numericUpDown1->geometry(), design(680, 2, 100, 29));
+  EXPECT_EQ(utf8(form().numericUpDown1->suffix()), " s");
+  EXPECT_FALSE(form().numericUpDown1->toolTip().isEmpty());
+  // The hand and turn boxes are wide enough for four digits; the captions follow them.
+  const QRect hand = design(46, 0, 58, 31);
+  EXPECT_EQ(form().numericUpDown2->pos(), hand.topLeft());
+  EXPECT_EQ(form().numericUpDown2->height(), hand.height());
+  for (QSpinBox* box : {form().numericUpDown2, form().numericUpDown3}) {
+    const auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance("9999")) << box->objectName().toStdString();
+  }
+  const QWidget* row[] = {form().label7, form().numericUpDown2, form().label8, form().label9,
+                          form().numericUpDown3, form().label10};
+  for (std::size_t i = 2; i < std::size(row); ++i) {
+    EXPECT_GT(row[i]->x(), row[i - 1]->geometry().right()) << row[i]->objectName().toStdString();
+  }
+  EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, top));
+  EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
+  EXPECT_EQ(form().label6->pos(), QPoint(fromDesign(9), top + fromDesign(102)));
   EXPECT_EQ(form().label7->geometry().width(), form().width());
 
   // Ranges and the playing state the window starts in.
@@ -427,7 +452,8 @@ TEST_F(Window, ControlsFollowTheDesign) {
   const QList<QWidget*> backToFront = {
       form().lumooglPanelControl1, form().label7, form().label1, form().label2, form().label3,
       form().label4, form().label5, form().button1, form().label6, form().numericUpDown1,
-      form().numericUpDown2, form().label8, form().label9, form().label10, form().numericUpDown3};
+      form().numericUpDown2, form().label8, form().label9, form().label10, form().numericUpDown3,
+      form().menuBar()};
   EXPECT_EQ(stacking, backToFront);
   QWidget* focus = form().lumooglPanelControl1;
   for (QWidget* next : {static_cast<QWidget*>(form().button1), static_cast<QWidget*>(form().numericUpDown1),
@@ -440,29 +466,31 @@ TEST_F(Window, ControlsFollowTheDesign) {
 
 TEST_F(Window, ControlsKeepToTheirAnchorsWhenTheWindowGrows) {
   open(readFile(kTwoHandsPath));
-  struct Place {
-    QWidget* widget;
-    QRect before;
-  };
-  std::vector<Place> places;
-  for (QWidget* w : {static_cast<QWidget*>(form().label1), static_cast<QWidget*>(form().label2),
-                     static_cast<QWidget*>(form().label3), static_cast<QWidget*>(form().label4),
-                     static_cast<QWidget*>(form().label5), static_cast<QWidget*>(form().button1),
-                     static_cast<QWidget*>(form().numericUpDown1), static_cast<QWidget*>(form().numericUpDown3)}) {
-    places.push_back({w, w->geometry()});
-  }
-  form().resize(form().width() + 120, form().height() + 90);
-  QApplication::processEvents();
-
-  // (widget index, expected move right, expected move down)
+  // Stretched over the panel, the table is the panel: the labels keep to its edges.
+  form().action("actionKeepProportions")->setChecked(false);
+  const QList<QWidget*> widgets = {form().label1, form().label2, form().label3, form().label4,
+                                   form().label5, form().button1, form().numericUpDown1, form().numericUpDown3};
+  const QSize designSize = form().size();
+  // Growing along one axis keeps the table's scale (the smaller ratio) at 1, so the
+  // moves are those of the anchors alone. (widget index, move for 120 wider, move for
+  // 90 higher)
   const int moves[][3] = {{0, 0, 0}, {1, 60, 90}, {2, 120, 45}, {3, 60, 0}, {4, 0, 45}, {5, 120, 0}, {6, 120, 0}, {7, 0, 0}};
-  for (const auto& move : moves) {
-    const Place& place = places[static_cast<std::size_t>(move[0])];
-    EXPECT_EQ(place.widget->geometry(), place.before.translated(move[1], move[2]))
-        << place.widget->objectName().toStdString();
+  for (const bool wider : {true, false}) {
+    SCOPED_TRACE(wider ? "wider" : "higher");
+    form().resize(designSize);
+    QApplication::processEvents();
+    std::vector<QRect> before;
+    for (QWidget* w : widgets) before.push_back(w->geometry());
+    form().resize(designSize + (wider ? QSize(120, 0) : QSize(0, 90)));
+    QApplication::processEvents();
+    for (const auto& move : moves) {
+      const auto index = static_cast<std::size_t>(move[0]);
+      const QRect expected = before[index].translated(wider ? move[1] : 0, wider ? 0 : move[2]);
+      EXPECT_EQ(widgets[move[0]]->geometry(), expected) << widgets[move[0]]->objectName().toStdString();
+    }
+    EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu(), form().width(), form().height() - menu()));
+    EXPECT_EQ(form().label7->width(), form().width());
   }
-  EXPECT_EQ(form().lumooglPanelControl1->geometry(), form().rect());
-  EXPECT_EQ(form().label7->width(), form().width());
 }
 
 TEST_F(Window, SeatLabelsGrowAwayFromTheirAnchoredEdges) {
@@ -617,11 +645,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the boxes keep the last position they could show.
         Scenario{"TurnJumpPastTheEndOfTheLog",
                  {{A::kTick, 14}, {A::kClick}, {A::kTurn, 3}}, {{C::kRun, 14}, {C::kSetTurn, 3}}, 2, 3},
-        // The jump lands in the next hand; the refresh writes that hand into the hand
-        // box, which jumps to its start and, moving the turn box, on to its turn 1.
-        Scenario{"TurnJumpIntoTheNextHandJumpsToThatHand",
-                 {{A::kTick, 1}, {A::kClick}, {A::kTurn, 2}},
-                 {{C::kRun, 1}, {C::kSetTurn, 2}, {C::kSetRound, 1}, {C::kSetTurn, 1}}, 2, 1, &kGapInTurns}),
+        // The hand has no turn 2: the jump stops at its next turn that has lines.
+        Scenario{"TurnJumpToATurnTheHandSkipsStopsAtItsNextTurn",
+                 {{A::kTick, 1}, {A::kClick}, {A::kTurn, 2}}, {{C::kRun, 1}, {C::kSetTurn, 2}}, 1, 3, &kGapInTurns}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 TEST_F(Window, LastRecordLeadsToTheEndedState) {
@@ -632,7 +658,9 @@ TEST_F(Window, LastRecordLeadsToTheEndedState) {
     ++ticks;
   }
   EXPECT_EQ(ticks, 18);  // 17 records, then the tick that finds none
-  expectState(false, false, "Pause", false, false);
+  // Paused at the end, with every control still there for a step back or a jump.
+  expectState(false, true, "Start", true, true);
+  EXPECT_TRUE(form().atEnd());
   EXPECT_EQ(utf8(form().label1->text()), "End");
   EXPECT_EQ(utf8(form().label6->text()), "");
   // The seat labels keep what the last record left.
@@ -646,10 +674,13 @@ TEST_F(Window, EmptyLogGoesStraightToTheEndedState) {
   open("");
   EXPECT_EQ(form().numericUpDown2->maximum(), 0);
   form().timer1_Tick();
-  expectState(false, false, "Pause", false, false);
+  expectState(false, true, "Start", true, true);
   EXPECT_EQ(utf8(form().label1->text()), "End");
   EXPECT_EQ(utf8(form().label6->text()), "");
   EXPECT_EQ(utf8(form().label2->text()), "p0 $: 0");
+  // Play finds nothing left there.
+  click();
+  expectState(false, true, "Start", true, true);
 }
 
 TEST_F(Window, SeatLabelsShowNegativeScoresAndDealerMarks) {
@@ -735,13 +766,13 @@ TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
     EXPECT_LT(banner->palette().color(QPalette::WindowText).lightness(), 128);
 
     // Above the table, which keeps its size; the controls keep their places on it.
-    const int top = banner->height();
-    EXPECT_GT(top, 0);
-    EXPECT_EQ(banner->geometry(), QRect(0, 0, form().width(), top));
+    const int height = banner->height();
+    EXPECT_GT(height, 0);
+    const int top = menu() + height;
+    EXPECT_EQ(banner->geometry(), QRect(0, menu(), form().width(), height));
     EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, top, 584, 563));
     EXPECT_EQ(form().size(), QSize(584, 563 + top));
-    EXPECT_EQ(form().numericUpDown2->geometry(),
-              QRect(fromDesign(46), top + fromDesign(0), fromDesign(104) - fromDesign(46), fromDesign(31)));
+    EXPECT_EQ(form().numericUpDown2->pos(), QPoint(fromDesign(46), top + fromDesign(0)));
     EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, top));
     EXPECT_EQ(form().label7->geometry().topLeft(), QPoint(0, top));
     EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
@@ -755,9 +786,9 @@ TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
     // Otherwise the window is that of an empty log.
     EXPECT_EQ(form().numericUpDown2->maximum(), 0);
     form().timer1_Tick();
-    expectState(false, false, "Pause", false, false);
+    expectState(false, true, "Start", true, true);
     EXPECT_EQ(utf8(form().label1->text()), "End");
-    EXPECT_EQ(banner->geometry(), QRect(0, 0, form().width(), top));
+    EXPECT_EQ(banner->geometry(), QRect(0, menu(), form().width(), height));
   }
 }
 
@@ -815,7 +846,7 @@ TEST_F(Window, BannerTakesALineForEachProblem) {
   EXPECT_TRUE(lines[0].startsWith("mahjong-replay: ") && lines[0].contains("missing.csv"));
   EXPECT_TRUE(lines[1].startsWith("mahjong-replay: 3 pictures could not be loaded (first: 11)"));
   EXPECT_GT(form().banner()->height(), oneLine);
-  EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, form().banner()->height(), 584, 563));
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu() + form().banner()->height(), 584, 563));
 }
 
 TEST(Program, UnusableLogOpensTheWindowAndSaysWhyThere) {
