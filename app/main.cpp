@@ -11,6 +11,7 @@
 #include "app/check.h"
 #include "app/headless.h"
 #include "app/render_command.h"
+#include "app/results_command.h"
 #include "app/window.h"
 #include "render/program_module.h"
 #include "replay/subject.h"
@@ -29,6 +30,7 @@ constexpr std::string_view kUsage =
     "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--line L] [--size WxH]\n"
     "                      [--keep-proportions] [--] LOG\n"
     "       mahjong-replay --check [--] LOG\n"
+    "       mahjong-replay --results [--format tsv|json] [--] LOG\n"
     "       mahjong-replay --help | --version\n"
     "\n"
     "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
@@ -50,6 +52,8 @@ constexpr std::string_view kUsage =
     "                 that reads line L (--line L)\n"
     "  --check LOG    list what in LOG the viewer cannot apply or will skip, with line\n"
     "                 numbers; exit status 0 when there is nothing to report\n"
+    "  --results LOG  every hand's result (how it ended, each win, the scores) in UTF-8,\n"
+    "                 as tab-separated rows with a header, or with --format json as JSON\n"
     "  --help         show this text\n"
     "  --version      show the program's version\n";
 
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
     return runScript(*subject, std::cin, std::cout, std::cerr);
   }
   if (first == "--render") return renderCommand(argc, argv);
+  if (first == "--results") return resultsCommand(argc, argv);
   if (first == "--check") {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
