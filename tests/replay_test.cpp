@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "tiles/tiles.h"
 #include "tiles/words.h"
 
 namespace {
@@ -576,6 +578,379 @@ TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
   // Hand 1 is replayed, then hand 2 up to its turn 2.
   EXPECT_EQ(s.currRound, 2u);
   EXPECT_EQ(s.currTurn, 2u);
+}
+
+// Moves a viewer offers: stepping back, going to a line, turn steps, hand ends, another log.
+
+const std::string kSample = TEST_DATA_DIR "/../../assets/logs/test2.csv";
+
+std::string ids(const std::vector<tiles::PictureId>& list) {
+  std::string out;
+  for (tiles::PictureId id : list) out += " " + std::to_string(id);
+  return out;
+}
+
+// Everything a position holds that playback and drawing read. turnCount is written as
+// the turn groups of the cursor's hand: what a jump sets.
+std::string snapshot(Subject& s) {
+  std::ostringstream o;
+  const std::uint32_t hand = std::min(s.currRound, s.roundCount - 1);
+  o << "cursor " << s.currRound << "/" << s.currTurn << "/" << s.currLine << " turns " << s.turnCount << " (hand has "
+    << s.logs.turnGroupCount(hand) << ")\n";
+  o << "table " << s.remainCount << " " << s.currSeat << " " << s.dealer.first << "," << s.dealer.second << " "
+    << s.seats[0] << s.seats[1] << s.seats[2] << s.seats[3] << " " << s.windText << "\n";
+  for (const auto& p : s.players) {
+    o << "seat " << p->position << " " << p->wind << " " << p->credit << " " << p->creditDelta << " " << p->drawTileTexId
+      << " " << p->actionTexId << "\n hand" << ids(p->hand) << "\n door" << ids(p->door) << "\n bonus" << ids(p->bonus)
+      << "\n discards";
+    for (const auto& d : p->discardTiles) o << " " << d.texId << (d.taken ? "*" : "");
+    o << "\n";
+  }
+  return o.str();
+}
+
+std::string withJumpTurnCount(Subject& s) {
+  const std::uint32_t kept = s.turnCount;
+  s.turnCount = s.logs.turnGroupCount(std::min(s.currRound, s.roundCount - 1));
+  std::string out = snapshot(s);
+  s.turnCount = kept;
+  return out;
+}
+
+// Forward playback from the log's start: the state after each step, before its paint.
+std::vector<std::string> playback(const std::string& path) {
+  Subject s(path, [](const std::string&) {});
+  std::ostringstream quiet;
+  s.setSummaryStream(quiet);
+  std::vector<std::string> states;
+  while (s.run()) {
+    states.push_back(withJumpTurnCount(s));
+    s.render();
+  }
+  return states;
+}
+
+class SampleGame : public testing::Test {
+ protected:
+  SampleGame() : subject(kSample, [this](const std::string& m) { messages.push_back(m); }) {
+    subject.setSummaryStream(summary);
+  }
+  static void SetUpTestSuite() {
+    tiles::fillWithStandIns(Player::tileTexId);
+    forward = new std::vector<std::string>(playback(kSample));
+  }
+  static void TearDownTestSuite() {
+    delete forward;
+    forward = nullptr;
+  }
+  // Playback from the start up to step k (0-based), as the window plays it.
+  void playTo(std::size_t k) {
+    subject.setRound(0);
+    for (std::size_t i = 0; i < k; ++i) {
+      subject.render();
+      ASSERT_TRUE(subject.run());
+    }
+  }
+
+  static std::vector<std::string>* forward;
+  Subject subject;
+  std::ostringstream summary;
+  std::vector<std::string> messages;
+};
+std::vector<std::string>* SampleGame::forward = nullptr;
+
+TEST_F(SampleGame, CoversWonSelfDrawnDoubleAndDrawnHands) {
+  // What makes the sample worth stepping through: its hands end in every way.
+  std::ostringstream lines;
+  Subject s(kSample);
+  s.setSummaryStream(lines);
+  while (s.run()) s.render();
+  const std::string text = lines.str();
+  EXPECT_NE(text.find(words::kSelfDrawnWin), std::string::npos);
+  std::size_t drawn = 0;
+  std::size_t wins = 0;
+  for (std::uint32_t h = 0; h < s.roundCount; ++h) {
+    const std::uint32_t last = s.logs.turnGroupCount(h) - 1;
+    const std::string_view end = s.logs.line(h, last, s.logs.lineCount(h, last) - 1);
+    drawn += end.substr(0, end.find(',')) == words::kDrawnHand;
+  }
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) ++wins;
+  EXPECT_GE(drawn, 1u);
+  EXPECT_GT(wins + drawn, s.roundCount);  // one hand has two winners
+}
+
+TEST_F(SampleGame, OneStepBackFromEveryStepIsTheStepBeforeInPlayback) {
+  ASSERT_GT(forward->size(), 100u);
+  for (std::size_t k = 1; k < forward->size(); ++k) {
+    playTo(k);
+    summary.str("");
+    ASSERT_TRUE(subject.stepBack()) << "step " << k;
+    ASSERT_EQ(snapshot(subject), (*forward)[k - 1]) << "back from step " << k;
+    EXPECT_EQ(summary.str(), "") << "back from step " << k;
+  }
+}
+
+TEST_F(SampleGame, StepsBackFromTheEndToTheFirstStepAndNoFurther) {
+  while (subject.run()) subject.render();
+  summary.str("");
+  for (std::size_t k = forward->size(); k-- > 0;) {
+    ASSERT_TRUE(subject.stepBack()) << "to step " << k;
+    ASSERT_EQ(snapshot(subject), (*forward)[k]) << "to step " << k;
+  }
+  const std::string first = snapshot(subject);
+  EXPECT_FALSE(subject.stepBack());
+  EXPECT_EQ(snapshot(subject), first);
+  EXPECT_EQ(summary.str(), "");
+}
+
+TEST_F(SampleGame, NothingToStepBackToBeforeTheFirstStep) {
+  const std::string loaded = snapshot(subject);
+  EXPECT_FALSE(subject.stepBack());
+  EXPECT_EQ(snapshot(subject), loaded);
+}
+
+TEST_F(SampleGame, AHandJumpGivesTheCreditsPlaybackHoldsOnEnteringTheHand) {
+  // Playback's credits at each hand's first step.
+  std::vector<std::array<std::string, 4>> entering;
+  {
+    Subject s(kSample);
+    std::ostringstream quiet;
+    s.setSummaryStream(quiet);
+    std::uint32_t hand = UINT32_MAX;
+    while (s.run()) {
+      if (s.currRound != hand) entering.push_back(s.getCredit());
+      hand = s.currRound;
+      s.render();
+    }
+  }
+  ASSERT_EQ(entering.size(), subject.roundCount);
+  // From the last hand back to the first, so that no jump starts from the hand before.
+  for (std::uint32_t n = subject.roundCount; n-- > 0;) {
+    subject.setRound(n);
+    EXPECT_EQ(subject.getCredit(), entering[n]) << "hand " << n + 1;
+  }
+}
+
+TEST_F(SampleGame, TurnStepsGoOneTurnAtATimeThroughEveryHand) {
+  subject.run();
+  auto where = [&] { return std::make_tuple(subject.currRound, subject.currTurn, subject.currLine); };
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> visited{where()};
+  while (subject.turnForward()) {
+    const auto now = where();
+    ASSERT_LT(visited.back(), now);
+    if (std::get<0>(now) == std::get<0>(visited.back())) EXPECT_LE(std::get<1>(now), std::get<1>(visited.back()) + 2);
+    visited.push_back(now);
+    ASSERT_LT(visited.size(), 10000u);
+  }
+  EXPECT_EQ(subject.currRound, subject.roundCount - 1);
+  // As the turn box would: the box's value plus one.
+  subject.setRound(1);
+  const std::uint32_t box = subject.currTurn;
+  ASSERT_TRUE(subject.turnForward());
+  const std::string stepped = snapshot(subject);
+  subject.setRound(1);
+  subject.setTurn(box + 1);
+  EXPECT_EQ(snapshot(subject), stepped);
+
+  // And back again, from the end of the log.
+  while (subject.run()) subject.render();
+  summary.str("");
+  auto last = where();
+  std::size_t moves = 0;
+  while (subject.turnBack()) {
+    const auto now = where();
+    ASSERT_LT(now, last);
+    last = now;
+    ASSERT_LT(++moves, 10000u);
+  }
+  EXPECT_EQ(std::get<0>(last), 0u);
+  EXPECT_EQ(summary.str().find(words::kHandPrefix), std::string::npos);  // going back prints no result
+}
+
+TEST_F(SampleGame, HandStartAndEndAreItsFirstAndLastSteps) {
+  subject.setRound(2);
+  subject.setTurn(5);
+  subject.goToHandEnd();
+  EXPECT_EQ(subject.currRound, 2u);
+  const std::string end = snapshot(subject);
+  ASSERT_TRUE(subject.run());
+  EXPECT_EQ(subject.currRound, 3u);  // the next step starts the next hand
+  ASSERT_TRUE(subject.stepBack());
+  EXPECT_EQ(snapshot(subject), end);
+  subject.goToHandStart();
+  EXPECT_EQ(subject.currRound, 2u);
+  const std::string start = snapshot(subject);
+  ASSERT_TRUE(subject.stepBack());
+  EXPECT_EQ(subject.currRound, 1u);  // the hand before
+  subject.goToHandEnd();
+  ASSERT_TRUE(subject.run());
+  EXPECT_EQ(withJumpTurnCount(subject), start);
+}
+
+TEST(Subject, ATurnJumpToATurnTheHandSkipsStopsAtItsNextTurn) {
+  // Hand 0 has turns 1 and 3 only; hand 1 follows.
+  const std::string log = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A 1A,,,,,",
+                                 "1,0," + kDiscard + ",1A,0A,,,,,", "3,1," + kDraw + ",2A,0A 2A,,,,,",
+                                 "3,1," + kDiscard + ",2A,0A,,,,,", "3,2," + kDraw + ",3A,0A 3A,,,,,", kDrawn, kHeader,
+                                 seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,3," + kDraw + ",4A,0A 4A,,,,,",
+                                 "2,3," + kDiscard + ",4A,0A,,,,,", "score,1,1,1,1"});
+  Replay skipped(log);
+  skipped.subject.setRound(0);
+  skipped.subject.setTurn(2);
+  EXPECT_EQ(skipped.subject.currRound, 0u);
+  EXPECT_EQ(skipped.subject.currTurn, 3u);
+  Replay next(log);
+  next.subject.setRound(0);
+  next.subject.setTurn(3);
+  EXPECT_EQ(snapshot(skipped.subject), snapshot(next.subject));
+}
+
+// The fixture's lines, numbered as --check numbers them.
+std::string numberedHands() {
+  return lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3),            // 1-5
+                "1,0," + kDraw + ",1A,0A 1A,,,,,", "1,0," + kDiscard + ",1A,0A,,,,,",  // 6, 7
+                "2,1," + kDraw + ",2A,0A 2A,,,,,", kTai + ",1,,1,,x", "score,5,-5,0,0",  // 8-10
+                kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3),            // 11-15
+                "1,0," + kDraw + ",1A,0A 1A,,,,,", "junk", kDrawn,                      // 16-18
+                kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3),            // 19-23
+                "1,2," + kDraw + ",3A,0A 3A,,,,,", "1,2," + kDiscard + ",3A,0A,,,,,",  // 24, 25
+                "2,3," + kDraw + ",4A,0A 4A,,,,,", "score,9,9,9,9", "1,0,after,,,,,,,"});  // 26-28
+}
+
+TEST(Subject, ALineNamesTheStepThatReadsIt) {
+  tiles::fillWithStandIns(Player::tileTexId);
+  const struct {
+    const char* what;
+    std::uint64_t line;
+    std::size_t step;  // in playback, from 1
+  } cases[] = {
+      {"the header of the first hand", 1, 1},
+      {"a seat line", 3, 1},
+      {"the first record", 6, 1},
+      {"an ordinary record", 7, 2},
+      {"a tai record", 9, 4},
+      {"a score record read with its tai record", 10, 4},
+      {"the second hand's header", 11, 5},
+      {"the drawn-hand line, read with the next hand's start", 18, 6},
+      {"a seat line of the third hand", 21, 6},
+      {"the last score record", 27, 9},
+  };
+  std::vector<std::string> states;
+  {
+    Replay r(numberedHands());
+    while (r.subject.run()) {
+      states.push_back(withJumpTurnCount(r.subject));
+      r.subject.render();
+    }
+  }
+  for (const auto& c : cases) {
+    Replay r(numberedHands());
+    r.subject.run();
+    ASSERT_TRUE(r.subject.goToLine(c.line)) << c.what;
+    EXPECT_EQ(snapshot(r.subject), states.at(c.step - 1)) << c.what;
+  }
+}
+
+TEST(Subject, ALineReadTwiceNamesItsLastReading) {
+  // The first turn line is numbered 2: it is read by the set-up step and again by the
+  // next; the drawn-hand line at the log's end is read by the run that finds it used up.
+  const std::string log = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "2,0," + kDraw + ",1A,0A,,,,,", kDrawn});
+  Replay r(log);
+  ASSERT_TRUE(r.subject.goToLine(6));
+  EXPECT_EQ(r.subject.getRemainCount(), 62);  // the draw applied twice
+  EXPECT_TRUE(r.subject.run() == false);
+  ASSERT_TRUE(r.subject.goToLine(7));
+  EXPECT_EQ(r.subject.currRound, r.subject.roundCount);
+  EXPECT_TRUE(r.subject.stepBack());
+  EXPECT_EQ(r.subject.getRemainCount(), 62);
+}
+
+TEST(Subject, ALineThatNoStepReadsChangesNothing) {
+  const struct {
+    const char* what;
+    std::uint64_t line;
+  } cases[] = {
+      {"line 0", 0},
+      {"a dropped line inside a hand", 17},
+      {"a line after the last end line", 28},
+      {"past the end of the file", 29},
+      {"far past it", UINT64_MAX},
+  };
+  for (const auto& c : cases) {
+    Replay r(numberedHands());
+    r.subject.setRound(1);
+    const std::string before = snapshot(r.subject);
+    EXPECT_FALSE(r.subject.goToLine(c.line)) << c.what;
+    EXPECT_EQ(snapshot(r.subject), before) << c.what;
+    EXPECT_TRUE(r.summary.str().empty()) << c.what;
+    ASSERT_TRUE(r.subject.run()) << c.what;  // and playback goes on from where it was
+  }
+}
+
+TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
+  tiles::fillWithStandIns(Player::tileTexId);
+  Replay r(numberedHands());
+  Subject& s = r.subject;
+  s.setRound(2);
+  s.run();
+  ASSERT_NE(Player::currTileTexId.owner, nullptr);
+  const std::string kept = snapshot(s);
+
+  const std::string utf8 = testing::TempDir() + "/open-utf8.csv";
+  {
+    std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF" << numberedHands();
+  }
+  const struct {
+    std::string path;
+    GameLog::LoadResult::Status status;
+  } refused[] = {
+      {TEST_DATA_DIR "/no-such-file.csv", GameLog::LoadResult::Status::kUnreadable},
+      {TEST_DATA_DIR, GameLog::LoadResult::Status::kUnreadable},
+      {utf8, GameLog::LoadResult::Status::kWrongEncoding},
+  };
+  for (const auto& c : refused) {
+    testing::internal::CaptureStderr();
+    const GameLog::LoadResult result = s.open(c.path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.status, c.status) << c.path;
+    EXPECT_NE(result.problem.find(c.path), std::string::npos) << result.problem;
+    EXPECT_EQ(s.fileName(), "t.csv");
+    EXPECT_EQ(s.loadProblem(), "");
+    EXPECT_EQ(snapshot(s), kept) << c.path;
+  }
+  ::unlink(utf8.c_str());
+
+  const Subject* address = &s;
+  ASSERT_TRUE(s.open(kSample));
+  EXPECT_EQ(&s, address);
+  EXPECT_EQ(s.fileName(), kSample);
+  EXPECT_EQ(Player::currTileTexId.owner, nullptr);
+  Subject fresh(kSample);
+  EXPECT_EQ(snapshot(s), snapshot(fresh));
+  EXPECT_EQ(s.roundCount, fresh.roundCount);
+  EXPECT_EQ(s.turnCount, fresh.turnCount);
+  EXPECT_FALSE(s.stepBack());  // nothing before the new log's start
+  // One after the other: the latest discard is the table's, shared by every engine.
+  auto play = [](Subject& e) {
+    std::ostringstream quiet;
+    e.setSummaryStream(quiet);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_TRUE(e.run());
+      e.render();
+    }
+    return snapshot(e);
+  };
+  EXPECT_EQ(play(s), play(fresh));
+
+  // An unusable log at construction is replaced by a good one.
+  testing::internal::CaptureStderr();
+  Subject missing(TEST_DATA_DIR "/no-such-file.csv");
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(missing.loadProblem().empty());
+  ASSERT_TRUE(missing.open(kSample));
+  EXPECT_EQ(missing.loadProblem(), "");
+  EXPECT_EQ(missing.loadStatus(), GameLog::LoadResult::Status::kLoaded);
+  EXPECT_TRUE(missing.run());
 }
 
 }  // namespace
