@@ -63,4 +63,16 @@ SummaryTai summaryTai(std::int32_t baseTai, std::int32_t totalTai, std::string_v
 // Reads the results of every hand of `log`.
 std::vector<Entry> readResults(const GameLog& log);
 
+// One seat at the end of the game.
+struct Standing {
+  std::int32_t seat = 0;
+  std::int32_t rank = 1;   // 1 for the best score; ties share a rank
+  std::int32_t score = 0;  // the last score record's, 0 without one
+  std::uint32_t wins = 0;  // wins off a discard and self-drawn wins
+  std::uint32_t selfDrawn = 0;
+  std::uint32_t dealtIn = 0;  // wins this seat's discard or added kong gave away
+};
+// The four seats, best score first (ties by seat number).
+std::array<Standing, 4> standings(const std::vector<Entry>& entries);
+
 }  // namespace results

@@ -102,6 +102,23 @@ TEST(Results, EveryEndingOfAHand) {
   EXPECT_EQ(cut.scores, std::nullopt);
 }
 
+TEST(Results, StandingsRankByTheLastScoresAndCountWinsAndDealIns) {
+  const auto entries = read(lines({header(0, 0), seats(), act(1, 0, words::kDiscard), act(1, 1, words::kWin),
+                                   act(1, 2, words::kWin), kTai + ",1,,1,,a", kTai + ",1,,1,,b", "score,-4,2,2,0",
+                                   header(0, 0), seats(), act(1, 3, words::kSelfDrawnWin), kTai + ",1,,3,,c",
+                                   "score,-5,1,1,3"}));
+  const auto table = results::standings(entries);
+  const std::int32_t seatsInOrder[] = {3, 1, 2, 0};
+  const std::int32_t ranks[] = {1, 2, 2, 4};  // seats 1 and 2 tie
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(table[i].seat, seatsInOrder[i]) << i;
+    EXPECT_EQ(table[i].rank, ranks[i]) << i;
+  }
+  EXPECT_EQ(table[0].selfDrawn, 1u);
+  EXPECT_EQ(table[3].dealtIn, 2u);  // seat 0 gave both wins of the double win
+  EXPECT_EQ(table[1].wins, 1u);
+}
+
 TEST(Results, TheSummaryTaiAddsTheDealerRunAsTheSummaryLineDoes) {
   const std::string selfDrawn(words::kSelfDrawnWin);
   const std::string annotation = std::string(words::kDealerRun) + "2" + std::string(words::kPull) + "2";
