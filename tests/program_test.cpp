@@ -233,4 +233,94 @@ TEST_F(Program, ALogThatChangesWhileItIsReplayedNeverBreaksTheReplay) {
   }
 }
 
+// The state blocks of a script's output, without its step and summary lines, and
+// without the turn count (a jump sets the current hand's, playback keeps the first's).
+std::string states(const std::string& out) {
+  std::istringstream in(out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("cursor ", 0) == 0) line = line.substr(0, line.find(" turns="));
+    for (const char* word : {"cursor ", "table ", "player ", "hand", "door", "bonus", "discards"}) {
+      if (line.rfind(word, 0) == 0) {
+        kept += line + "\n";
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
+TEST_F(Program, ScriptStepsBackAndGoesToALineWithoutOutputOfTheirOwn) {
+  const struct {
+    const char* what;
+    std::string commands;
+    std::string same;  // commands that reach the same state
+  } cases[] = {
+      {"back from the third step", "step\npaint\nstep\npaint\nstep\nback\nstate\n", "step\npaint\nstep\nstate\n"},
+      {"a seat line names the set-up", "step\npaint\nstep\nline 3\nstate\n", "step\nstate\n"},
+  };
+  auto steps = [](int n) {
+    std::string commands;
+    for (int i = 0; i < n; ++i) commands += i > 0 ? "paint\nstep\n" : "step\n";
+    return commands;
+  };
+  // The fixture's first hand takes 11 steps, the whole log 17.
+  const struct {
+    const char* what;
+    std::string commands;
+    std::string same;
+  } counted[] = {
+      {"back across a hand", "hand 1\nback\nstate\n", steps(11) + "state\n"},
+      {"back from the end", "turn 0\nstep\nback\nstate\n", steps(17) + "state\n"},
+      {"a score record names its tai record's step", "line 17\nstate\n", steps(11) + "state\n"},
+      {"the drawn-hand line at the log's end names the end", "line 29\nstate\n", steps(17) + "step\nstate\n"},
+  };
+  for (const auto& c : counted) {
+    const Outcome moved = run("--script " + quote(kLog), write("moved", c.commands));
+    const Outcome same = run("--script " + quote(kLog), write("same", c.same));
+    EXPECT_EQ(moved.status, 0) << c.what << ": " << moved.err;
+    EXPECT_EQ(states(moved.out), states(same.out)) << c.what;
+  }
+  for (const auto& c : cases) {
+    const Outcome moved = run("--script " + quote(kLog), write("moved", c.commands));
+    const Outcome same = run("--script " + quote(kLog), write("same", c.same));
+    EXPECT_EQ(moved.status, 0) << c.what << ": " << moved.err;
+    EXPECT_EQ(moved.err, "") << c.what;
+    EXPECT_NE(states(moved.out), "") << c.what;
+    EXPECT_EQ(states(moved.out), states(same.out)) << c.what;
+  }
+}
+
+TEST_F(Program, ScriptRefusesALineInNoHandAndGoesOn) {
+  const Outcome r = run("--script " + quote(kLog), write("commands", "step\nline 99999\nline 0\nline x\nstate\n"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: bad command: line 99999\nerror: bad command: line 0\nerror: bad command: line x\n");
+  EXPECT_EQ(states(r.out), states(run("--script " + quote(kLog), write("step", "step\nstate\n")).out));
+}
+
+TEST_F(Program, RenderGoesToALineAndRefusesOneInNoHand) {
+  const Outcome drawn = run("--render " + quote(path("line.png")) + " --line 3 " + quote(kLog));
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_TRUE(fs::is_regular_file(path("line.png")));
+  const Outcome first = run("--render " + quote(path("first.png")) + " " + quote(kLog));
+  EXPECT_EQ(readAll(path("line.png")), readAll(path("first.png")));  // line 3 is read by the first step
+
+  const struct {
+    std::string arguments;
+    std::string errorPart;
+  } refused[] = {
+      {"--line 3 --hand 1", "--line cannot be given with --hand or --turn"},
+      {"--turn 2 --line 3", "--line cannot be given with --hand or --turn"},
+      {"--line 0", "--line needs a line number from 1, not '0'"},
+      {"--line 3 --line 4", "--line given twice"},
+      {"--line 99999", "line 99999 of " + kLog + " is in no hand"},
+  };
+  for (const auto& c : refused) {
+    const Outcome r = run("--render " + quote(path("refused.png")) + " " + c.arguments + " " + quote(kLog));
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.arguments << ": " << r.err;
+    EXPECT_FALSE(fs::exists(path("refused.png"))) << c.arguments;
+  }
+}
+
 }  // namespace
