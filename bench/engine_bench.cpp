@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
 #include "player/player.h"
@@ -16,16 +14,9 @@
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
 #include "replay/subject.h"
+#include "tiles/text.h"
 
 namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-NullBuffer nullBuffer;
-std::ostream nullStream(&nullBuffer);
 
 std::string logPath() {
   const char* path = std::getenv("MAHJONG_BENCH_LOG");
@@ -34,7 +25,7 @@ std::string logPath() {
 
 std::unique_ptr<Subject> load() {
   auto subject = std::make_unique<Subject>(logPath(), [](const std::string&) {});
-  subject->setSummaryStream(nullStream);
+  subject->setSummaryStream(text::nullStream());
   return subject;
 }
 

@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
 #include "app/headless.h"
@@ -15,16 +13,7 @@
 #include "render/canvas.h"
 #include "render/recording_canvas.h"
 #include "replay/subject.h"
-
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
+#include "tiles/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -32,13 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* commands = data + 1;
   std::string log(reinterpret_cast<const char*>(data + 1 + commandCount), size - 1 - commandCount);
 
-  static NullBuffer nullBuffer;
-  static std::ostream nullStream(&nullBuffer);
   // Fresh each run: names that a log looks up are added to the catalogue.
   fillStandInPictures();
 
   Subject subject("fuzz.csv", std::move(log), [](const std::string&) {});
-  subject.setSummaryStream(nullStream);
+  subject.setSummaryStream(text::nullStream());
   RecordingCanvas recorder;
 
   for (std::size_t i = 0; i < commandCount; ++i) {

@@ -1,6 +1,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "tiles/words.h"
 
@@ -105,6 +106,8 @@ Player::Problems Player::discardTile(std::string_view code) {
 
 void Player::markLatestDiscardTaken() {
   Player* owner = currTileTexId.owner;
+  // Discarding sets it, clearing a seat or destroying its owner resets it.
+  assert((!owner || currTileTexId.index < owner->discardTiles.size()) && "latest discard outside its pile");
   if (owner && currTileTexId.index < owner->discardTiles.size()) {
     owner->discardTiles[currTileTexId.index].taken = true;
   }
@@ -238,6 +241,8 @@ Player::Problems Player::mergeAddedKong() {
   // The kong this record's lists added: four tiles of one face and a separator.
   const std::size_t kong = newKongAt_;
   newKongAt_ = std::string::npos;
+  // The search below walks melds up to their separators.
+  assert((door.empty() || door.back() == kNone) && "meld row does not end in a separator");
   if (kong == std::string::npos || kong + 5 > door.size() || door[kong + 4] != kNone) {
     return {"added kong adds no new kong to the kong list; melds kept as they were"};
   }

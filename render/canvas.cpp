@@ -1,5 +1,7 @@
 #include "render/canvas.h"
 
+#include <cassert>
+
 namespace {
 NullCanvas nullCanvas;
 Canvas* current = &nullCanvas;
@@ -9,9 +11,15 @@ Canvas& currentCanvas() { return *current; }
 
 void setCurrentCanvas(Canvas* canvas) { current = canvas ? canvas : &nullCanvas; }
 
-ScopedCanvas::ScopedCanvas(Canvas& canvas) : previous_(&currentCanvas()) { setCurrentCanvas(&canvas); }
+ScopedCanvas::ScopedCanvas(Canvas& canvas) : previous_(&currentCanvas()), canvas_(&canvas) {
+  setCurrentCanvas(&canvas);
+}
 
-ScopedCanvas::~ScopedCanvas() { setCurrentCanvas(previous_); }
+ScopedCanvas::~ScopedCanvas() {
+  // Scopes end in the reverse order of their start, else the wrong canvas comes back.
+  assert(&currentCanvas() == canvas_ && "canvas scopes ended out of order");
+  setCurrentCanvas(previous_);
+}
 
 void beginFrame(Canvas& canvas) {
   canvas.clear();

@@ -15,8 +15,10 @@ class Canvas {
 
   virtual ~Canvas() = default;
 
-  // Per-frame state: clear to white, 2D orthographic view, lighting and depth test off.
+  // Starts a frame: sets the state the drawing relies on (no depth test, no lighting,
+  // no blending, textures replacing the colour) and clears to white.
   virtual void clear() = 0;
+  // The 2D orthographic view, with a fresh model-view matrix.
   virtual void ortho2D(double left, double right, double bottom, double top) = 0;
 
   // Model-view matrix; rotations are about z in degrees, counter-clockwise.
@@ -65,6 +67,7 @@ class ScopedCanvas {
 
  private:
   Canvas* previous_;
+  Canvas* canvas_;
 };
 
 // The per-frame view: cleared to white, x 0..100 left to right, y 0..100 bottom to top.

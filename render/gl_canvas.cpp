@@ -3,9 +3,36 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cassert>
+#include <cstdio>
+
+namespace {
+
+// In debug builds, any OpenGL error stops the program at the call that raised it.
+void checkGlError([[maybe_unused]] const char* call) {
+#ifndef NDEBUG
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error 0x%04X after %s\n", error, call);
+  assert(error == GL_NO_ERROR && "OpenGL error while drawing");
+#endif
+}
+
+}  // namespace
+
 void GlCanvas::clear() {
+  // The state a frame draws with is set here, every frame: whatever ran in this context
+  // before (another widget, a test, the toolkit) may have changed it. The texture
+  // environment belongs to the texture unit, not to the textures.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4f(1, 1, 1, 1);
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  checkGlError("clear");
 }
 
 void GlCanvas::ortho2D(double left, double right, double bottom, double top) {
@@ -14,8 +41,7 @@ void GlCanvas::ortho2D(double left, double right, double bottom, double top) {
   gluOrtho2D(left, right, bottom, top);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
+  checkGlError("ortho2D");
 }
 
 void GlCanvas::pushMatrix() { glPushMatrix(); }
@@ -29,6 +55,8 @@ void GlCanvas::setTexturing(bool enabled) {
     glEnable(GL_TEXTURE_2D);
   } else {
     glDisable(GL_TEXTURE_2D);
+    // Texturing goes off at the end of each seat: its errors are seen once a seat.
+    checkGlError("drawing a seat");
   }
 }
 

@@ -4,7 +4,6 @@
 // picture, a test's recorder, or nothing at all.
 
 #include <array>
-#include <string>
 
 #include "player/player.h"
 #include "render/canvas.h"
@@ -37,7 +36,6 @@ constexpr Quad kActionQuadReversed{{{2, 2, 0, 0}, {0, 2, 1, 0}, {0, 0, 1, 1}, {2
 }  // namespace
 
 void Player::update() {
-  static const std::array<std::string, 4> w{"east", "south", "west", "north"};
   Canvas& canvas = currentCanvas();
   if (canvas.drawsNothing()) {
     // Nothing to see, but the one-shot pictures are consumed as by any drawing.
@@ -71,7 +69,7 @@ void Player::update() {
   // The seat's wind marker; never turned, so the top seat's reads upside down.
   canvas.pushMatrix();
   canvas.translate(40.5, 32);
-  canvas.bindTexture(tileTexId.lookup(w[static_cast<std::size_t>(wind) & 3u]));
+  canvas.bindTexture(tileTexId.lookup(tiles::windPictureName(wind)));
   canvas.scale(3);
   canvas.quad(kWindQuad);
   canvas.popMatrix();

@@ -208,9 +208,13 @@ std::uint32_t upload(const char* path, int width, int height, GLint internalForm
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  // Filtering state belongs to the texture; the texture environment belongs to the unit
+  // and is set at the start of each frame. The edges are clamped: a tile sampled at its
+  // border must not blend in the opposite border.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   GLint previousAlignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -219,6 +223,9 @@ std::uint32_t upload(const char* path, int width, int height, GLint internalForm
   glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
   if (id == 0 || status != 0) {
     if (id != 0) glDeleteTextures(1, &id);
+    // Reported as a missing picture; the errors it raised are not the drawing's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     reportMissing(path);
     return 0;
   }
@@ -481,11 +488,31 @@ std::uint32_t GenTexture(const char* path) {
 
 }  // namespace TextureApp
 
+namespace TextureApp {
+namespace {
+// The pictures are textures of one context: set while they are loaded in it.
+bool texturesLoaded = false;
+}  // namespace
+
+void releaseTextures() {
+  if (!texturesLoaded) return;
+  texturesLoaded = false;
+  for (const std::string_view name : tiles::pictureNames()) {
+    const GLuint id = Player::tileTexId.find(name);
+    if (id != 0) glDeleteTextures(1, &id);
+    Player::tileTexId.set(name, 0);
+  }
+  missingNames().clear();
+}
+
+bool texturesAreLoaded() { return texturesLoaded; }
+
+}  // namespace TextureApp
+
 void Player::initTexture() {
-  static bool isInit = false;
-  if (isInit) return;
+  if (TextureApp::texturesLoaded) return;
   // Set first: a picture that fails is not tried again at later paints.
-  isInit = true;
+  TextureApp::texturesLoaded = true;
   std::vector<TextureApp::DecodedPicture> decoded;
   if (TextureApp::preloaded().valid()) decoded = TextureApp::preloaded().get();
   std::size_t next = 0;

@@ -40,8 +40,9 @@ const PictureFolder& pictureFolder();
 // written to standard output needs it to itself).
 void reportMissingPicturesTo(std::FILE* stream);
 
-// Loads the picture at `path` into a new texture (GL_REPLACE, linear filters, mipmaps
-// built by GLU). Paths ending in ".png" (exactly, lower case) are read by libpng, any
+// Loads the picture at `path` into a new texture (linear filters for magnifying and
+// minifying, edges clamped; GLU builds the mipmap levels, which GL_LINEAR minifying never
+// samples). Paths ending in ".png" (exactly, lower case) are read by libpng, any
 // other name by OpenCV in colour; only regular files are opened, and a picture larger
 // than kMaxTextureWidth x kMaxTextureHeight is scaled down, with a line on standard
 // error. On failure prints "cannot find <path> \n" on standard output and returns 0.
@@ -72,5 +73,13 @@ void preloadPictures();
 // The picture names (as in tiles::pictureNames) that Player::initTexture could not
 // load; empty before it ran and when every picture loaded.
 const std::vector<std::string>& missingPictureNames();
+
+// The table's textures live in the context that was current when Player::initTexture
+// loaded them. Before that context is destroyed, make it current and call
+// releaseTextures: it deletes them and sets every picture id back to 0, and the next
+// Player::initTexture (in whatever context is then current) loads them again.
+void releaseTextures();
+// True from Player::initTexture until releaseTextures.
+bool texturesAreLoaded();
 
 }  // namespace TextureApp

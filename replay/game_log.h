@@ -1,9 +1,11 @@
 #pragma once
-// The game log in memory: the lines of the file that the replay will read, copied into
-// memory the program owns and grouped into hands and turn groups. The file is read
-// once, start to end, and never mapped: a file that changes or shrinks later cannot
-// change or break what was read. Only turn groups that hold lines are stored, so a
-// hand's size does not depend on how high its turn numbers go.
+// The game log: the lines of the file that the replay will read, grouped into hands and
+// turn groups, in memory the program owns. A log file is never mapped. A regular file is
+// read once, start to end, to find its hands; what each hand's lines are is kept only for
+// the few hands in use, read again from the file (pread) when a hand is needed, and
+// checked against what was read first: a line that is gone or changed ends the log there,
+// with one message. A pipe or a stream is kept whole. Only turn groups that hold lines
+// are stored, so a hand's size does not depend on how high its turn numbers go.
 //
 // Each stored line costs about its own length: its bytes, its length and how far its
 // line number is from the line before it (one byte for a line that follows directly);
@@ -11,6 +13,8 @@
 // kMaxLineBytes, are not stored.
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -76,11 +80,14 @@ class GameLog {
   std::string_view line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
   // The 1-based number in the file of that line; 0 when there is no such line.
   std::uint64_t lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
-  // A cheap token for that line; lineNumberAt turns it into the line's number.
+  // A cheap token for that line (0 for none); lineNumberAt turns it into its number.
   std::uint64_t lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
   std::uint64_t lineNumberAt(std::uint64_t token) const;
   // Lines filed into hands.
   std::uint64_t totalLines() const { return totalLines_; }
+  // The hands of a regular file are kept in memory up to about this many bytes of lines
+  // (and always the two used last).
+  static constexpr std::uint64_t kCachedBytes = std::uint64_t{64} << 20;
 
   // What follows the last end line, which belongs to no hand: its first line (its
   // header's, if it has one), the log's last line, and the header line itself.
@@ -117,7 +124,31 @@ class GameLog {
     std::size_t hand = SIZE_MAX;
     std::size_t group = 0;
     std::uint32_t index = 0;
+    std::uint32_t ordinal = 0;  // the line's place in its hand
     Entry entry{};
+  };
+  // Where a hand of a regular file lies, and what its lines were when it was read.
+  struct HandRange {
+    std::uint64_t fileBegin;
+    std::uint64_t fileEnd;
+    std::uint64_t lineBefore;  // the number of the line before its first one
+    std::uint32_t hash;
+    std::uint32_t turnGroups;
+  };
+  // A hand read again from the file: a log of that one hand.
+  struct CachedHand;
+  // The log file itself, kept open to read hands again.
+  class File {
+   public:
+    File() = default;
+    explicit File(int fd) : fd_(fd) {}
+    ~File();
+    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File& operator=(File&& other) noexcept;
+    int fd() const { return fd_; }
+
+   private:
+    int fd_ = -1;
   };
   class Builder;
   // Tests reach the stored state through it, to break an invariant on purpose.
@@ -127,6 +158,11 @@ class GameLog {
   const Group* findGroup(std::uint32_t hand, std::uint32_t turn) const;
   // Line `index` of group g of hand h; needs index < the group's line count.
   const Entry& entryAt(std::size_t h, std::size_t g, std::uint32_t index) const;
+  // The line at place `ordinal` of hand h, or null past its end.
+  const Entry* entryAtOrdinal(std::size_t h, std::uint32_t ordinal) const;
+  // Hand h of a regular file, read again if it is not kept; null when the file no
+  // longer holds it as it was (the log then ends before it).
+  const GameLog* cachedHand(std::uint32_t hand) const;
   Entry decode(std::uint64_t pos, std::uint64_t previousNumber) const;
 
   // A hand's lines in replay order, each: a varint of (length << 1 | explicit), then,
@@ -138,6 +174,15 @@ class GameLog {
   std::vector<Hand> hands_;
   std::uint64_t totalLines_ = 0;
   std::optional<CutOff> cutOff_;
+  // A regular file: its hands are found once and read again when needed.
+  bool fileBacked_ = false;
+  File file_;
+  std::string path_;
+  std::deque<HandRange> ranges_;
+  FindingSink changeSink_;
+  mutable std::uint32_t available_ = 0;  // hands before the first one found changed
+  mutable std::vector<std::unique_ptr<CachedHand>> cache_;
+  mutable std::uint64_t uses_ = 0;
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
   mutable Cursor cursor_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "player/player.h"
+#include "render/canvas.h"
+#include "render/recording_canvas.h"
 #include "replay/subject.h"
 #include "tiles/words.h"
 
@@ -356,14 +359,46 @@ TEST_F(PlayerTest, TheReplayReportsWhatTheSeatCutOrKept) {
   EXPECT_EQ(s.players[0]->door, ids({"0B", "0B", "0B", "|"}));
 }
 
-TEST_F(PlayerTest, ReversedOnlyAtTheTop) {
-  Player p;
-  for (int position : {0, 1, 3, 7, -1}) {
-    p.position = position;
-    EXPECT_FALSE(p.isReversed()) << position;
+// Which way the top of a drawn picture points on the screen.
+enum class Facing { kUp, kDown, kLeft, kRight };
+
+Facing facing(const RecordingCanvas::Quad& q) {
+  double dx = 0, dy = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double sign = q.texCoords[i].y > 0.5 ? 1 : -1;
+    dx += sign * q.view[i].x;
+    dy += sign * q.view[i].y;
   }
-  p.position = 2;
-  EXPECT_TRUE(p.isReversed());
+  if (std::abs(dx) > std::abs(dy)) return dx > 0 ? Facing::kRight : Facing::kLeft;
+  return dy > 0 ? Facing::kUp : Facing::kDown;
+}
+
+// Each seat's tiles and action picture face the player sitting there, except the top
+// seat's: those are turned to read upright for the viewer, like the bottom seat's.
+TEST_F(PlayerTest, TheTopSeatsPicturesReadUprightAndTheSideSeatsFaceTheirPlayers) {
+  struct Case {
+    std::int32_t position;
+    Facing hand;
+  };
+  for (const Case& c : std::vector<Case>{{0, Facing::kUp}, {1, Facing::kLeft}, {2, Facing::kUp},
+                                         {3, Facing::kRight}, {7, Facing::kUp}}) {
+    SCOPED_TRACE("position " + std::to_string(c.position));
+    Player p;
+    p.position = c.position;
+    p.init("1A 2A", "");
+    p.actionTexId = Player::tileTexId.lookup("pon");
+    RecordingCanvas canvas;
+    {
+      ScopedCanvas scope(canvas);
+      p.update();
+    }
+    // The wind marker, the two hand tiles, the action picture.
+    ASSERT_EQ(canvas.quads.size(), 4u);
+    EXPECT_EQ(facing(canvas.quads[1]), c.hand);
+    EXPECT_EQ(facing(canvas.quads[2]), c.hand);
+    EXPECT_EQ(canvas.quads[3].texId, Player::tileTexId.lookup("pon"));
+    EXPECT_EQ(facing(canvas.quads[3]), c.hand);
+  }
 }
 
 }  // namespace

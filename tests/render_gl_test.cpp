@@ -281,7 +281,7 @@ TEST(LoadPngImage, RefusesMissingCorruptTruncatedAndHugeFiles) {
 
 // ---- Upload ---------------------------------------------------------------------
 
-TEST(GenTexture, UploadsRgbAndRgbaWithReplaceAndLinearFilters) {
+TEST(GenTexture, UploadsRgbAndRgbaWithLinearFiltersAndClampedEdges) {
   gl();
   TempDir dir;
   const Bytes rgbTop = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -305,9 +305,11 @@ TEST(GenTexture, UploadsRgbAndRgbaWithReplaceAndLinearFilters) {
   EXPECT_EQ(filter, GL_LINEAR);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
   EXPECT_EQ(filter, GL_LINEAR);
-  GLint mode = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-  EXPECT_EQ(mode, GL_REPLACE);
+  GLint wrap = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+  EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
   GLint alignment = 0;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   EXPECT_EQ(alignment, 4) << "the upload restores the unpack alignment";
@@ -354,6 +356,7 @@ TEST(GenTexture, ThreeBytePixelRowsOfAnyWidthUploadRowByRow) {
 // Names not ending in exactly ".png" go through OpenCV, which reads colour as three
 // channels whatever the file holds: a picture with alpha then uploads as RGB.
 TEST(GenTexture, OtherNamesTakeTheColourFallbackFlippedBottomRowFirst) {
+  if (!MAHJONG_OPENCV) GTEST_SKIP() << "built without the OpenCV picture module";
   gl();
   TempDir dir;
   const PngFixture withAlpha{1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{10, 20, 30, 255}, {40, 50, 60, 255}}};
@@ -447,6 +450,7 @@ TEST(LoadPngImageWithin, ScalesBigPicturesDownKeepingTheirAspect) {
 // A texture for the table is at most 256x512 whatever the file holds, by either
 // reader, with one line naming the picture; pictures beyond 8192 a side are refused.
 TEST(GenTexture, ScalesBigPicturesDownAndRefusesHugeOnesByEitherReader) {
+  if (!MAHJONG_OPENCV) GTEST_SKIP() << "built without the OpenCV picture module";
   gl();
   TempDir dir;
   struct Case {
@@ -774,6 +778,92 @@ TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {
   EXPECT_LT(coloured, static_cast<std::size_t>(kSide * kSide / 100)) << "only the small wind marker";
 }
 
+// What the context was left in by whatever drew in it before (the toolkit, another
+// widget, a test): the next frame must not show any of it.
+struct LeftState {
+  std::string name;
+  std::function<void()> leave;
+};
+
+TEST_F(TableFrame, AFrameLooksTheSameWhateverStateTheContextWasLeftIn) {
+  auto subject = loadTwoHands();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(subject->run());
+  // The one-shot pictures are consumed by the first paint; compare later frames.
+  paint(*subject);
+  paint(*subject);
+  const Bytes clean = pixels_;
+  for (const LeftState& c : std::vector<LeftState>{
+           {"a depth test that passes nothing",
+            [] {
+              glEnable(GL_DEPTH_TEST);
+              glDepthFunc(GL_NEVER);
+            }},
+           {"lighting without lights", [] { glEnable(GL_LIGHTING); }},
+           {"textures modulating a black colour",
+            [] {
+              glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+              glColor3f(0, 0, 0);
+            }},
+           {"blending that adds nothing",
+            [] {
+              glEnable(GL_BLEND);
+              glBlendFunc(GL_ZERO, GL_ZERO);
+            }},
+           {"culling every face", [] {
+              glEnable(GL_CULL_FACE);
+              glCullFace(GL_FRONT_AND_BACK);
+            }},
+       }) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    paint(*subject);
+    EXPECT_TRUE(pixels_ == clean) << "the frame differs from one drawn in a fresh context";
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor3f(1, 1, 1);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+  }
+}
+
+// A picture magnified with linear filtering, sampled near its top edge: the edge is
+// clamped, so none of the bottom edge bleeds into it.
+TEST_F(TableFrame, APictureSampledAtItsEdgeShowsNothingOfTheOppositeEdge) {
+  const std::string path = dir_.file("halves.png");
+  const Bytes red = {200, 0, 0, 200, 0, 0};
+  const Bytes blue = {0, 0, 200, 0, 0, 200};
+  writeFixture(path, {2, 2, PNG_COLOR_TYPE_RGB, 8, {red, blue}});
+  const std::uint32_t id = TextureApp::GenTexture(path.c_str());
+  ASSERT_NE(id, 0u);
+  GlCanvas canvas;
+  beginFrame(canvas);
+  canvas.setTexturing(true);
+  canvas.bindTexture(id);
+  canvas.quad({{{0, 0, 0, 0}, {100, 0, 1, 0}, {100, 100, 1, 1}, {0, 100, 0, 1}}});
+  canvas.setTexturing(false);
+  pixels_ = gl().readPixels();
+  EXPECT_EQ(at(50, 99.9), (Rgb{200, 0, 0})) << "top edge";
+  EXPECT_EQ(at(50, 0.1), (Rgb{0, 0, 200})) << "bottom edge";
+  glDeleteTextures(1, &id);
+}
+
+#ifndef NDEBUG
+// An OpenGL error raised while the table is drawn stops a debug build where it is seen.
+TEST(GlCanvasContract, AnOpenGlErrorStopsADebugBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        gl();
+        GlCanvas canvas;
+        glMatrixMode(0x1234);
+        beginFrame(canvas);
+      },
+      "OpenGL error");
+}
+#endif
+
 // ---- The --render command -------------------------------------------------------
 
 struct RunResult {
@@ -883,6 +973,18 @@ TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
   EXPECT_EQ(readFile(dir_.file("game.csv")), readFile(std::string(TEST_DATA_DIR) + "/two_hands.csv"));
 }
 
+// The names in `folder` that the program made and left behind (its temporary files).
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  return names;
+}
+
+// The temporary picture is made before the log is read: every failure after that
+// removes it.
 TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
   fs::copy_file(std::string(TEST_DATA_DIR) + "/empty.csv", dir_.file("empty.csv"));
   struct Case {
@@ -906,17 +1008,8 @@ TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_.file("out.png")));
     EXPECT_FALSE(fs::exists("/proc/out.png"));
+    EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{}) << "a partly written picture is left";
   }
-}
-
-// The names in `folder` that the program made and left behind (its temporary files).
-std::vector<std::string> leftovers(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') names.push_back(name);
-  }
-  return names;
 }
 
 bool isPng(const std::string& path, int width = kDefaultRenderWidth, int height = kDefaultRenderHeight) {

@@ -229,16 +229,40 @@ TEST_F(TableDraw, ANewSeatDrawsOnlyItsWind) {
   }
 }
 
-TEST_F(TableDraw, FrameStartsWithAClearAndTheView) {
+// A frame lays the table out afresh: what the frame before left on the canvas (a
+// transform, unbalanced pushes) moves nothing of the next one.
+TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
+  Player p;
+  fill(p);
   RecordingCanvas canvas;
+  ScopedCanvas scope(canvas);
   beginFrame(canvas);
-  EXPECT_EQ(canvas.clears, 1);
-  EXPECT_EQ(canvas.orthoCalls, 1);
-  // Without a canvas made current, drawing goes nowhere and still consumes the one-shots.
+  p.update();
+  const auto first = canvas.quads;
+  ASSERT_FALSE(first.empty());
+
+  canvas.pushMatrix();
+  canvas.translate(30, -12);
+  canvas.rotate(90);
+  canvas.scale(2);
+  canvas.quads.clear();
+  fill(p);
+  beginFrame(canvas);
+  p.update();
+  ASSERT_EQ(canvas.quads.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    expectBox(canvas.quads[i], first[i].minX(), first[i].maxX(), first[i].minY(), first[i].maxY(),
+              "quad " + std::to_string(i));
+  }
+}
+
+TEST_F(TableDraw, WithoutACanvasNothingIsDrawnButTheOneShotPicturesAreUsedUp) {
   Player p;
   p.drawTile("1A");
+  p.actionTexId = id("pon");
   p.update();
   EXPECT_EQ(p.drawTileTexId, tiles::kNone);
+  EXPECT_EQ(p.actionTexId, tiles::kNone);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bytes that are never decoded; everything here works on bytes.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,7 +52,9 @@ class Fields {
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // Needs i < size(); field() is for indexes a record may not have.
   std::string_view operator[](std::size_t i) const {
+    assert(i < size_ && "field index past the end of the record");
     if (i < kInline) return std::string_view(inline_[i].data, inline_[i].size);
     return i - kInline < overflow_.size() ? overflow_[i - kInline] : std::string_view{};
   }

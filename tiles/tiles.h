@@ -40,6 +40,14 @@ inline constexpr std::array<std::string_view, 10> kWords = {
 
 inline constexpr std::size_t kPictureCount = kTileCount + kWords.size();
 
+// The seat-wind marker's picture: east, south, west, north for winds 0 to 3 (the low two
+// bits of any other value).
+inline constexpr std::size_t kFirstWindWord = 6;
+constexpr std::string_view windPictureName(std::int32_t wind) {
+  return kWords[kFirstWindWord + (static_cast<std::uint32_t>(wind) & 3u)];
+}
+static_assert(windPictureName(0) == "east" && windPictureName(3) == "north");
+
 // The 52 picture names in loading order: the tile codes, then the words.
 const std::array<std::string_view, kPictureCount>& pictureNames();
 
