@@ -1,5 +1,7 @@
 # The headless outputs of whole replays, compared by SHA-256 with the checked-in list:
 # the sample games and a large generated log give exactly the output they always gave.
+# For the sample games the summary and the first steps of the walk are also kept as
+# text in data/replay_outputs/, so that a change shows as a diff of what the user sees.
 #   cmake -DPROGRAM=<mahjong-replay> -DSIMULATE=<simulate> -DLOGS=<assets/logs>
 #         -DEXPECTED=<list> -DWORK=<scratch dir> [-DUPDATE=ON] -P replay_outputs.cmake
 
@@ -19,6 +21,38 @@ foreach(h RANGE 40)
   string(APPEND steps "hand ${h}\nstate\nturn 3\nstate\nturn 7\nlabels\n")
 endforeach()
 file(WRITE ${WORK}/walk.script "${steps}")
+set(short_steps "")
+foreach(i RANGE 11)
+  string(APPEND short_steps "step\nstate\nlabels\n")
+endforeach()
+string(APPEND short_steps "hand 1\nturn 3\nstate\nlabels\n")
+file(WRITE ${WORK}/short_walk.script "${short_steps}")
+
+get_filename_component(data_dir ${EXPECTED} DIRECTORY)
+set(readable_dir ${data_dir}/replay_outputs)
+set(readable_differ "")
+# Compares one readable output with its checked-in copy (or writes it when updating).
+function(compare_readable file text)
+  file(WRITE ${WORK}/${file} "${text}")
+  if(UPDATE)
+    file(WRITE ${readable_dir}/${file} "${text}")
+    return()
+  endif()
+  if(NOT EXISTS ${readable_dir}/${file})
+    set(readable_differ "${readable_differ}${file}: no expected copy in ${readable_dir}\n" PARENT_SCOPE)
+    return()
+  endif()
+  file(READ ${readable_dir}/${file} expected_text)
+  if(NOT expected_text STREQUAL text)
+    execute_process(COMMAND diff -u ${readable_dir}/${file} ${WORK}/${file} OUTPUT_VARIABLE change)
+    string(LENGTH "${change}" change_length)
+    if(change_length GREATER 6000)
+      string(SUBSTRING "${change}" 0 6000 change)
+      string(APPEND change "...\n")
+    endif()
+    set(readable_differ "${readable_differ}${file} differs:\n${change}\n" PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(actual "")
 file(GLOB samples ${LOGS}/*.csv)
@@ -33,6 +67,14 @@ foreach(log ${samples} ${WORK}/generated.csv)
   file(SHA256 ${WORK}/${name}.walk sum)
   string(SHA256 errsum "${err}")
   string(APPEND actual "${name} walk ${sum} ${errsum}\n")
+  if(NOT log STREQUAL ${WORK}/generated.csv)
+    get_filename_component(stem ${log} NAME_WE)
+    execute_process(COMMAND ${PROGRAM} --summary ${log} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    compare_readable(${stem}.summary "${out}${err}")
+    execute_process(COMMAND ${PROGRAM} --script ${log} INPUT_FILE ${WORK}/short_walk.script
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    compare_readable(${stem}.walk "${out}${err}")
+  endif()
 endforeach()
 
 if(UPDATE)
@@ -40,8 +82,8 @@ if(UPDATE)
   return()
 endif()
 file(READ ${EXPECTED} expected)
-if(NOT actual STREQUAL expected)
+if(NOT actual STREQUAL expected OR NOT readable_differ STREQUAL "")
   file(WRITE ${WORK}/replay_outputs.actual "${actual}")
-  message(FATAL_ERROR "replay outputs differ from ${EXPECTED}; see ${WORK}/replay_outputs.actual "
-                      "and the outputs in ${WORK}")
+  message(FATAL_ERROR "replay outputs differ from ${EXPECTED} or ${readable_dir}; see "
+                      "${WORK}/replay_outputs.actual and the outputs in ${WORK}\n${readable_differ}")
 endif()

@@ -394,31 +394,44 @@ class LogChecker {
   std::string windText_;
 };
 
-TEST(Simulator, GamesOnManySeedsFollowTheFormatAndTheRules) {
-  struct Case {
-    const char* what;
-    int windRounds;
-    int seeds;
-  };
-  for (const Case& c : {Case{"east round", 1, 200}, Case{"full game", 4, 20}}) {
-    std::map<std::string, int> words;
-    for (int seed = 1; seed <= c.seeds; ++seed) {
-      GameOptions options;
-      options.seed = static_cast<std::uint64_t>(seed);
-      options.windRounds = c.windRounds;
-      LogChecker checker;
-      const std::string problem = checker.check(playGame(options));
-      ASSERT_EQ(problem, "") << c.what << ", seed " << seed;
-      EXPECT_GE(checker.hands, 4 * c.windRounds) << c.what << ", seed " << seed;
-      for (const auto& [word, count] : checker.wordCounts) words[word] += count;
-    }
-    // Across many games every action word turns up.
-    for (std::string_view word : {words::kDraw, words::kDiscard, words::kChow, words::kPong, words::kKong,
-                                  words::kAddedKong, words::kConcealedKong, words::kReady, words::kWin,
-                                  words::kSelfDrawnWin})
-      EXPECT_GT(words[std::string(word)], 0) << c.what;
+// Games on many seeds, in blocks that ctest runs as tests of their own (and so spreads
+// over its jobs). Within each block every action word turns up.
+struct SeedBlock {
+  const char* name;
+  int windRounds;
+  int firstSeed;
+  int lastSeed;
+};
+
+class SimulatorSeeds : public ::testing::TestWithParam<SeedBlock> {};
+
+TEST_P(SimulatorSeeds, GamesFollowTheFormatAndTheRules) {
+  const SeedBlock& block = GetParam();
+  std::map<std::string, int> words;
+  for (int seed = block.firstSeed; seed <= block.lastSeed; ++seed) {
+    GameOptions options;
+    options.seed = static_cast<std::uint64_t>(seed);
+    options.windRounds = block.windRounds;
+    LogChecker checker;
+    const std::string problem = checker.check(playGame(options));
+    ASSERT_EQ(problem, "") << "seed " << seed;
+    EXPECT_GE(checker.hands, 4 * block.windRounds) << "seed " << seed;
+    for (const auto& [word, count] : checker.wordCounts) words[word] += count;
+  }
+  for (std::string_view word : {words::kDraw, words::kDiscard, words::kChow, words::kPong, words::kKong,
+                                words::kAddedKong, words::kConcealedKong, words::kReady, words::kWin,
+                                words::kSelfDrawnWin}) {
+    EXPECT_GT(words[std::string(word)], 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, SimulatorSeeds,
+    ::testing::Values(SeedBlock{"EastRoundSeeds1To50", 1, 1, 50}, SeedBlock{"EastRoundSeeds51To100", 1, 51, 100},
+                      SeedBlock{"EastRoundSeeds101To150", 1, 101, 150},
+                      SeedBlock{"EastRoundSeeds151To200", 1, 151, 200}, SeedBlock{"FullGameSeeds1To10", 4, 1, 10},
+                      SeedBlock{"FullGameSeeds11To20", 4, 11, 20}),
+    [](const ::testing::TestParamInfo<SeedBlock>& info) { return std::string(info.param.name); });
 
 // The checker above is what the simulator's tests rest on: it must see broken logs.
 TEST(Simulator, TheLogCheckerFindsBrokenLogs) {
