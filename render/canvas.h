@@ -67,7 +67,7 @@ class ScopedCanvas {
 
  private:
   Canvas* previous_;
-  Canvas* canvas_;
+  [[maybe_unused]] Canvas* canvas_;  // checked at the end of the scope
 };
 
 // The per-frame view: cleared to white, x 0..100 left to right, y 0..100 bottom to top.
