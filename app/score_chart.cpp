@@ -1,0 +1,172 @@
+#include "app/score_chart.h"
+
+#include <QChart>
+#include <QFileInfo>
+#include <QImage>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "app/hand_list.h"
+
+namespace {
+
+// The size a chart that was never laid out is exported at.
+const QSize kDefaultExportSize(800, 500);
+
+QValueAxis* axis(QChart* chart, Qt::Orientation orientation) {
+  const auto axes = chart->axes(orientation);
+  return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.front());
+}
+
+}  // namespace
+
+ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
+  setObjectName("scoreChart");
+  setRenderHint(QPainter::Antialiasing);
+  auto* chart = new QChart;
+  chart->setTitle("Scores after each hand");
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  auto* x = new QValueAxis;
+  x->setTitleText("Hand");
+  x->setLabelFormat("%d");
+  auto* y = new QValueAxis;
+  y->setTitleText("Score");
+  y->setLabelFormat("%d");
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (int seat = 0; seat < 4; ++seat) {
+    seats_[seat] = new QLineSeries(chart);
+    seats_[seat]->setName(seatName(seat));
+    seats_[seat]->setPointsVisible(true);
+    chart->addSeries(seats_[seat]);
+    seats_[seat]->attachAxis(x);
+    seats_[seat]->attachAxis(y);
+  }
+  marker_ = new QLineSeries(chart);
+  marker_->setName("current hand");
+  QPen pen(Qt::gray);
+  pen.setStyle(Qt::DashLine);
+  pen.setWidth(2);
+  marker_->setPen(pen);
+  chart->addSeries(marker_);
+  marker_->attachAxis(x);
+  marker_->attachAxis(y);
+  for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
+  setChart(chart);
+  setEntries({});
+}
+
+void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
+  std::array<QList<QPointF>, 4> points;
+  std::array<std::int32_t, 4> scores{0, 0, 0, 0};
+  low_ = 0;
+  high_ = 0;
+  hands_ = 0;
+  for (const results::Entry& entry : entries) {
+    if (entry.cutOff) continue;
+    ++hands_;
+    if (entry.scores) scores = *entry.scores;
+    for (int seat = 0; seat < 4; ++seat) {
+      points[seat].append(QPointF(hands_, scores[seat]));
+      low_ = std::min<double>(low_, scores[seat]);
+      high_ = std::max<double>(high_, scores[seat]);
+    }
+  }
+  for (int seat = 0; seat < 4; ++seat) seats_[seat]->replace(points[seat]);
+  // Some room above and below the lines, and half a hand at each end.
+  const double pad = std::max(1.0, (high_ - low_) * 0.08);
+  low_ -= pad;
+  high_ += pad;
+  QValueAxis* x = axis(chart(), Qt::Horizontal);
+  x->setRange(0.5, std::max(1, hands_) + 0.5);
+  x->setTickType(QValueAxis::TicksDynamic);
+  x->setTickAnchor(1);
+  x->setTickInterval(std::max(1, hands_ / 12));
+  axis(chart(), Qt::Vertical)->setRange(low_, high_);
+  if (currentHand_ >= hands_) currentHand_ = -1;
+  updateMarker();
+}
+
+void ScoreChart::setCurrentHand(int handIndex0) {
+  currentHand_ = handIndex0 >= 0 && handIndex0 < hands_ ? handIndex0 : -1;
+  updateMarker();
+}
+
+void ScoreChart::updateMarker() {
+  QList<QPointF> line;
+  if (currentHand_ >= 0) line = {QPointF(currentHand_ + 1, low_), QPointF(currentHand_ + 1, high_)};
+  marker_->replace(line);
+  marker_->setVisible(currentHand_ >= 0);
+}
+
+void ScoreChart::mousePressEvent(QMouseEvent* event) {
+  const QPointF scenePoint = mapToScene(event->position().toPoint());
+  const QPointF chartPoint = chart()->mapFromScene(scenePoint);
+  if (event->button() == Qt::LeftButton && hands_ > 0 && chart()->plotArea().contains(chartPoint)) {
+    const double x = chart()->mapToValue(chartPoint, seats_[0]).x();
+    const int hand = std::clamp(static_cast<int>(std::lround(x)), 1, hands_);
+    emit handChosen(hand - 1);
+    event->accept();
+    return;
+  }
+  QChartView::mousePressEvent(event);
+}
+
+bool ScoreChart::exportTo(const QString& path, QString& error) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != "png" && suffix != "svg") {
+    error = path + ": the chart is written as PNG or SVG; name a file ending in .png or .svg";
+    return false;
+  }
+  // A chart never shown has not been laid out yet.
+  QSize size = chart()->size().toSize();
+  if (!isVisible() || size.width() < 100 || size.height() < 100) {
+    size = isVisible() ? size.expandedTo(QSize(100, 100)) : kDefaultExportSize;
+    chart()->resize(size);
+  }
+  const QRectF source = chart()->sceneBoundingRect();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = path + ": " + file.errorString();
+    return false;
+  }
+  if (suffix == "png") {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene()->render(&painter, QRectF(QPointF(), size), source);
+    painter.end();
+    if (!image.save(&file, "PNG")) {
+      file.cancelWriting();
+      error = path + ": the picture could not be written";
+      return false;
+    }
+  } else {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(), size));
+    svg.setTitle("Scores after each hand");
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+      file.cancelWriting();
+      error = path + ": the picture could not be written";
+      return false;
+    }
+    scene()->render(&painter, QRectF(QPointF(), size), source);
+    painter.end();
+  }
+  if (!file.commit()) {
+    error = path + ": " + file.errorString();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,543 @@
+// The window's results widgets on the sample game (six hands: win, win, self-drawn,
+// drawn, double win, self-drawn) under an X server (the test command starts Xvfb): the
+// hand list's rows and what it keeps back while a game is watched, jumps from the list
+// and the chart, the banner at a hand's end, the standings and the chart's points and
+// export.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "app/hand_list.h"
+#include "app/result_banner.h"
+#include "app/score_chart.h"
+#include "app/standings_panel.h"
+#include "replay/game_log.h"
+#include "replay/subject.h"
+
+namespace {
+
+const char* const kSampleLog = SAMPLE_LOG_DIR "/test2.csv";
+
+bool haveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+#define REQUIRE_DISPLAY() \
+  if (qApp == nullptr) GTEST_SKIP() << "no display to show the widgets on"
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<results::Entry> entriesOf(const std::string& bytes) {
+  GameLog log;
+  log.load(bytes);
+  return results::readResults(log);
+}
+
+std::vector<results::Entry> sampleEntries() { return entriesOf(readFile(kSampleLog)); }
+
+// The sample game with the start of a seventh hand after its last end line.
+std::vector<results::Entry> cutOffEntries() {
+  return entriesOf(readFile(kSampleLog) +
+                   ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
+                   ",0,,,0A 1A 2A,,,,,\n"
+                   "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n");
+}
+
+QString cell(const HandList& list, int row, int column) { return list.table()->item(row, column)->text(); }
+
+std::vector<int> listedRows(const HandList& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.table()->rowCount(); ++row) {
+    if (!list.table()->isRowHidden(row)) rows.push_back(row);
+  }
+  return rows;
+}
+
+// ---- The rows of the list -----------------------------------------------------------
+
+struct RowCase {
+  const char* name;
+  int row;
+  const char* wind;
+  const char* ended;
+  const char* winners;
+  const char* tai;
+  std::array<const char*, 4> changes;
+};
+
+class HandListRow : public testing::TestWithParam<RowCase> {};
+
+TEST_P(HandListRow, ShowsTheHandsResult) {
+  REQUIRE_DISPLAY();
+  const RowCase& c = GetParam();
+  HandList list;
+  list.setEntries(sampleEntries());
+  list.setShowAll(true);
+  ASSERT_EQ(list.table()->rowCount(), 6);
+  EXPECT_EQ(cell(list, c.row, HandList::kHand), QString::number(c.row + 1));
+  EXPECT_EQ(cell(list, c.row, HandList::kWind), QString::fromUtf8(c.wind));
+  EXPECT_EQ(cell(list, c.row, HandList::kEnding), QString::fromUtf8(c.ended));
+  EXPECT_EQ(cell(list, c.row, HandList::kWinners), QString::fromUtf8(c.winners));
+  EXPECT_EQ(cell(list, c.row, HandList::kTai), QString::fromUtf8(c.tai));
+  for (int seat = 0; seat < 4; ++seat) {
+    EXPECT_EQ(cell(list, c.row, HandList::kChange0 + seat), QString::fromUtf8(c.changes[seat])) << "seat " << seat;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleGame, HandListRow,
+    testing::Values(RowCase{"WinOffADiscard", 0, "東風東", "Win", "p0 ← p1", "1", {"+6", "-6", "0", "0"}},
+                    RowCase{"WinWithoutTai", 1, "東風南", "Win", "p3 ← p2", "0", {"0", "0", "-5", "+5"}},
+                    RowCase{"SelfDrawn", 2, "東風西", "Self-drawn", "p1 自摸", "1", {"-7", "+21", "-7", "-7"}},
+                    RowCase{"Drawn", 3, "東風西", "Drawn (流局)", "", "", {"", "", "", ""}},
+                    RowCase{"DoubleWin", 4, "東風西", "Double win", "p2 ← p1, p0 ← p1", "6, 6",
+                            {"+11", "-22", "+11", "0"}},
+                    RowCase{"SelfDrawnWithDealerTai", 5, "東風北", "Self-drawn", "p0 自摸", "3",
+                            {"+25", "-8", "-9", "-8"}}),
+    [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST(HandList, CutOffEntryIsGreyedAndListedOnlyAfterTheLastHand) {
+  REQUIRE_DISPLAY();
+  HandList list;
+  const auto entries = cutOffEntries();
+  ASSERT_EQ(entries.size(), 7u);
+  ASSERT_TRUE(entries.back().cutOff);
+  list.setEntries(entries);
+  EXPECT_EQ(cell(list, 6, HandList::kHand), "(7)");
+  EXPECT_FALSE(list.table()->item(6, 0)->flags() & Qt::ItemIsEnabled);
+  list.setProgress(5, false);
+  EXPECT_FALSE(list.isListed(6));
+  list.setProgress(5, true);
+  EXPECT_TRUE(list.isListed(6));
+  EXPECT_EQ(cell(list, 6, HandList::kEnding), "Cut off");
+}
+
+// ---- What the list keeps back while a game is watched --------------------------------
+
+struct ProgressCase {
+  const char* name;
+  int hand;
+  bool ended;
+  bool showAll;
+  std::vector<int> listed;
+  std::vector<int> withResult;
+};
+
+class HandListProgress : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(HandListProgress, ListsOnlyWhatPlaybackHasPassed) {
+  REQUIRE_DISPLAY();
+  const ProgressCase& c = GetParam();
+  HandList list;
+  list.setEntries(sampleEntries());
+  list.setShowAll(c.showAll);
+  list.setProgress(c.hand, c.ended);
+  EXPECT_EQ(listedRows(list), c.listed);
+  std::vector<int> withResult;
+  for (int row = 0; row < 6; ++row) {
+    const bool shown = !cell(list, row, HandList::kEnding).isEmpty();
+    EXPECT_EQ(shown, list.showsResult(row)) << "row " << row;
+    if (shown) withResult.push_back(row);
+  }
+  EXPECT_EQ(withResult, c.withResult);
+  EXPECT_EQ(list.currentHand(), c.hand < 6 ? c.hand : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleGame, HandListProgress,
+    testing::Values(ProgressCase{"FirstHandPlaying", 0, false, false, {0}, {}},
+                    ProgressCase{"FirstHandEnded", 0, true, false, {0}, {0}},
+                    ProgressCase{"DrawnHandPlaying", 3, false, false, {0, 1, 2, 3}, {0, 1, 2}},
+                    ProgressCase{"DrawnHandEnded", 3, true, false, {0, 1, 2, 3}, {0, 1, 2, 3}},
+                    ProgressCase{"AtTheEnd", 6, true, false, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
+                    ProgressCase{"ShowAllFromTheStart", 0, false, true, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}),
+    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+TEST(HandList, ShowAllOffKeepsBackAgain) {
+  REQUIRE_DISPLAY();
+  HandList list;
+  list.setEntries(sampleEntries());
+  list.setProgress(2, false);
+  list.setShowAll(true);
+  list.setShowAll(false);
+  EXPECT_EQ(listedRows(list), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(cell(list, 2, HandList::kEnding).isEmpty());
+}
+
+TEST(HandList, HighlightsOnlyTheCurrentHand) {
+  REQUIRE_DISPLAY();
+  HandList list;
+  list.setEntries(sampleEntries());
+  list.setShowAll(true);
+  list.setCurrentHand(1);
+  list.setCurrentHand(4);
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(list.table()->item(row, HandList::kWind)->font().bold(), row == 4) << "row " << row;
+  }
+  EXPECT_EQ(list.table()->currentRow(), 4);
+}
+
+// ---- Jumps from the list ------------------------------------------------------------
+
+class HandListJump : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qApp == nullptr) GTEST_SKIP() << "no display to show the widgets on";
+    list_.setEntries(cutOffEntries());
+    list_.setShowAll(true);
+    list_.resize(700, 400);
+    list_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
+  }
+  void doubleClickRow(int row) {
+    QWidget* viewport = list_.table()->viewport();
+    const QRect rect = list_.table()->visualItemRect(list_.table()->item(row, HandList::kWind));
+    // The first click of a double click is a press and release of its own.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
+  }
+
+  HandList list_;
+};
+
+TEST_F(HandListJump, DoubleClickChoosesTheHand) {
+  QSignalSpy chosen(&list_, &HandList::handChosen);
+  doubleClickRow(2);
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen.front().front().toInt(), 2);
+}
+
+TEST_F(HandListJump, EnterChoosesTheRowWithTheCursor) {
+  QSignalSpy chosen(&list_, &HandList::handChosen);
+  list_.table()->setFocus();
+  list_.table()->setCurrentCell(1, 0);
+  QTest::keyClick(list_.table(), Qt::Key_Down);
+  QTest::keyClick(list_.table(), Qt::Key_Return);
+  QTest::keyClick(list_.table(), Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(chosen.count(), 2);
+  EXPECT_EQ(chosen[0].front().toInt(), 2);
+  EXPECT_EQ(chosen[1].front().toInt(), 2);
+}
+
+TEST_F(HandListJump, CutOffEntryAndHiddenHandsAreNoJump) {
+  QSignalSpy chosen(&list_, &HandList::handChosen);
+  doubleClickRow(6);
+  list_.setShowAll(false);
+  list_.setProgress(1, false);
+  list_.table()->setFocus();
+  list_.table()->setCurrentCell(5, 0);
+  QTest::keyClick(list_.table(), Qt::Key_Return);
+  EXPECT_EQ(chosen.count(), 0);
+}
+
+TEST(HandList, FocusedListKeepsItsArrowKeysFromTheWindowsShortcuts) {
+  REQUIRE_DISPLAY();
+  QWidget window;
+  auto* list = new HandList(&window);
+  list->setEntries(sampleEntries());
+  list->setShowAll(true);
+  list->resize(700, 400);
+  int stepped = 0;
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}) {
+    auto* step = new QAction(&window);
+    step->setShortcut(key);
+    QObject::connect(step, &QAction::triggered, [&stepped] { ++stepped; });
+    window.addAction(step);
+  }
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  list->table()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), list->table());
+  list->table()->setCurrentCell(0, 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(stepped, 0);
+  EXPECT_EQ(list->table()->currentRow(), 1);
+}
+
+// ---- The banner ---------------------------------------------------------------------
+
+struct BannerCase {
+  const char* name;
+  int hand;
+  const char* text;
+};
+
+class BannerText : public testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerText, NamesWinnersTaiScoringAndChanges) {
+  REQUIRE_DISPLAY();
+  const BannerCase& c = GetParam();
+  ResultBanner banner;
+  banner.showResult(sampleEntries()[c.hand]);
+  EXPECT_EQ(banner.text(), QString::fromUtf8(c.text));
+  EXPECT_EQ(banner.shownHand(), static_cast<std::uint32_t>(c.hand + 1));
+  banner.hide();
+  EXPECT_EQ(banner.shownHand(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleGame, BannerText,
+    testing::Values(BannerCase{"WinOffADiscard", 0, "第 1 局 東風東\np0 wins from p1: 1 台 三元牌\np0 +6   p1 -6   p2 0   p3 0"},
+                    BannerCase{"SelfDrawn", 2,
+                               "第 3 局 東風西\np1 wins self-drawn (自摸): 1 台 自摸 莊家\np0 -7   p1 +21   p2 -7   p3 -7"},
+                    BannerCase{"Drawn", 3, "第 4 局 東風西\n流局"},
+                    BannerCase{"DoubleWin", 4,
+                               "第 5 局 東風西\np2 wins from p1: 6 台 花牌莊家 連2拉2\n"
+                               "p0 wins from p1: 6 台 三元牌莊家 連2拉2\np0 +11   p1 -22   p2 +11   p3 0"}),
+    [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+
+// Playback of the sample game: a hand's result is shown from its last step until the
+// next hand starts. A drawn hand's last step is its last discard: the next step reads
+// the drawn-hand line together with the next hand's header.
+TEST(BannerText, ComesWithTheHandsLastStep) {
+  REQUIRE_DISPLAY();
+  std::ostringstream summary;
+  Subject subject(kSampleLog, [](const std::string&) {});
+  subject.setSummaryStream(summary);
+  const auto entries = sampleEntries();
+  ResultBanner banner;
+  std::vector<std::uint64_t> shownAt;  // the line read at each step the banner is shown
+  std::vector<std::uint32_t> hands;
+  while (subject.run()) {
+    const HandProgress progress = handProgress(subject, entries, false);
+    if (progress.ended) {
+      banner.showResult(entries[progress.hand]);
+      shownAt.push_back(subject.lastLineNumber());
+      hands.push_back(banner.shownHand());
+    } else {
+      banner.hide();
+    }
+  }
+  EXPECT_EQ(shownAt, (std::vector<std::uint64_t>{69, 155, 252, 392, 496, 565}));
+  EXPECT_EQ(hands, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+  const HandProgress end = handProgress(subject, entries, true);
+  EXPECT_EQ(end.hand, 6);
+  EXPECT_TRUE(end.ended);
+}
+
+TEST(BannerText, JumpsReachAHandBeforeOrAtItsEnd) {
+  std::ostringstream summary;
+  Subject subject(kSampleLog, [](const std::string&) {});
+  subject.setSummaryStream(summary);
+  const auto entries = sampleEntries();
+  auto progress = [&] {
+    const HandProgress p = handProgress(subject, entries, false);
+    return std::make_pair(p.hand, p.ended);
+  };
+  subject.setRound(4);
+  EXPECT_EQ(progress(), std::make_pair(4, false));
+  subject.goToHandEnd();
+  EXPECT_EQ(progress(), std::make_pair(4, true));
+  subject.stepBack();
+  EXPECT_EQ(progress(), std::make_pair(4, false));
+  subject.setRound(1);
+  EXPECT_EQ(progress(), std::make_pair(1, false));
+  subject.stepBack();  // into the first hand's last step
+  EXPECT_EQ(progress(), std::make_pair(0, true));
+}
+
+// ---- The standings ------------------------------------------------------------------
+
+TEST(Standings, RankTheSeatsByFinalScoreWithTiesSharingARank) {
+  REQUIRE_DISPLAY();
+  StandingsPanel panel;
+  panel.showStandings(sampleEntries());
+  const std::vector<QStringList> expected{{"1", "p0", "35", "3", "1", "0"},
+                                          {"2", "p2", "-10", "1", "0", "1"},
+                                          {"2", "p3", "-10", "1", "0", "0"},
+                                          {"4", "p1", "-15", "1", "1", "3"}};
+  for (int row = 0; row < 4; ++row) {
+    QStringList shown;
+    for (int column = 0; column < StandingsPanel::kColumnCount; ++column) shown << panel.item(row, column)->text();
+    EXPECT_EQ(shown, expected[row]) << "row " << row << ": " << shown.join(' ').toStdString();
+  }
+}
+
+// ---- The chart ----------------------------------------------------------------------
+
+std::vector<double> values(const QLineSeries* series, bool y = true) {
+  std::vector<double> out;
+  for (const QPointF& point : series->points()) out.push_back(y ? point.y() : point.x());
+  return out;
+}
+
+TEST(ScoreChart, PointsAreTheScoresAfterEachHandKeptThroughADrawnHand) {
+  REQUIRE_DISPLAY();
+  ScoreChart chart;
+  chart.setEntries(cutOffEntries());  // the cut-off entry is no hand
+  EXPECT_EQ(chart.handCount(), 6);
+  const std::array<std::vector<double>, 4> expected{{{6, 6, -1, -1, 10, 35},
+                                                     {-6, -6, 15, 15, -7, -15},
+                                                     {0, -5, -12, -12, -1, -10},
+                                                     {0, 5, -2, -2, -2, -10}}};
+  for (int seat = 0; seat < 4; ++seat) {
+    EXPECT_EQ(values(chart.seatSeries(seat)), expected[seat]) << "seat " << seat;
+    EXPECT_EQ(values(chart.seatSeries(seat), false), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+TEST(ScoreChart, HandsBeforeTheFirstScoreRecordAreAtZero) {
+  REQUIRE_DISPLAY();
+  auto entries = sampleEntries();
+  entries[0].scores.reset();
+  ScoreChart chart;
+  chart.setEntries(entries);
+  EXPECT_EQ(values(chart.seatSeries(1)), (std::vector<double>{0, -6, 15, 15, -7, -15}));
+}
+
+TEST(ScoreChart, MarkerStandsAtTheCurrentHand) {
+  REQUIRE_DISPLAY();
+  ScoreChart chart;
+  chart.setEntries(sampleEntries());
+  chart.setCurrentHand(3);
+  ASSERT_EQ(chart.markerSeries()->count(), 2);
+  EXPECT_EQ(values(chart.markerSeries(), false), (std::vector<double>{4, 4}));
+  EXPECT_TRUE(chart.markerSeries()->isVisible());
+  chart.setCurrentHand(-1);
+  EXPECT_FALSE(chart.markerSeries()->isVisible());
+}
+
+TEST(ScoreChart, ClickOnAHandChoosesIt) {
+  REQUIRE_DISPLAY();
+  ScoreChart chart;
+  chart.setEntries(sampleEntries());
+  chart.resize(800, 500);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  QSignalSpy chosen(&chart, &ScoreChart::handChosen);
+  for (double hand : {2.0, 4.8}) {
+    const QPointF inChart = chart.chart()->mapToPosition(QPointF(hand, 0), chart.seatSeries(0));
+    const QPoint inView = chart.mapFromScene(chart.chart()->mapToScene(inChart));
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, inView);
+  }
+  // Outside the plot area: the title.
+  QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, QPoint(400, 8));
+  ASSERT_EQ(chosen.count(), 2);
+  EXPECT_EQ(chosen[0].front().toInt(), 1);
+  EXPECT_EQ(chosen[1].front().toInt(), 4);
+}
+
+struct ExportCase {
+  const char* name;
+  const char* file;
+  bool written;
+};
+
+class ChartExport : public testing::TestWithParam<ExportCase> {};
+
+TEST_P(ChartExport, WritesTheFormatItsNameAsksFor) {
+  REQUIRE_DISPLAY();
+  const ExportCase& c = GetParam();
+  QTemporaryDir folder;
+  ScoreChart chart;
+  chart.setEntries(sampleEntries());
+  const QString path = folder.filePath(c.file);
+  QString error;
+  EXPECT_EQ(chart.exportTo(path, error), c.written) << error.toStdString();
+  EXPECT_EQ(QFile::exists(path), c.written);
+  if (!c.written) {
+    EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+    return;
+  }
+  EXPECT_TRUE(error.isEmpty());
+  if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("Scores after each hand"));
+  } else {
+    const QImage image(path, "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(800, 500));
+  }
+  // Nothing else is left in the folder (no temporary file).
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ChartExport,
+                         testing::Values(ExportCase{"Png", "scores.png", true},
+                                         ExportCase{"Svg", "scores.svg", true},
+                                         ExportCase{"UpperCaseExtension", "scores.SVG", true},
+                                         ExportCase{"OtherExtension", "scores.jpg", false},
+                                         ExportCase{"NoExtension", "scores", false},
+                                         ExportCase{"MissingFolder", "no/such/folder/scores.png", false}),
+                         [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+
+TEST(ChartExport, FailedExportLeavesTheOldFile) {
+  REQUIRE_DISPLAY();
+  QTemporaryDir folder;
+  const QString path = folder.filePath("scores.png");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old picture");
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  ScoreChart chart;
+  chart.setEntries(sampleEntries());
+  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  QString error;
+  const bool written = chart.exportTo(path, error);
+  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("old picture"));
+}
+
+TEST(ChartExport, FolderUnderThePicturesNameStays) {
+  REQUIRE_DISPLAY();
+  QTemporaryDir folder;
+  const QString path = folder.filePath("scores.svg");
+  ASSERT_TRUE(QDir(folder.path()).mkdir("scores.svg"));
+  ScoreChart chart;
+  chart.setEntries(sampleEntries());
+  QString error;
+  EXPECT_FALSE(chart.exportTo(path, error));
+  EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"scores.svg"});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Without a display the widgets cannot be shown: the tests skip instead. Never
+  // destroyed, as in the window tests (Qt's plugins are unloaded before the leak check).
+  [[maybe_unused]] static QApplication* application = nullptr;
+  if (haveDisplay()) application = new QApplication(argc, argv);
+  return RUN_ALL_TESTS();
+}
