@@ -54,8 +54,8 @@ constexpr double kMinInterval = 0.1;   // seconds
 constexpr double kMaxInterval = 10.0;  // seconds
 constexpr int kInitialTurnMaximum = 100;
 // The smallest table area, in logical pixels, at which no control overlaps another.
-constexpr int kMinTableWidth = 420;
-constexpr int kMinTableHeight = 400;
+constexpr int kMinTableWidth = 560;
+constexpr int kMinTableHeight = 420;
 
 #ifndef MAHJONG_VERSION
 #define MAHJONG_VERSION "unknown"
@@ -475,6 +475,11 @@ void MyForm::placeAll() {
   setMinimumSize(kMinTableWidth, top + kMinTableHeight);
   lumooglPanelControl1->setGeometry(0, top, width(), std::max(0, height() - top));
   for (const Placement& placement : placements_) place(placement);
+  // The button grows with its text: the interval box keeps to its left.
+  const int gap = fromDesign(6);
+  if (numericUpDown1->geometry().right() + gap >= button1->x()) {
+    numericUpDown1->move(button1->x() - gap - numericUpDown1->width(), numericUpDown1->y());
+  }
 }
 
 void MyForm::resizeEvent(QResizeEvent* event) {
@@ -735,8 +740,7 @@ bool MyForm::openLog(const QString& fileName) {
   rememberRecent(fileName);
   lastFolder_ = QFileInfo(fileName).absolutePath();
   updateTitle();
-  update();
-  repaint();
+  lumooglPanelControl1->update();
   return true;
 }
 

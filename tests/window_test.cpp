@@ -14,8 +14,14 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -405,8 +412,11 @@ TEST_F(Window, ControlsFollowTheDesign) {
   auto design = [top](int x, int y, int w, int h) {
     return QRect(fromDesign(x), top + fromDesign(y), fromDesign(x + w) - fromDesign(x), fromDesign(y + h) - fromDesign(y));
   };
-  // The interval box is wider than designed, to the left, so that its unit shows.
-  EXPECT_EQ(form().numericUpDown1->geometry(), design(680, 2, 100, 29));
+  // The interval box is wider than designed, to the left, so that its unit shows, and
+  // keeps left of the button.
+  EXPECT_EQ(form().numericUpDown1->size(), design(680, 2, 100, 29).size());
+  EXPECT_EQ(form().numericUpDown1->y(), design(680, 2, 100, 29).y());
+  EXPECT_LT(form().numericUpDown1->geometry().right(), form().button1->x());
   EXPECT_EQ(utf8(form().numericUpDown1->suffix()), " s");
   EXPECT_FALSE(form().numericUpDown1->toolTip().isEmpty());
   // The hand and turn boxes are wide enough for four digits; the captions follow them.
@@ -725,6 +735,535 @@ TEST_F(Window, PanelDrawsTheTableOnWhite) {
   for (const Spot& spot : spots) EXPECT_EQ(at(spot.x, spot.y), spot.colour) << spot.what;
 }
 
+// ---- Steps, jumps, keys and menus ------------------------------------------------
+
+const std::string kSamplePath = std::string(TEST_DATA_DIR) + "/../../assets/logs/test2.csv";
+
+// The position the window shows: the engine's cursor and line, the labels, the boxes.
+std::string windowPosition(const MyForm& form, const Subject& subject) {
+  return cursor(subject) + " line " + std::to_string(subject.lastLineNumber()) + "\n" + windowLabels(form) + "hand " +
+         std::to_string(form.numericUpDown2->value()) + "\nturn " + std::to_string(form.numericUpDown3->value()) + "\n";
+}
+
+// The same for the reference engine, read as the headless labels block reads it.
+std::string referencePosition(const Subject& subject) {
+  return cursor(subject) + " line " + std::to_string(subject.lastLineNumber()) + "\n" + labelsBlock(subject);
+}
+
+// A step or jump of the window: its key, its menu entry, and the engine calls that it
+// must amount to on the reference engine.
+struct Move {
+  const char* name;
+  int ticksBefore;  // steps played before it (the window is paused after them unless `playing`)
+  bool playing;     // the move comes while playing: it pauses first
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* action;
+  std::function<void(Subject&)> reference;
+};
+
+void PrintTo(const Move& move, std::ostream* out) { *out << move.name; }
+
+class WindowMove : public Window, public testing::WithParamInterface<Move> {
+ protected:
+  void prepare() {
+    open(readFile(kSamplePath));
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    for (int i = 0; i < GetParam().ticksBefore; ++i) {
+      form().timer1_Tick();
+      reference().run();
+    }
+    if (!GetParam().playing) click();
+  }
+  void expectReached() {
+    EXPECT_FALSE(form().timer1->isActive());  // paused, also when it came while playing
+    GetParam().reference(reference());
+    EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+  }
+};
+
+TEST_P(WindowMove, KeyReachesTheEnginesPosition) {
+  prepare();
+  QTest::keyClick(&form(), GetParam().key, GetParam().modifiers);
+  expectReached();
+}
+
+TEST_P(WindowMove, MenuEntryReachesTheEnginesPosition) {
+  prepare();
+  QAction* entry = form().action(GetParam().action);
+  ASSERT_NE(entry, nullptr);
+  // The entry shows the key.
+  EXPECT_TRUE(entry->shortcuts().contains(QKeySequence(GetParam().key | GetParam().modifiers)));
+  entry->trigger();
+  expectReached();
+}
+
+// Hand 2 of test2.csv starts after 40 steps or so; 60 is well inside it.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowMove,
+    testing::Values(
+        Move{"StepForward", 5, false, Qt::Key_Right, Qt::NoModifier, "actionStepForward", [](Subject& s) { s.run(); }},
+        Move{"StepForwardWhilePlaying", 5, true, Qt::Key_Right, Qt::NoModifier, "actionStepForward",
+             [](Subject& s) { s.run(); }},
+        Move{"StepBack", 5, false, Qt::Key_Left, Qt::NoModifier, "actionStepBack", [](Subject& s) { s.stepBack(); }},
+        Move{"StepBackWhilePlaying", 5, true, Qt::Key_Left, Qt::NoModifier, "actionStepBack",
+             [](Subject& s) { s.stepBack(); }},
+        Move{"StepBackIntoThePreviousHand", 60, false, Qt::Key_Left, Qt::NoModifier, "actionStepBack",
+             [](Subject& s) {
+               const std::uint32_t hand = s.currRound;
+               while (s.currRound == hand) s.stepBack();
+             }},
+        Move{"TurnForward", 5, false, Qt::Key_Right, Qt::ShiftModifier, "actionTurnForward",
+             [](Subject& s) { s.turnForward(); }},
+        Move{"TurnBack", 9, false, Qt::Key_Left, Qt::ShiftModifier, "actionTurnBack", [](Subject& s) { s.turnBack(); }},
+        Move{"NextHand", 5, false, Qt::Key_PageDown, Qt::NoModifier, "actionNextHand",
+             [](Subject& s) { s.setRound(s.currRound + 1); }},
+        Move{"NextHandByBracket", 5, false, Qt::Key_BracketRight, Qt::NoModifier, "actionNextHand",
+             [](Subject& s) { s.setRound(s.currRound + 1); }},
+        Move{"PreviousHand", 60, false, Qt::Key_PageUp, Qt::NoModifier, "actionPreviousHand",
+             [](Subject& s) { s.setRound(s.currRound - 1); }},
+        Move{"PreviousHandByBracket", 60, true, Qt::Key_BracketLeft, Qt::NoModifier, "actionPreviousHand",
+             [](Subject& s) { s.setRound(s.currRound - 1); }},
+        Move{"StartOfHand", 9, false, Qt::Key_Home, Qt::NoModifier, "actionHandStart",
+             [](Subject& s) { s.goToHandStart(); }},
+        Move{"EndOfHand", 9, false, Qt::Key_End, Qt::NoModifier, "actionHandEnd", [](Subject& s) { s.goToHandEnd(); }}),
+    [](const testing::TestParamInfo<Move>& info) { return info.param.name; });
+
+TEST_F(Window, EveryMenuEntryWithAKeyShowsItInItsTooltip) {
+  open(readFile(kTwoHandsPath));
+  int withKeys = 0;
+  for (QAction* entry : form().findChildren<QAction*>()) {
+    if (entry->shortcut().isEmpty()) continue;
+    ++withKeys;
+    EXPECT_TRUE(entry->toolTip().contains(entry->shortcut().toString(QKeySequence::NativeText)))
+        << entry->objectName().toStdString();
+  }
+  EXPECT_GE(withKeys, 16);
+  // Help > Keys lists them.
+  form().action("actionKeys")->trigger();
+  ASSERT_NE(form().keysBox(), nullptr);
+  EXPECT_TRUE(form().keysBox()->isVisible());
+  for (const KeyHelp& key : keyHelp()) {
+    EXPECT_TRUE(form().keysBox()->text().contains(QString::fromUtf8(key.keys).toHtmlEscaped())) << key.keys;
+  }
+  form().keysBox()->close();
+  EXPECT_NE(form().button1->toolTip().indexOf("Space"), -1);
+  EXPECT_FALSE(form().numericUpDown1->toolTip().isEmpty());
+}
+
+TEST_F(Window, SpacePlaysAndPausesWhereverTheFocusIsUnlessANumberIsBeingTyped) {
+  open(readFile(kTwoHandsPath));
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  for (QWidget* focus : std::initializer_list<QWidget*>{form().lumooglPanelControl1, form().button1,
+                                                       form().numericUpDown1, form().numericUpDown3}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus();
+    const bool before = form().timer1->isActive();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_NE(form().timer1->isActive(), before);
+  }
+  // Typing a number: the box keeps its keys, Space and the arrows among them.
+  if (form().timer1->isActive()) click();
+  form().numericUpDown3->setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), "3");
+  const std::string before = windowPosition(form(), *subject_);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_FALSE(form().timer1->isActive());
+  EXPECT_EQ(windowPosition(form(), *subject_), before);
+  // Enter ends the typing; the keys are the window's again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(form().timer1->isActive());
+}
+
+TEST_F(Window, PlusAndMinusStepTheInterval) {
+  open(readFile(kTwoHandsPath));
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  struct Case {
+    Qt::Key key;
+    int ms;  // from 1 s
+  };
+  for (const Case& c : {Case{Qt::Key_Plus, 900}, Case{Qt::Key_Equal, 900}, Case{Qt::Key_Minus, 1100}}) {
+    form().numericUpDown1->setValue(1.0);
+    QTest::keyClick(&form(), c.key);
+    EXPECT_EQ(form().timer1->interval(), c.ms) << c.key;
+  }
+}
+
+// Answers the next modal dialog with `answer` as soon as it shows.
+void answerNextDialog(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(0, [answer] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) {
+      answerNextDialog(answer);
+      return;
+    }
+    answer(dialog);
+  });
+}
+
+TEST_F(Window, GoToLineReachesTheStepThatReadsIt) {
+  open(readFile(kSamplePath));
+  // Line 30 and a line in no hand (far past the end).
+  answerNextDialog([](QWidget* dialog) {
+    auto* input = qobject_cast<QInputDialog*>(dialog);
+    ASSERT_NE(input, nullptr);
+    input->setTextValue("30");
+    input->accept();
+  });
+  form().action("actionGoToLine")->trigger();
+  EXPECT_FALSE(form().timer1->isActive());
+  ASSERT_TRUE(reference().goToLine(30));
+  EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+
+  const std::string before = windowPosition(form(), *subject_);
+  EXPECT_FALSE(form().goToLine(99999999));
+  EXPECT_EQ(windowPosition(form(), *subject_), before);
+  ASSERT_NE(form().noticeBox(), nullptr);
+  EXPECT_TRUE(form().noticeBox()->text().contains("99999999"));
+  form().noticeBox()->close();
+}
+
+TEST_F(Window, EndIsNotADeadEnd) {
+  open(readFile(kTwoHandsPath));
+  while (!form().atEnd()) {
+    form().timer1_Tick();
+    reference().run();
+  }
+  EXPECT_EQ(utf8(form().label1->text()), "End");
+  // Play does nothing there.
+  click();
+  EXPECT_FALSE(form().timer1->isActive());
+  // A step back shows the last step again, as forward playback had it.
+  form().stepBack();
+  reference().stepBack();
+  EXPECT_FALSE(form().atEnd());
+  EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+  form().stepForward();
+  form().stepForward();
+  EXPECT_TRUE(form().atEnd());
+  // A hand jump and a turn jump from the end.
+  form().previousHand();
+  reference().setRound(0);
+  EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+  while (!form().atEnd()) form().stepForward();
+  form().numericUpDown3->setValue(2);
+  reference().setRound(1);
+  reference().setTurn(2);
+  EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+}
+
+TEST_F(Window, StepBackFromEveryStepOfTheSampleGameShowsTheStepBefore) {
+  open(readFile(kSamplePath));
+  click();
+  std::vector<std::string> forward = {windowPosition(form(), *subject_)};
+  while (true) {
+    form().stepForward();
+    if (form().atEnd()) break;
+    forward.push_back(windowPosition(form(), *subject_));
+  }
+  ASSERT_GT(forward.size(), 100u);
+  // The first step back from the end shows the last step; then each one the step before.
+  form().stepBack();
+  ASSERT_EQ(windowPosition(form(), *subject_), forward.back());
+  for (std::size_t k = forward.size() - 1; k >= 2; --k) {
+    form().stepBack();
+    ASSERT_EQ(windowPosition(form(), *subject_), forward[k - 1]) << "back from step " << k;
+  }
+  // Back from the first step changes nothing.
+  form().stepBack();
+  EXPECT_EQ(windowPosition(form(), *subject_), forward[1]);
+}
+
+// ---- Opening logs ----------------------------------------------------------------
+
+// A log file of its own in a temporary folder.
+struct LogFile {
+  QTemporaryDir folder;
+  std::string path;
+  explicit LogFile(const std::string& bytes, const char* name = "game.csv")
+      : path(folder.path().toStdString() + "/" + name) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+};
+
+TEST_F(Window, OpenDropAndRecentLoadTheLogInPlace) {
+  const LogFile first(readFile(kTwoHandsPath), "first.csv");
+  const LogFile second(readFile(kSamplePath), "second.csv");
+  openFile(first.path);
+  Subject* engine = subject_.get();
+  for (int i = 0; i < 3; ++i) form().timer1_Tick();
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong - first.csv");
+
+  struct Way {
+    const char* name;
+    std::function<void(const std::string&)> open;
+  };
+  const Way ways[] = {
+      {"File > Open...",
+       [this](const std::string& path) {
+         answerNextDialog([path](QWidget* dialog) {
+           auto* files = qobject_cast<QFileDialog*>(dialog);
+           ASSERT_NE(files, nullptr);
+           files->selectFile(QString::fromStdString(path));
+           QMetaObject::invokeMethod(files, "accept");
+         });
+         form().action("actionOpen")->trigger();
+       }},
+      {"a drop",
+       [this](const std::string& path) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&form(), &enter);
+         EXPECT_TRUE(enter.isAccepted());
+         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&form(), &drop);
+       }},
+      {"Open Recent",
+       [this](const std::string& path) {
+         const QString wanted = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+         const int index = static_cast<int>(form().recentFiles().indexOf(wanted));
+         ASSERT_GE(index, 0);
+         auto* entry = form().findChild<QAction*>(QString("recent%1").arg(index));
+         ASSERT_NE(entry, nullptr);
+         entry->trigger();
+       }},
+  };
+  const std::string* next = &second.path;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const bool playing = form().timer1->isActive();
+    way.open(*next);
+    EXPECT_EQ(subject_.get(), engine);  // the one engine, loaded again
+    EXPECT_EQ(subject_->fileName(), *next);
+    EXPECT_EQ(utf8(form().windowTitle()), "MahJong - " + QFileInfo(QString::fromStdString(*next)).fileName().toStdString());
+    EXPECT_EQ(form().timer1->isActive(), playing);
+    // Reset: the window of a log that has shown no step, then it plays as usual.
+    EXPECT_EQ(utf8(form().label1->text()), "東風東");
+    EXPECT_EQ(form().numericUpDown2->value(), 1);
+    EXPECT_EQ(form().numericUpDown2->maximum(), static_cast<int>(subject_->roundCount));
+    EXPECT_EQ(form().recentFiles().front(), QFileInfo(QString::fromStdString(*next)).absoluteFilePath());
+    reference_ = std::make_unique<Subject>(*next);
+    reference_->setSummaryStream(summary_);
+    form().timer1_Tick();
+    reference().run();
+    EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+    next = next == &second.path ? &first.path : &second.path;
+  }
+  EXPECT_EQ(form().recentFiles().size(), 2);
+}
+
+TEST_F(Window, UnreadableLogShowsItsErrorAndThePreviousLogStays) {
+  const LogFile good(readFile(kTwoHandsPath));
+  openFile(good.path);
+  for (int i = 0; i < 3; ++i) form().timer1_Tick();
+  const std::string before = windowPosition(form(), *subject_);
+  QTemporaryDir folder;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(form().openLog(folder.path() + "/missing.csv"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(form().banner(), nullptr);
+  EXPECT_TRUE(form().banner()->text().contains("missing.csv"));
+  EXPECT_NE(err.find("missing.csv"), std::string::npos);
+  EXPECT_TRUE(form().reportedProblem());
+  EXPECT_EQ(windowPosition(form(), *subject_), before);
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong - game.csv");
+  form().timer1_Tick();  // and it plays on
+  EXPECT_NE(windowPosition(form(), *subject_), before);
+}
+
+TEST_F(Window, ReloadReadsTheFileAgainAndReturnsToTheSameHand) {
+  const LogFile log(readFile(kTwoHandsPath));
+  openFile(log.path);
+  click();
+  form().nextHand();
+  for (int i = 0; i < 2; ++i) form().stepForward();
+  EXPECT_EQ(form().numericUpDown2->value(), 2);
+  // The file changes: it now holds the sample game.
+  std::ofstream(log.path, std::ios::binary | std::ios::trunc) << readFile(kSamplePath);
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  QTest::keyClick(&form(), Qt::Key_F5);
+  reference_ = std::make_unique<Subject>(log.path);
+  reference_->setSummaryStream(summary_);
+  reference().setRound(1);
+  EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+  EXPECT_FALSE(form().timer1->isActive());
+}
+
+TEST_F(Window, StartsAtTheAskedPositionOnceThePicturesAreLoaded) {
+  struct Case {
+    const char* name;
+    FormOptions options;
+    std::function<void(Subject&)> reference;
+  };
+  FormOptions hand;
+  hand.hand = 2;
+  FormOptions handTurn;
+  handTurn.hand = 1;
+  handTurn.turn = 3;
+  FormOptions line;
+  line.line = 12;
+  const Case cases[] = {
+      {"hand", hand, [](Subject& s) { s.setRound(1); }},
+      {"hand and turn", handTurn, [](Subject& s) {
+         s.setRound(0);
+         s.setTurn(3);
+       }},
+      {"line", line, [](Subject& s) { s.goToLine(12); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.reset();
+    subject_ = std::make_unique<Subject>("log.csv", readFile(kTwoHandsPath));
+    reference_ = std::make_unique<Subject>("log.csv", readFile(kTwoHandsPath));
+    subject_->setSummaryStream(summary_);
+    reference_->setSummaryStream(summary_);
+    form_ = std::make_unique<MyForm>(*subject_, c.options);
+    form_->timer1->setInterval(24 * 3600 * 1000);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    EXPECT_FALSE(form().timer1->isActive());
+    QTRY_VERIFY(subject_->lastLineNumber() != 0);
+    c.reference(reference());
+    EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
+  }
+}
+
+TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
+  const LogFile log(readFile(kTwoHandsPath));
+  QSettings().clear();
+  FormOptions remembering;
+  remembering.useSettings = true;
+  subject_ = std::make_unique<Subject>(log.path);
+  reference_ = std::make_unique<Subject>(log.path);
+  form_ = std::make_unique<MyForm>(*subject_, remembering);
+  form().numericUpDown1->setValue(2.5);
+  form().resize(700, 650);
+  form_.reset();
+  form_ = std::make_unique<MyForm>(*subject_, remembering);
+  EXPECT_EQ(form().timer1->interval(), 2500);
+  EXPECT_EQ(form().size(), QSize(700, 650));
+  EXPECT_EQ(form().recentFiles(), QStringList{QFileInfo(QString::fromStdString(log.path)).absoluteFilePath()});
+  // Without settings, the defaults.
+  form_.reset();
+  form_ = std::make_unique<MyForm>(*subject_);
+  EXPECT_EQ(form().timer1->interval(), 1000);
+  EXPECT_EQ(form().size(), QSize(584, form().menuBar()->sizeHint().height() + 563));
+  QSettings().clear();
+}
+
+// ---- Sizes -----------------------------------------------------------------------
+
+TEST_F(Window, TableKeepsItsProportionsCentredAndTheFontsScaleWithIt) {
+  open(readFile(kTwoHandsPath));
+  EXPECT_TRUE(form().action("actionKeepProportions")->isChecked());
+  form().resize(584 * 2, menu() + 563);  // twice as wide: the table keeps its width, centred
+  QApplication::processEvents();
+  const QRect table = form().tableRect();
+  EXPECT_NEAR(table.width(), 584, 1);
+  EXPECT_EQ(table.height(), 563);
+  EXPECT_NEAR(table.center().x(), form().width() / 2, 1);
+  EXPECT_DOUBLE_EQ(form().label2->font().pointSizeF(), 10);
+  EXPECT_TRUE(table.contains(form().label3->geometry())) << "the right seat's label keeps to the table";
+  // The frame: white beside the table, the table's pieces inside it.
+  form().timer1_Tick();
+  const QImage frame = form().lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+  const double ratio = frame.width() / static_cast<double>(form().width());
+  EXPECT_EQ(frame.pixelColor(static_cast<int>(ratio * 100), frame.height() / 2), QColor(Qt::white));
+  const int x = static_cast<int>(ratio * (table.left() + 0.115 * table.width()));
+  EXPECT_EQ(frame.pixelColor(x, frame.height() / 2), kTileColour) << "the left seat's hand";
+
+  // Twice the size: twice the fonts.
+  form().resize(584 * 2, menu() + 563 * 2);
+  QApplication::processEvents();
+  EXPECT_NEAR(form().label2->font().pointSizeF(), 20, 0.1);
+  EXPECT_NEAR(form().label1->font().pointSizeF(), 28.5, 0.2);
+}
+
+TEST_F(Window, AtTheMinimumSizeNoControlOverlapsAnother) {
+  open(readFile(kTwoHandsPath));
+  form().timer1_Tick();  // the seat labels have their full texts
+  form().resize(1, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(form().size(), form().minimumSize());
+  const QList<QWidget*> controls = {form().label1, form().label2, form().label3, form().label4, form().label5,
+                                    form().label6, form().button1, form().numericUpDown1, form().numericUpDown2,
+                                    form().label8, form().label9, form().label10, form().numericUpDown3};
+  for (int i = 0; i < controls.size(); ++i) {
+    EXPECT_TRUE(form().rect().contains(controls[i]->geometry())) << controls[i]->objectName().toStdString();
+    for (int j = i + 1; j < controls.size(); ++j) {
+      EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+          << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+    }
+  }
+}
+
+// ---- The program's options -------------------------------------------------------
+
+TEST(Program, WindowOptionsAreCheckedBeforeTheWindowOpens) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int status;
+    const char* message;  // in standard error; nullptr: none wanted
+  };
+  const std::string log = quotedPath(kTwoHandsPath);
+  const Case cases[] = {
+      {"hand after LOG", log + " --hand 2", 0, nullptr},
+      {"hand and turn before LOG", "--hand 1 --turn 3 " + log, 0, nullptr},
+      {"line", "--line 12 -- " + log, 0, nullptr},
+      {"no settings", "--no-settings " + log, 0, nullptr},
+      {"a hand past the last", log + " --hand 3", 2, "--hand 3: "},
+      {"a turn past the hand's last", log + " --hand 1 --turn 9", 2, "--turn 9: hand 1 of "},
+      {"a line in no hand", log + " --line 9999", 2, "--line 9999: line 9999 of "},
+      {"line with hand", "--line 3 --hand 1 " + log, 2, "--line cannot go with --hand or --turn"},
+      {"no number", log + " --hand x", 2, "--hand needs a hand number from 1"},
+      {"two logs", log + " " + log, 2, "more than one LOG given"},
+      {"an unknown option", log + " --fast", 2, "unknown option --fast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = runProgram("", c.arguments);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.message) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST(Program, HelpListsEveryOption) {
+  const std::string out = testing::TempDir() + "help.out";
+  for (const char* call : {"--help", "game.csv --help"}) {
+    const int status = std::system(("'" MAHJONG_REPLAY "' " + std::string(call) + " >'" + out + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = readFile(out);
+    for (const char* option : {"--hand", "--turn", "--line", "--no-settings", "--script", "--summary", "--render",
+                               "--check", "--size", "--version", "back", "line L"}) {
+      EXPECT_NE(text.find(option), std::string::npos) << call << ": " << option;
+    }
+  }
+}
+
+TEST(Program, RemembersItsSettingsUnlessToldNotTo) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display to open the window on";
+  for (const bool remember : {true, false}) {
+    SCOPED_TRACE(remember ? "with settings" : "--no-settings");
+    QTemporaryDir config;
+    const ProgramRun run = runProgram("XDG_CONFIG_HOME='" + config.path().toStdString() + "'",
+                                      (remember ? "" : "--no-settings ") + quotedPath(kTwoHandsPath));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(QFileInfo::exists(config.path() + "/mahjong-replay/mahjong-replay.conf"), remember);
+  }
+}
+
 // Logs that cannot be used, each in a folder of its own.
 struct UnusableLog {
   const char* name;
@@ -987,6 +1526,12 @@ int main(int argc, char** argv) {
   if (haveDisplay()) {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     application = new QApplication(argc, argv);
+    // Settings go to a folder of this run, for the program started by the tests too.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+    QApplication::setOrganizationName("mahjong-replay-tests");
+    QApplication::setApplicationName("window-tests");
     writePictures(pictures.path());
     QDir::setCurrent(pictures.path() + "/bin");
   }
