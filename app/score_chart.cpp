@@ -58,8 +58,10 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
   chart->addSeries(marker_);
   marker_->attachAxis(x);
   marker_->attachAxis(y);
-  for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
   setChart(chart);
+  // The marker is no seat: it stays out of the legend. It is never hidden (that would
+  // bring its legend entry back); without a current hand it has no points.
+  for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
   setEntries({});
 }
 
@@ -89,7 +91,11 @@ void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(1);
   x->setTickInterval(std::max(1, hands_ / 12));
-  axis(chart(), Qt::Vertical)->setRange(low_, high_);
+  QValueAxis* y = axis(chart(), Qt::Vertical);
+  y->setRange(low_, high_);
+  y->applyNiceNumbers();
+  low_ = y->min();
+  high_ = y->max();
   if (currentHand_ >= hands_) currentHand_ = -1;
   updateMarker();
 }
@@ -103,7 +109,6 @@ void ScoreChart::updateMarker() {
   QList<QPointF> line;
   if (currentHand_ >= 0) line = {QPointF(currentHand_ + 1, low_), QPointF(currentHand_ + 1, high_)};
   marker_->replace(line);
-  marker_->setVisible(currentHand_ >= 0);
 }
 
 void ScoreChart::mousePressEvent(QMouseEvent* event) {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -422,9 +424,9 @@ TEST(ScoreChart, MarkerStandsAtTheCurrentHand) {
   chart.setCurrentHand(3);
   ASSERT_EQ(chart.markerSeries()->count(), 2);
   EXPECT_EQ(values(chart.markerSeries(), false), (std::vector<double>{4, 4}));
-  EXPECT_TRUE(chart.markerSeries()->isVisible());
   chart.setCurrentHand(-1);
-  EXPECT_FALSE(chart.markerSeries()->isVisible());
+  EXPECT_EQ(chart.markerSeries()->count(), 0);
+  for (QLegendMarker* legend : chart.chart()->legend()->markers(chart.markerSeries())) EXPECT_FALSE(legend->isVisible());
 }
 
 TEST(ScoreChart, ClickOnAHandChoosesIt) {
