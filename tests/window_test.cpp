@@ -799,7 +799,7 @@ TEST_P(WindowMove, MenuEntryReachesTheEnginesPosition) {
   expectReached();
 }
 
-// Hand 2 of test2.csv starts after 40 steps or so; 60 is well inside it.
+// Hand 2 of test2.csv starts at step 64; step 90 is inside it.
 INSTANTIATE_TEST_SUITE_P(
     Keys, WindowMove,
     testing::Values(
@@ -809,10 +809,11 @@ INSTANTIATE_TEST_SUITE_P(
         Move{"StepBack", 5, false, Qt::Key_Left, Qt::NoModifier, "actionStepBack", [](Subject& s) { s.stepBack(); }},
         Move{"StepBackWhilePlaying", 5, true, Qt::Key_Left, Qt::NoModifier, "actionStepBack",
              [](Subject& s) { s.stepBack(); }},
-        Move{"StepBackIntoThePreviousHand", 60, false, Qt::Key_Left, Qt::NoModifier, "actionStepBack",
+        Move{"StepBackIntoThePreviousHand", 64, false, Qt::Key_Left, Qt::NoModifier, "actionStepBack",
              [](Subject& s) {
-               const std::uint32_t hand = s.currRound;
-               while (s.currRound == hand) s.stepBack();
+               ASSERT_EQ(s.currRound, 1u);  // at the first step of hand 2
+               s.stepBack();
+               EXPECT_EQ(s.currRound, 0u);
              }},
         Move{"TurnForward", 5, false, Qt::Key_Right, Qt::ShiftModifier, "actionTurnForward",
              [](Subject& s) { s.turnForward(); }},
@@ -821,9 +822,9 @@ INSTANTIATE_TEST_SUITE_P(
              [](Subject& s) { s.setRound(s.currRound + 1); }},
         Move{"NextHandByBracket", 5, false, Qt::Key_BracketRight, Qt::NoModifier, "actionNextHand",
              [](Subject& s) { s.setRound(s.currRound + 1); }},
-        Move{"PreviousHand", 60, false, Qt::Key_PageUp, Qt::NoModifier, "actionPreviousHand",
+        Move{"PreviousHand", 90, false, Qt::Key_PageUp, Qt::NoModifier, "actionPreviousHand",
              [](Subject& s) { s.setRound(s.currRound - 1); }},
-        Move{"PreviousHandByBracket", 60, true, Qt::Key_BracketLeft, Qt::NoModifier, "actionPreviousHand",
+        Move{"PreviousHandByBracket", 90, true, Qt::Key_BracketLeft, Qt::NoModifier, "actionPreviousHand",
              [](Subject& s) { s.setRound(s.currRound - 1); }},
         Move{"StartOfHand", 9, false, Qt::Key_Home, Qt::NoModifier, "actionHandStart",
              [](Subject& s) { s.goToHandStart(); }},
