@@ -156,8 +156,18 @@ const char* wrongEncoding(std::string_view sample) {
 // being collected, which is appended to the stored text as it grows.
 class GameLog::Builder {
  public:
-  Builder(GameLog& log, const FindingSink& notice, std::string name) : log_(log), notice_(notice), name_(std::move(name)) {
+  enum class Mode {
+    kKeep,     // every hand kept in the log's memory
+    kFind,     // a regular file: each hand's place and hash noted, its lines let go
+    kOneHand,  // one hand read again from its place, its lines numbered from `lineBefore`
+  };
+
+  Builder(GameLog& log, const FindingSink& notice, std::string name, Mode mode = Mode::kKeep,
+          std::uint64_t lineBefore = 0)
+      : log_(log), notice_(notice), name_(std::move(name)), mode_(mode), lineNumber_(lineBefore) {
     log_.clear();
+    // A hand read again was judged when the file was first read.
+    if (mode == Mode::kOneHand) judged_ = true;
   }
 
   // False once the log has been judged to be in the wrong encoding.
@@ -196,7 +206,9 @@ class GameLog::Builder {
     return result_;
   }
 
-  void reserve(std::uint64_t bytes) { log_.text_.reserve(bytes + bytes / 16 + 64); }
+  void reserve(std::uint64_t bytes) {
+    if (mode_ == Mode::kKeep) log_.text_.reserve(bytes + bytes / 16 + 64);
+  }
 
  private:
   // The unfinished hand is dropped; the results still name where it was and its header.
@@ -239,6 +251,8 @@ class GameLog::Builder {
       const LineScan scan = scanLine(bytes.data(), bytes.data() + bytes.size());
       const bool found = scan.lf != nullptr;
       const std::size_t length = found ? static_cast<std::size_t>(scan.lf - bytes.data()) : bytes.size();
+      if (partialLength_ == 0) lineBegin_ = consumed_;
+      consumed_ += length + (found ? 1 : 0);
       if (found && partialLength_ == 0 && length <= kMaxLineBytes) {
         // The usual case: a whole line in the piece, its commas counted on the way.
         const std::size_t firstComma =
@@ -341,7 +355,12 @@ class GameLog::Builder {
     if (workingEmpty()) {
       handFirstNumber_ = lineNumber_;
       lastNumber_ = lineNumber_ - 1;
+      rangeBegin_ = lineBegin_;
+      rangeLineBefore_ = lineNumber_ - 1;
+      hash_ = 0;
     }
+    // What the hand's lines were, to tell when it is read again whether they changed.
+    hash_ = (hash_ ^ std::hash<std::string_view>{}(line)) * 0x100000001B3u + (lineNumber_ - rangeLineBefore_);
     if (sameGroup) {
       ++groups.back().lineCount;
     } else {
@@ -428,27 +447,46 @@ class GameLog::Builder {
     auto& groups = log_.groups_;
     // The end line is filed last, in the hand's last turn group.
     assert(groups.size() > handGroup_ && groups.back().lineCount > 0 && "hand closed without its end line");
-    log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_), static_cast<std::uint32_t>(groups.size() - handGroup_),
-                           currentTurn_ + 1, handText_, handFirstNumber_});
     for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
+    if (mode_ == Mode::kFind) {
+      log_.ranges_.push_back({rangeBegin_, consumed_, rangeLineBefore_, foldedHash(), currentTurn_ + 1});
+      log_.text_.clear();
+      groups.clear();
+    } else {
+      log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_),
+                             static_cast<std::uint32_t>(groups.size() - handGroup_), currentTurn_ + 1, handText_,
+                             handFirstNumber_});
+      if (mode_ == Mode::kOneHand) {
+        oneHandHash_ = foldedHash();
+        stopped_ = true;  // the hand's place holds nothing else
+      }
+    }
     handGroup_ = groups.size();
     handText_ = log_.text_.size();
     workingHasText_ = false;
     currentTurn_ = 0;
     ordered_ = true;
     capTold_ = false;
-    if (log_.hands_.size() >= 0xFFFFFFFEu || groups.size() >= 0xFFFFFFF0u) {
+    if (log_.hands_.size() + log_.ranges_.size() >= 0xFFFFFFFEu || groups.size() >= 0xFFFFFFF0u) {
       tell(lineNumber_, "log holds more than 4294967280 hands or turn groups; the rest is not read", false);
       stopped_ = true;
     }
   }
 
+  std::uint32_t foldedHash() const { return static_cast<std::uint32_t>(hash_ ^ (hash_ >> 32)); }
+
+ public:
+  // The hash of the one hand a kOneHand builder read.
+  std::uint32_t oneHandHash() const { return oneHandHash_; }
+
+ private:
   // Group starts are 32-bit offsets into their hand's text.
   static constexpr std::uint64_t kMaxHandText = std::uint64_t{3} << 30;
 
   GameLog& log_;
   const FindingSink& notice_;
   std::string name_;
+  Mode mode_;
   LoadResult result_;
   bool judged_ = false;
   std::string sample_;
@@ -459,6 +497,14 @@ class GameLog::Builder {
   std::uint64_t partialLength_ = 0;
   bool tooLong_ = false;
   std::uint64_t lineNumber_ = 0;
+  // Byte offsets from where reading began: of the line being read, and past what is read.
+  std::uint64_t lineBegin_ = 0;
+  std::uint64_t consumed_ = 0;
+  // The working hand's place in the file and the hash of its lines.
+  std::uint64_t rangeBegin_ = 0;
+  std::uint64_t rangeLineBefore_ = 0;
+  std::uint64_t hash_ = 0;
+  std::uint32_t oneHandHash_ = 0;
   // The working hand: its groups from handGroup_, its text from handText_.
   std::size_t handGroup_ = 0;
   std::uint64_t handText_ = 0;
@@ -470,6 +516,25 @@ class GameLog::Builder {
   std::uint64_t workingFirstLine_ = 0;
   bool workingHasText_ = false;  // blank lines alone at the end lose nothing
 };
+
+struct GameLog::CachedHand {
+  std::uint32_t hand = 0;
+  std::uint64_t lastUse = 0;
+  GameLog log;
+};
+
+GameLog::File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+GameLog::File& GameLog::File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
 
 GameLog::GameLog() = default;
 GameLog::~GameLog() = default;
@@ -484,6 +549,82 @@ void GameLog::clear() {
   cutOff_.reset();
   lastGroup_ = 0;
   cursor_ = {};
+  fileBacked_ = false;
+  file_ = File();
+  path_.clear();
+  ranges_.clear();
+  changeSink_ = {};
+  available_ = 0;
+  cache_.clear();
+  uses_ = 0;
+}
+
+const GameLog* GameLog::cachedHand(std::uint32_t hand) const {
+  if (hand >= available_) return nullptr;
+  ++uses_;
+  // The replay asks for the same hand many times in a row.
+  if (!cache_.empty() && cache_.back()->hand == hand) {
+    cache_.back()->lastUse = uses_;
+    return &cache_.back()->log;
+  }
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if ((*it)->hand == hand) {
+      (*it)->lastUse = uses_;
+      // The hand used last goes to the back, where it is looked for first.
+      std::rotate(it, it + 1, cache_.end());
+      return &cache_.back()->log;
+    }
+  }
+  // Read the hand again from its place, a piece at a time, as it was read first.
+  const HandRange& range = ranges_[hand];
+  auto cached = std::make_unique<CachedHand>();
+  cached->hand = hand;
+  cached->lastUse = uses_;
+  const FindingSink quiet;
+  Builder builder(cached->log, quiet, path_, Builder::Mode::kOneHand, range.lineBefore);
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, range.fileEnd - range.fileBegin)), '\0');
+  std::uint64_t at = range.fileBegin;
+  bool complete = true;
+  while (at < range.fileEnd) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), range.fileEnd - at));
+    const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      complete = false;  // the file is shorter now, or cannot be read
+      break;
+    }
+    at += static_cast<std::uint64_t>(n);
+    if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
+  }
+  builder.finish();
+  const GameLog& log = cached->log;
+  if (!complete || log.hands_.size() != 1 || builder.oneHandHash() != range.hash ||
+      log.hands_[0].turnGroups != range.turnGroups) {
+    // This hand and every later one end the log.
+    available_ = hand;
+    if (changeSink_) {
+      changeSink_({0,
+                   "changed on disk; the replay ends before line " + std::to_string(range.lineBefore + 1) +
+                       ", where the file no longer holds what was read",
+                   false});
+    }
+    return nullptr;
+  }
+  // Keep what was used last, within the budget; the two used last always stay, since
+  // the replay may still hold a line of the hand before the one it reads.
+  std::uint64_t bytes = log.text_.size();
+  for (const auto& other : cache_) bytes += other->log.text_.size();
+  while (cache_.size() >= 2 && (bytes > kCachedBytes || cache_.size() >= kCachedHands)) {
+    auto oldest = std::min_element(cache_.begin(), cache_.end(),
+                                   [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    std::uint64_t newest = 0;
+    for (const auto& other : cache_) newest = std::max(newest, other->lastUse);
+    if ((*oldest)->lastUse == newest) break;
+    bytes -= (*oldest)->log.text_.size();
+    cache_.erase(oldest);
+  }
+  cache_.push_back(std::move(cached));
+  return &cache_.back()->log;
 }
 
 GameLog::LoadResult GameLog::load(std::string_view bytes, const FindingSink& notice, const std::string& name) {
@@ -539,8 +680,10 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
     clear();
     return {LoadResult::Status::kUnreadable, path + ": is a device, not a log file"};
   }
-  Builder builder(*this, notice, path);
-  if (S_ISREG(info.st_mode)) builder.reserve(static_cast<std::uint64_t>(info.st_size));
+  // A regular file can be read again: only the places of its hands are kept.
+  const bool regular = S_ISREG(info.st_mode);
+  Builder builder(*this, notice, path, regular ? Builder::Mode::kFind : Builder::Mode::kKeep);
+  if (regular) builder.reserve(static_cast<std::uint64_t>(info.st_size));
   std::string piece(kReadPiece, '\0');
   std::uint64_t total = 0;
   for (;;) {
@@ -553,6 +696,7 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
     }
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
+    // (The fd stays open for a regular file: its hands are read again from it.)
     if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
   }
   // A file cut shorter while it was read may have had new bytes written over the old
@@ -562,9 +706,21 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
       notice) {
     notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
   }
-  ::close(fd);
   LoadResult result = builder.finish();
-  if (!result) clear();
+  if (!result) {
+    ::close(fd);
+    clear();
+    return result;
+  }
+  if (regular) {
+    fileBacked_ = true;
+    file_ = File(fd);
+    path_ = path;
+    changeSink_ = notice;
+    available_ = static_cast<std::uint32_t>(ranges_.size());
+  } else {
+    ::close(fd);
+  }
   return result;
 }
 
@@ -597,16 +753,31 @@ const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32
     c.hand = h;
     c.group = hand.firstGroup;
     c.index = 0;
+    c.ordinal = 0;
     c.entry = decode(hand.textBegin, hand.firstNumber - 1);
   }
   while (c.group != g || c.index != index) {
     c.entry = decode(c.entry.next, c.entry.number);
+    ++c.ordinal;
     if (++c.index == groups_[c.group].lineCount) {
       ++c.group;
       c.index = 0;
     }
   }
   return c.entry;
+}
+
+const GameLog::Entry* GameLog::entryAtOrdinal(std::size_t h, std::uint32_t ordinal) const {
+  if (h >= hands_.size()) return nullptr;
+  const Hand& hand = hands_[h];
+  std::uint64_t lines = 0;
+  for (std::uint32_t g = 0; g < hand.groupEntries; ++g) lines += groups_[hand.firstGroup + g].lineCount;
+  if (ordinal >= lines) return nullptr;
+  // Find the group and index of that place, then go there as entryAt goes.
+  std::uint32_t g = hand.firstGroup;
+  std::uint32_t rest = ordinal;
+  while (rest >= groups_[g].lineCount) rest -= groups_[g++].lineCount;
+  return &entryAt(h, g, rest);
 }
 
 const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
@@ -628,15 +799,24 @@ const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn)
 }
 
 std::uint32_t GameLog::turnGroupCount(std::uint32_t hand) const {
+  if (fileBacked_) return hand < available_ ? ranges_[hand].turnGroups : 0;
   return hand < hands_.size() ? hands_[hand].turnGroups : 0;
 }
 
 std::uint32_t GameLog::lineCount(std::uint32_t hand, std::uint32_t turn) const {
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    return one ? one->lineCount(0, turn) : 0;
+  }
   const Group* g = findGroup(hand, turn);
   return g ? g->lineCount : 0;
 }
 
 std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const {
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    return one ? one->nextFilledTurn(0, turn) : 0;
+  }
   if (hand >= hands_.size()) return 0;
   const Hand& h = hands_[hand];
   // A replay asks for the group after the one it read last: try that one first.
@@ -653,31 +833,47 @@ std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) co
 }
 
 std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    return one ? one->line(0, turn, index) : std::string_view{};
+  }
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return {};
   return entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index).text;
 }
 
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    return one ? one->lineNumber(0, turn, index) : 0;
+  }
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;
   return entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index).number;
 }
 
+// A token is the hand (counted from 1, so that 0 names no line) and the line's place in
+// it, in replay order.
 std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    const std::uint64_t token = one ? one->lineStart(0, turn, index) : 0;
+    return token == 0 ? 0 : (std::uint64_t{hand} + 1) << 32 | (token & 0xFFFFFFFFu);
+  }
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;
-  // The group (counted from 1, so that 0 names no line) and the index within it.
-  return (static_cast<std::uint64_t>(g - groups_.data()) + 1) << 32 | index;
+  entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index);
+  return (std::uint64_t{hand} + 1) << 32 | cursor_.ordinal;
 }
 
 std::uint64_t GameLog::lineNumberAt(std::uint64_t token) const {
-  const std::uint64_t group = token >> 32;
-  const auto index = static_cast<std::uint32_t>(token);
-  if (group == 0 || group > groups_.size() || index >= groups_[group - 1].lineCount) return 0;
-  // The hand that holds the group: the last one starting at or before it.
-  const auto after = std::upper_bound(hands_.begin(), hands_.end(), group - 1,
-                                      [](std::uint64_t g, const Hand& h) { return g < h.firstGroup; });
-  const auto hand = static_cast<std::size_t>(after - hands_.begin()) - 1;
-  return entryAt(hand, static_cast<std::size_t>(group - 1), index).number;
+  if (token >> 32 == 0) return 0;
+  const auto hand = static_cast<std::uint32_t>((token >> 32) - 1);
+  const auto ordinal = static_cast<std::uint32_t>(token);
+  if (fileBacked_) {
+    const GameLog* one = cachedHand(hand);
+    return one ? one->lineNumberAt(std::uint64_t{1} << 32 | ordinal) : 0;
+  }
+  const Entry* entry = entryAtOrdinal(hand, ordinal);
+  return entry ? entry->number : 0;
 }

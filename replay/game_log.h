@@ -68,7 +68,9 @@ class GameLog {
   // devices and files that cannot be opened or read are refused.
   LoadResult loadFile(const std::string& path, const FindingSink& notice = {});
 
-  std::uint32_t handCount() const { return static_cast<std::uint32_t>(hands_.size()); }
+  std::uint32_t handCount() const {
+    return fileBacked_ ? available_ : static_cast<std::uint32_t>(hands_.size());
+  }
   // Turn groups of a hand, empty ones included.
   std::uint32_t turnGroupCount(std::uint32_t hand) const;
   std::uint32_t lineCount(std::uint32_t hand, std::uint32_t turn) const;
@@ -88,6 +90,7 @@ class GameLog {
   // The hands of a regular file are kept in memory up to about this many bytes of lines
   // (and always the two used last).
   static constexpr std::uint64_t kCachedBytes = std::uint64_t{64} << 20;
+  static constexpr std::size_t kCachedHands = 32;
 
   // What follows the last end line, which belongs to no hand: its first line (its
   // header's, if it has one), the log's last line, and the header line itself.

@@ -249,6 +249,47 @@ TEST(GameLog, AGigabyteLineIsPassedOverAndTheHandAfterItKept) {
   EXPECT_EQ(findings[0].line, 1u);
 }
 
+TEST(GameLog, AFileChangedAfterLoadingEndsTheLogAtTheFirstHandThatChanged) {
+  const std::string path = testing::TempDir() + "/changing-log.csv";
+  const std::string hand1 = lines({"1,a", "score,1"});
+  const std::string hand2 = lines({"1,b", "2,c", "score,2"});
+  const std::string hand3 = lines({"1,d", "score,3"});
+  struct Case {
+    const char* what;
+    std::string after;  // the file's bytes once loaded
+    std::uint32_t hands;
+    bool told;
+  };
+  const Case cases[] = {
+      {"unchanged", hand1 + hand2 + hand3, 3, false},
+      {"appended to", hand1 + hand2 + hand3 + lines({"1,e", "score"}), 3, false},
+      {"a line of hand 2 changed", hand1 + lines({"1,B", "2,c", "score,2"}) + hand3, 1, true},
+      {"a line of hand 2 gone", hand1 + lines({"1,b", "score,2"}) + hand3, 1, true},
+      {"cut inside hand 3", hand1 + hand2 + "1,d\n", 2, true},
+      {"emptied", "", 0, true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << hand1 + hand2 + hand3;
+    std::vector<GameLog::Finding> findings;
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, [&](const GameLog::Finding& f) { findings.push_back(f); }));
+    ASSERT_EQ(log.handCount(), 3u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.after;
+    std::vector<std::string> seen;
+    for (std::uint32_t h = 0; h < 3; ++h) {
+      const std::string_view first = log.line(h, 1, 0);
+      if (!first.empty()) seen.emplace_back(first);
+    }
+    EXPECT_EQ(log.handCount(), c.hands) << c.what;
+    EXPECT_EQ(seen.size(), c.hands) << c.what;
+    ASSERT_EQ(findings.size(), c.told ? 1u : 0u) << c.what;
+    if (c.told) EXPECT_NE(findings[0].message.find("changed on disk"), std::string::npos) << c.what;
+    // Lines that still read as before replay as before.
+    if (c.hands > 0) EXPECT_EQ(seen[0], "1,a") << c.what;
+  }
+  ::unlink(path.c_str());
+}
+
 TEST(GameLog, LoadsAFileAndRefusesWhatIsNoLogWithTheSystemsReason) {
   GameLog log;
   EXPECT_TRUE(log.loadFile(TEST_DATA_DIR "/two_hands.csv"));
