@@ -1,9 +1,11 @@
 #include "app/headless.h"
 
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <string_view>
 
+#include "app/big5.h"
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"
@@ -59,7 +61,7 @@ bool readCommand(std::istream& in, std::string& line, bool& tooLong) {
 
 void fillStandInPictures() { tiles::fillWithStandIns(Player::tileTexId); }
 
-std::string stateBlock(const Subject& s) {
+std::string stateBlock(const Subject& s, bool utf8) {
   std::string out;
   out += "cursor round=" + std::to_string(s.currRound) + " turn=" + std::to_string(s.currTurn) +
          " line=" + std::to_string(s.currLine) + " rounds=" + std::to_string(s.roundCount) +
@@ -67,7 +69,7 @@ std::string stateBlock(const Subject& s) {
   out += "table remain=" + std::to_string(s.remainCount) + " seat=" + std::to_string(s.currSeat) +
          " dealer=" + std::to_string(s.dealer.first) + ',' + std::to_string(s.dealer.second) + " seats=" +
          std::to_string(s.seats[0]) + ',' + std::to_string(s.seats[1]) + ',' + std::to_string(s.seats[2]) + ',' +
-         std::to_string(s.seats[3]) + " wind=" + s.windText + '\n';
+         std::to_string(s.seats[3]) + " wind=" + (utf8 ? decodeBig5(s.windText) : s.windText) + '\n';
   for (std::size_t i = 0; i < s.players.size(); ++i) {
     const Player& p = *s.players[i];
     out += "player " + std::to_string(i) + " position=" + std::to_string(p.position) +
@@ -88,7 +90,12 @@ std::string stateBlock(const Subject& s) {
   return out;
 }
 
-int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostream& err) {
+int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostream& err, bool utf8) {
+  std::optional<Utf8Lines> decoded;
+  if (utf8) {
+    decoded.emplace(out);
+    subject.setSummaryStream(decoded->stream());
+  }
   int status = 0;
   std::string line;
   bool tooLong = false;
@@ -118,7 +125,7 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
     } else if (bare && verb == "paint") {
       subject.render();
     } else if (bare && verb == "state") {
-      out << stateBlock(subject) << std::flush;
+      out << stateBlock(subject, utf8) << std::flush;
     } else if (bare && verb == "labels") {
       out << labelsBlock(subject) << std::flush;
     } else if (verb == "hand" && numbered) {
@@ -135,9 +142,46 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       status = 1;
     }
   }
+  if (utf8) subject.setSummaryStream(std::cout);  // the decoding stream ends here
   return status;
 }
 
 void runSummary(Subject& subject) {
   while (subject.run()) subject.render();
 }
+
+class Utf8Lines::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(std::ostream& out) : out_(out) {}
+  ~Buffer() override {
+    if (!line_.empty()) out_ << decodeBig5(line_) << std::flush;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (c == '\n') {
+      out_ << decodeBig5(line_) << '\n';
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    return c;
+  }
+  int sync() override {
+    out_.flush();
+    return out_ ? 0 : -1;
+  }
+
+ private:
+  std::ostream& out_;
+  std::string line_;
+};
+
+Utf8Lines::Utf8Lines(std::ostream& out)
+    : buffer_(std::make_unique<Buffer>(out)), stream_(std::make_unique<std::ostream>(buffer_.get())) {}
+Utf8Lines::~Utf8Lines() {
+  stream_.reset();
+  buffer_.reset();
+}
+std::ostream& Utf8Lines::stream() { return *stream_; }

@@ -25,8 +25,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: mahjong-replay [--hand N [--turn T] | --line L] [--no-settings] [--] [LOG]\n"
-    "       mahjong-replay --script [--] LOG < COMMANDS\n"
-    "       mahjong-replay --summary [--] LOG\n"
+    "       mahjong-replay --script [--utf8] [--] LOG < COMMANDS\n"
+    "       mahjong-replay --summary [--utf8] [--] LOG\n"
     "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--line L] [--size WxH]\n"
     "                      [--keep-proportions] [--] LOG\n"
     "       mahjong-replay --check [--] LOG\n"
@@ -181,17 +181,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--script" || first == "--summary") {
+    // --utf8 right after the mode: all of standard output in UTF-8.
+    const bool utf8 = argc > 2 && std::string_view(argv[2]) == "--utf8";
+    char** rest = utf8 ? argv + 1 : argv;
     std::string problem;
-    const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
+    const std::optional<std::string> log = onlyLog(utf8 ? argc - 1 : argc, rest, first, problem);
     if (!log) return usageError(problem);
     fillStandInPictures();
     Subject* subject = nullptr;
     if (!loadEngine(*log, subject)) return 1;
     if (first == "--summary") {
+      std::optional<Utf8Lines> decoded;
+      if (utf8) {
+        decoded.emplace(std::cout);
+        subject->setSummaryStream(decoded->stream());
+      }
       runSummary(*subject);
+      subject->setSummaryStream(std::cout);  // the decoding stream ends here
       return 0;
     }
-    return runScript(*subject, std::cin, std::cout, std::cerr);
+    return runScript(*subject, std::cin, std::cout, std::cerr, utf8);
   }
   if (first == "--render") return renderCommand(argc, argv);
   if (first == "--results") return resultsCommand(argc, argv);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "replay/scoring.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
@@ -23,15 +24,6 @@ std::string padded(std::int64_t value, std::size_t width) {
   std::string digits = std::to_string(value);
   if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
   return digits;
-}
-
-std::string dealerAnnotation(std::int32_t runCount) {
-  const std::string n = std::to_string(runCount);
-  std::string text(words::kDealerRun);
-  text += n;
-  text += words::kPull;
-  text += n;
-  return text;
 }
 
 }  // namespace
@@ -308,18 +300,8 @@ void Subject::countResult(const Record& record) {
                                 : "tai record's base or total tai is not a number; skipped");
       break;
     }
-    Result result{*base, std::string(current[5])};
-    const std::int32_t runCount = dealer.second;
-    if (text::contains(result.scoring, words::kSelfDrawnWin)) {
-      const std::int64_t extra = std::int64_t{*total} - 3 * std::int64_t{*base};
-      if (extra != 0 && !text::contains(result.scoring, words::kDealer) && runCount != 0) {
-        result.scoring += dealerAnnotation(runCount);
-        result.tai = *base + extra;
-      }
-    } else if (*base != *total) {
-      result.tai = *total;
-      if (runCount != 0) result.scoring += dealerAnnotation(runCount);
-    }
+    scoring::SummaryTai shown = scoring::summaryTai(*base, *total, current[5], dealer.second);
+    Result result{shown.tai, std::move(shown.text)};
     pending.push_back(std::move(result));
 
     Record next = parseNextLog();

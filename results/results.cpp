@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "replay/game_log.h"
+#include "replay/scoring.h"
 #include "tiles/text.h"
 #include "tiles/words.h"
 
 namespace results {
 
 namespace {
-
-std::string dealerAnnotation(std::int32_t runCount) {
-  const std::string n = std::to_string(runCount);
-  std::string text(words::kDealerRun);
-  text += n;
-  text += words::kPull;
-  text += n;
-  return text;
-}
 
 bool isHeader(const text::Fields& record) {
   return record.size() == 5 && text::contains(record[1], words::kWind);
@@ -101,7 +93,7 @@ class HandReader {
       win.totalTai = tai.total;
       win.text = tai.text;
       if (tai.complete && tai.base && tai.total) {
-        SummaryTai shown = summaryTai(*tai.base, *tai.total, tai.text, runCount);
+        scoring::SummaryTai shown = scoring::summaryTai(*tai.base, *tai.total, tai.text, runCount);
         win.tai = shown.tai;
         win.summaryText = std::move(shown.text);
       }
@@ -144,21 +136,6 @@ std::string_view endingName(Ending ending) {
       break;
   }
   return "none";
-}
-
-SummaryTai summaryTai(std::int32_t baseTai, std::int32_t totalTai, std::string_view scoring, std::int32_t runCount) {
-  SummaryTai shown{baseTai, std::string(scoring)};
-  if (text::contains(scoring, words::kSelfDrawnWin)) {
-    const std::int64_t extra = std::int64_t{totalTai} - 3 * std::int64_t{baseTai};
-    if (extra != 0 && !text::contains(scoring, words::kDealer) && runCount != 0) {
-      shown.text += dealerAnnotation(runCount);
-      shown.tai = baseTai + extra;
-    }
-  } else if (baseTai != totalTai) {
-    shown.tai = totalTai;
-    if (runCount != 0) shown.text += dealerAnnotation(runCount);
-  }
-  return shown;
 }
 
 std::vector<Entry> readResults(const GameLog& log) {

@@ -51,15 +51,6 @@ struct Entry {
   std::uint64_t lastLine = 0;   // the end line's; for the cut-off entry, the log's last line
 };
 
-// The tai count and scoring text that a hand's summary line shows for a tai record of
-// `baseTai` and `totalTai` with `scoring`, when the dealer's run count is `runCount`: the
-// dealer annotation is added when the totals show extra tai on the dealer's account.
-struct SummaryTai {
-  std::int64_t tai;
-  std::string text;
-};
-SummaryTai summaryTai(std::int32_t baseTai, std::int32_t totalTai, std::string_view scoring, std::int32_t runCount);
-
 // Reads the results of every hand of `log`.
 std::vector<Entry> readResults(const GameLog& log);
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +322,36 @@ TEST_F(Program, RenderGoesToALineAndRefusesOneInNoHand) {
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.arguments << ": " << r.err;
     EXPECT_FALSE(fs::exists(path("refused.png"))) << c.arguments;
   }
+}
+
+TEST_F(Program, Utf8WritesTheSummaryLinesAndTheWindTextDecoded) {
+  const std::string sample = TEST_DATA_DIR "/../../assets/logs/test2.csv";
+  const Outcome big5 = run("--summary " + quote(sample));
+  const Outcome utf8 = run("--summary --utf8 " + quote(sample));
+  EXPECT_EQ(utf8.status, 0);
+  ASSERT_FALSE(big5.out.empty());
+  EXPECT_NE(utf8.out, big5.out);
+  EXPECT_EQ(utf8.out.substr(0, 4), "\xE7\xAC\xAC" "1");  // 第1 in UTF-8
+  EXPECT_EQ(std::count(utf8.out.begin(), utf8.out.end(), '\n'), std::count(big5.out.begin(), big5.out.end(), '\n'));
+  const Outcome script = run("--script --utf8 " + quote(sample), write("commands", "step\nstate\nlabels\n"));
+  EXPECT_EQ(script.status, 0);
+  EXPECT_NE(script.out.find(" wind=\xE6\x9D\xB1\xE9\xA2\xA8\xE6\x9D\xB1\n"), std::string::npos);  // 東風東
+  EXPECT_NE(script.out.find("label1 \xE6\x9D\xB1"), std::string::npos);  // labels stay UTF-8
+}
+
+TEST_F(Program, ResultsRefuseABadFormatAndAnUnreadableLog) {
+  const Outcome bad = run("--results --format xml " + quote(kLog));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--format needs tsv or json, not 'xml'"), std::string::npos);
+  const Outcome missing = run("--results " + quote(path("missing.csv")));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
+  const Outcome json = run("--results --format json " + quote(kLog));
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out.substr(0, 3), "[\n ");
+  const Outcome tsv = run("--results -- " + quote(kLog));
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out.substr(0, 5), "hand\t");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "replay/game_log.h"
+#include "replay/scoring.h"
 #include "results/results.h"
 #include "tiles/words.h"
 
@@ -139,7 +140,7 @@ TEST(Results, TheSummaryTaiAddsTheDealerRunAsTheSummaryLineDoes) {
       {"self-drawn without extra", 2, 6, selfDrawn, 2, 2, selfDrawn},
   };
   for (const auto& c : cases) {
-    const results::SummaryTai shown = results::summaryTai(c.base, c.total, c.scoring, c.run);
+    const scoring::SummaryTai shown = scoring::summaryTai(c.base, c.total, c.scoring, c.run);
     EXPECT_EQ(shown.tai, c.tai) << c.what;
     EXPECT_EQ(shown.text, c.text) << c.what;
   }
