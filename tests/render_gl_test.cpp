@@ -778,6 +778,56 @@ TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {
   EXPECT_LT(coloured, static_cast<std::size_t>(kSide * kSide / 100)) << "only the small wind marker";
 }
 
+// The textures belong to the context that loaded them: released before it goes, they
+// are loaded again, with the same pictures, in the context current at the next load.
+TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
+  gl();
+  TempDir dir;
+  fs::create_directories(dir.path() / "assets" / "texture");
+  fs::create_directories(dir.path() / "run");
+  writeSolid(dir.file("assets/texture/0A.png"), {255, 0, 0});
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path() / "run");
+  // Whatever an earlier test loaded in this process goes first.
+  TextureApp::releaseTextures();
+  Player::tileTexId.clear();
+  testing::internal::CaptureStdout();
+  Player::initTexture();
+  std::fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  const std::uint32_t first = Player::tileTexId.find("0A");
+  if (first == 0) fs::current_path(previous);
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(glIsTexture(first));
+  EXPECT_TRUE(TextureApp::texturesAreLoaded());
+
+  TextureApp::releaseTextures();
+  EXPECT_FALSE(glIsTexture(first)) << "the texture is deleted in its context";
+  EXPECT_EQ(Player::tileTexId.find("0A"), 0u);
+  EXPECT_FALSE(TextureApp::texturesAreLoaded());
+  EXPECT_TRUE(TextureApp::missingPictureNames().empty());
+
+  std::string error;
+  auto next = OffscreenContext::create(16, 16, error);
+  if (!next) fs::current_path(previous);
+  ASSERT_TRUE(next) << error;
+  testing::internal::CaptureStdout();
+  Player::initTexture();
+  std::fflush(stdout);
+  testing::internal::GetCapturedStdout();
+  fs::current_path(previous);
+  const std::uint32_t again = Player::tileTexId.find("0A");
+  ASSERT_NE(again, 0u);
+  EXPECT_TRUE(glIsTexture(again));
+  const Bytes pixels = readTexture(again, 3).pixels;
+  EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 3), (Bytes{255, 0, 0}));
+  EXPECT_EQ(TextureApp::missingPictureNames().size(), tiles::kPictureCount - 1);
+  TextureApp::releaseTextures();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  next.reset();
+  gl();
+}
+
 // What the context was left in by whatever drew in it before (the toolkit, another
 // widget, a test): the next frame must not show any of it.
 struct LeftState {
