@@ -35,6 +35,7 @@
 #include "render/gl_canvas.h"
 #include "app/render_command.h"
 #include "render/offscreen.h"
+#include "render/program_module.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
@@ -826,6 +827,18 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   next.reset();
   gl();
+}
+
+// Modules are opened by absolute path only, beside the program or where an installed
+// program keeps them; a bare name would also be looked for in LD_LIBRARY_PATH.
+TEST(ProgramModule, IsLookedForOnlyBesideTheProgramOrInItsInstalledLibraryFolder) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::string folder = self.parent_path().string() + "/";
+  EXPECT_EQ(programModuleCandidates("libexample.so"),
+            (std::vector<std::string>{folder + "libexample.so", folder + "../lib/mahjong-replay/libexample.so"}));
+  std::string error;
+  EXPECT_EQ(programModuleSymbol("libc.so.6", "malloc", error), nullptr) << "a system library by its bare name";
+  EXPECT_EQ(error, "cannot find " + folder + "libc.so.6 or " + folder + "../lib/mahjong-replay/libc.so.6");
 }
 
 // What the context was left in by whatever drew in it before (the toolkit, another
