@@ -159,7 +159,7 @@ class GameLog::Builder {
   enum class Mode {
     kKeep,     // every hand kept in the log's memory
     kFind,     // a regular file: each hand's place and hash noted, its lines let go
-    kOneHand,  // one hand read again from its place, its lines numbered from `lineBefore`
+    kAgain,    // hands read again from their place, their lines numbered from `lineBefore`
   };
 
   Builder(GameLog& log, const FindingSink& notice, std::string name, Mode mode = Mode::kKeep,
@@ -167,7 +167,7 @@ class GameLog::Builder {
       : log_(log), notice_(notice), name_(std::move(name)), mode_(mode), lineNumber_(lineBefore) {
     log_.clear();
     // A hand read again was judged when the file was first read.
-    if (mode == Mode::kOneHand) judged_ = true;
+    if (mode == Mode::kAgain) judged_ = true;
   }
 
   // False once the log has been judged to be in the wrong encoding.
@@ -203,11 +203,15 @@ class GameLog::Builder {
     // The unfinished hand belongs to no hand.
     log_.text_.resize(handText_);
     log_.groups_.resize(handGroup_);
+    if (mode_ == Mode::kFind) {
+      std::string().swap(log_.text_);
+      std::vector<Group>().swap(log_.groups_);
+    }
     return result_;
   }
 
   void reserve(std::uint64_t bytes) {
-    if (mode_ == Mode::kKeep) log_.text_.reserve(bytes + bytes / 16 + 64);
+    if (mode_ != Mode::kFind) log_.text_.reserve(bytes + bytes / 8 + 64);
   }
 
  private:
@@ -449,17 +453,25 @@ class GameLog::Builder {
     assert(groups.size() > handGroup_ && groups.back().lineCount > 0 && "hand closed without its end line");
     for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
     if (mode_ == Mode::kFind) {
-      log_.ranges_.push_back({rangeBegin_, consumed_, rangeLineBefore_, foldedHash(), currentTurn_ + 1});
-      log_.text_.clear();
-      groups.clear();
+      if (!log_.addRange(rangeBegin_, rangeLineBefore_, foldedHash(), currentTurn_ + 1)) {
+        tell(lineNumber_, "hand lies more than 4 GiB of file or lines past the one before; the rest is not read", false);
+        stopped_ = true;
+        return;
+      }
+      log_.rangesEnd_ = consumed_;
+      // A huge hand's room is given back; a usual one's is used again.
+      if (log_.text_.capacity() > kKeptRoom) {
+        std::string().swap(log_.text_);
+        std::vector<Group>().swap(groups);
+      } else {
+        log_.text_.clear();
+        groups.clear();
+      }
     } else {
       log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_),
                              static_cast<std::uint32_t>(groups.size() - handGroup_), currentTurn_ + 1, handText_,
                              handFirstNumber_});
-      if (mode_ == Mode::kOneHand) {
-        oneHandHash_ = foldedHash();
-        stopped_ = true;  // the hand's place holds nothing else
-      }
+      if (mode_ == Mode::kAgain) hashes_.push_back(foldedHash());
     }
     handGroup_ = groups.size();
     handText_ = log_.text_.size();
@@ -476,12 +488,13 @@ class GameLog::Builder {
   std::uint32_t foldedHash() const { return static_cast<std::uint32_t>(hash_ ^ (hash_ >> 32)); }
 
  public:
-  // The hash of the one hand a kOneHand builder read.
-  std::uint32_t oneHandHash() const { return oneHandHash_; }
+  // The hashes of the hands a kAgain builder read.
+  const std::vector<std::uint32_t>& hashes() const { return hashes_; }
 
  private:
   // Group starts are 32-bit offsets into their hand's text.
   static constexpr std::uint64_t kMaxHandText = std::uint64_t{3} << 30;
+  static constexpr std::size_t kKeptRoom = std::size_t{4} << 20;
 
   GameLog& log_;
   const FindingSink& notice_;
@@ -504,7 +517,7 @@ class GameLog::Builder {
   std::uint64_t rangeBegin_ = 0;
   std::uint64_t rangeLineBefore_ = 0;
   std::uint64_t hash_ = 0;
-  std::uint32_t oneHandHash_ = 0;
+  std::vector<std::uint32_t> hashes_;
   // The working hand: its groups from handGroup_, its text from handText_.
   std::size_t handGroup_ = 0;
   std::uint64_t handText_ = 0;
@@ -518,9 +531,9 @@ class GameLog::Builder {
 };
 
 struct GameLog::CachedHand {
-  std::uint32_t hand = 0;
+  std::uint32_t firstHand = 0;
   std::uint64_t lastUse = 0;
-  GameLog log;
+  GameLog log;  // hands firstHand, firstHand + 1, ...
 };
 
 GameLog::File::~File() {
@@ -553,78 +566,121 @@ void GameLog::clear() {
   file_ = File();
   path_.clear();
   ranges_.clear();
+  checkpoints_.clear();
+  lastRange_ = {};
+  rangesEnd_ = 0;
   changeSink_ = {};
   available_ = 0;
   cache_.clear();
   uses_ = 0;
 }
 
-const GameLog* GameLog::cachedHand(std::uint32_t hand) const {
+const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
   if (hand >= available_) return nullptr;
   ++uses_;
+  auto holds = [hand](const CachedHand& c) { return hand >= c.firstHand && hand - c.firstHand < c.log.hands_.size(); };
   // The replay asks for the same hand many times in a row.
-  if (!cache_.empty() && cache_.back()->hand == hand) {
+  if (!cache_.empty() && holds(*cache_.back())) {
     cache_.back()->lastUse = uses_;
+    local = hand - cache_.back()->firstHand;
     return &cache_.back()->log;
   }
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-    if ((*it)->hand == hand) {
+    if (holds(**it)) {
       (*it)->lastUse = uses_;
-      // The hand used last goes to the back, where it is looked for first.
+      // The hands used last go to the back, where they are looked for first.
       std::rotate(it, it + 1, cache_.end());
+      local = hand - cache_.back()->firstHand;
       return &cache_.back()->log;
     }
   }
-  // Read the hand again from its place, a piece at a time, as it was read first.
-  const HandRange& range = ranges_[hand];
+  // Read the hand again from its place, with the small hands after it (one read for
+  // many of them), a piece at a time, as they were read first.
+  const Checkpoint range = rangeOf(hand);
+  // Where the hand after h begins, from where h begins.
+  auto beginAfter = [this](std::uint32_t h, std::uint64_t begin) {
+    if (h + 1 >= ranges_.size()) return rangesEnd_;
+    if ((h + 1) % kCheckpointEvery == 0) return checkpoints_[(h + 1) / kCheckpointEvery].fileBegin;
+    return begin + ranges_[h + 1].fileStep;
+  };
+  std::uint32_t last = hand;
+  std::uint64_t to = beginAfter(hand, range.fileBegin);
+  while (last + 1 < available_ && last - hand < kHandsReadTogether) {
+    const std::uint64_t next = beginAfter(last + 1, to);
+    if (next - range.fileBegin > kBytesReadTogether) break;
+    ++last;
+    to = next;
+  }
   auto cached = std::make_unique<CachedHand>();
-  cached->hand = hand;
+  cached->firstHand = hand;
   cached->lastUse = uses_;
   const FindingSink quiet;
-  Builder builder(cached->log, quiet, path_, Builder::Mode::kOneHand, range.lineBefore);
-  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, range.fileEnd - range.fileBegin)), '\0');
-  std::uint64_t at = range.fileBegin;
-  bool complete = true;
-  while (at < range.fileEnd) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), range.fileEnd - at));
+  Builder builder(cached->log, quiet, path_, Builder::Mode::kAgain, range.lineBefore);
+  builder.reserve(to - range.fileBegin);
+  const std::uint64_t from = range.fileBegin;
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, to - from)), '\0');
+  std::uint64_t at = from;
+  while (at < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - at));
     const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      complete = false;  // the file is shorter now, or cannot be read
-      break;
-    }
+    if (n <= 0) break;  // the file is shorter now, or cannot be read
     at += static_cast<std::uint64_t>(n);
-    if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
+    builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)));
   }
   builder.finish();
-  const GameLog& log = cached->log;
-  if (!complete || log.hands_.size() != 1 || builder.oneHandHash() != range.hash ||
-      log.hands_[0].turnGroups != range.turnGroups) {
-    // This hand and every later one end the log.
-    available_ = hand;
+  GameLog& log = cached->log;
+  // Each hand read again must be what was read first; the first that is not ends the log.
+  const std::uint32_t wanted = last - hand + 1;
+  std::uint32_t same = 0;
+  while (same < wanted && same < log.hands_.size() && builder.hashes()[same] == ranges_[hand + same].hash &&
+         log.hands_[same].turnGroups == ranges_[hand + same].turnGroups) {
+    ++same;
+  }
+  if (same < wanted) {
+    available_ = hand + same;
     if (changeSink_) {
       changeSink_({0,
-                   "changed on disk; the replay ends before line " + std::to_string(range.lineBefore + 1) +
+                   "changed on disk; the replay ends before line " + std::to_string(rangeOf(hand + same).lineBefore + 1) +
                        ", where the file no longer holds what was read",
                    false});
     }
-    return nullptr;
+    if (same == 0) return nullptr;
+    log.hands_.resize(same);
   }
   // Keep what was used last, within the budget; the two used last always stay, since
   // the replay may still hold a line of the hand before the one it reads.
   std::uint64_t bytes = log.text_.size();
   for (const auto& other : cache_) bytes += other->log.text_.size();
   while (cache_.size() >= 2 && (bytes > kCachedBytes || cache_.size() >= kCachedHands)) {
-    auto oldest = std::min_element(cache_.begin(), cache_.end(),
-                                   [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-    std::uint64_t newest = 0;
-    for (const auto& other : cache_) newest = std::max(newest, other->lastUse);
-    if ((*oldest)->lastUse == newest) break;
-    bytes -= (*oldest)->log.text_.size();
-    cache_.erase(oldest);
+    bytes -= cache_.front()->log.text_.size();
+    cache_.erase(cache_.begin());
   }
   cache_.push_back(std::move(cached));
+  local = 0;
   return &cache_.back()->log;
+}
+
+GameLog::Checkpoint GameLog::rangeOf(std::uint32_t hand) const {
+  Checkpoint at = checkpoints_[hand / kCheckpointEvery];
+  for (std::uint32_t h = hand / kCheckpointEvery * kCheckpointEvery + 1; h <= hand; ++h) {
+    at.fileBegin += ranges_[h].fileStep;
+    at.lineBefore += ranges_[h].lineStep;
+  }
+  return at;
+}
+
+bool GameLog::addRange(std::uint64_t fileBegin, std::uint64_t lineBefore, std::uint32_t hash,
+                       std::uint32_t turnGroups) {
+  const std::uint64_t fileStep = fileBegin - lastRange_.fileBegin;
+  const std::uint64_t lineStep = lineBefore - lastRange_.lineBefore;
+  const bool whole = ranges_.size() % kCheckpointEvery == 0;
+  if (!whole && (fileStep > 0xFFFFFFFFu || lineStep > 0xFFFFFFFFu)) return false;
+  if (whole) checkpoints_.push_back({fileBegin, lineBefore});
+  ranges_.push_back({whole ? 0 : static_cast<std::uint32_t>(fileStep), whole ? 0 : static_cast<std::uint32_t>(lineStep),
+                     hash, turnGroups});
+  lastRange_ = {fileBegin, lineBefore};
+  return true;
 }
 
 GameLog::LoadResult GameLog::load(std::string_view bytes, const FindingSink& notice, const std::string& name) {
@@ -805,8 +861,9 @@ std::uint32_t GameLog::turnGroupCount(std::uint32_t hand) const {
 
 std::uint32_t GameLog::lineCount(std::uint32_t hand, std::uint32_t turn) const {
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    return one ? one->lineCount(0, turn) : 0;
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    return some ? some->lineCount(local, turn) : 0;
   }
   const Group* g = findGroup(hand, turn);
   return g ? g->lineCount : 0;
@@ -814,8 +871,9 @@ std::uint32_t GameLog::lineCount(std::uint32_t hand, std::uint32_t turn) const {
 
 std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) const {
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    return one ? one->nextFilledTurn(0, turn) : 0;
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    return some ? some->nextFilledTurn(local, turn) : 0;
   }
   if (hand >= hands_.size()) return 0;
   const Hand& h = hands_[hand];
@@ -834,8 +892,9 @@ std::uint32_t GameLog::nextFilledTurn(std::uint32_t hand, std::uint32_t turn) co
 
 std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    return one ? one->line(0, turn, index) : std::string_view{};
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    return some ? some->line(local, turn, index) : std::string_view{};
   }
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return {};
@@ -844,8 +903,9 @@ std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint
 
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    return one ? one->lineNumber(0, turn, index) : 0;
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    return some ? some->lineNumber(local, turn, index) : 0;
   }
   const Group* g = findGroup(hand, turn);
   if (!g || index >= g->lineCount) return 0;
@@ -856,8 +916,9 @@ std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::u
 // it, in replay order.
 std::uint64_t GameLog::lineStart(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    const std::uint64_t token = one ? one->lineStart(0, turn, index) : 0;
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    const std::uint64_t token = some ? some->lineStart(local, turn, index) : 0;
     return token == 0 ? 0 : (std::uint64_t{hand} + 1) << 32 | (token & 0xFFFFFFFFu);
   }
   const Group* g = findGroup(hand, turn);
@@ -871,8 +932,9 @@ std::uint64_t GameLog::lineNumberAt(std::uint64_t token) const {
   const auto hand = static_cast<std::uint32_t>((token >> 32) - 1);
   const auto ordinal = static_cast<std::uint32_t>(token);
   if (fileBacked_) {
-    const GameLog* one = cachedHand(hand);
-    return one ? one->lineNumberAt(std::uint64_t{1} << 32 | ordinal) : 0;
+    std::uint32_t local = 0;
+    const GameLog* some = cachedHand(hand, local);
+    return some ? some->lineNumberAt((std::uint64_t{local} + 1) << 32 | ordinal) : 0;
   }
   const Entry* entry = entryAtOrdinal(hand, ordinal);
   return entry ? entry->number : 0;

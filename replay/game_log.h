@@ -91,6 +91,9 @@ class GameLog {
   // (and always the two used last).
   static constexpr std::uint64_t kCachedBytes = std::uint64_t{64} << 20;
   static constexpr std::size_t kCachedHands = 32;
+  // Small hands are read again together, up to this many or this many bytes at a time.
+  static constexpr std::uint32_t kHandsReadTogether = 256;
+  static constexpr std::uint64_t kBytesReadTogether = std::uint64_t{256} << 10;
 
   // What follows the last end line, which belongs to no hand: its first line (its
   // header's, if it has one), the log's last line, and the header line itself.
@@ -130,15 +133,22 @@ class GameLog {
     std::uint32_t ordinal = 0;  // the line's place in its hand
     Entry entry{};
   };
-  // Where a hand of a regular file lies, and what its lines were when it was read.
+  // Where a hand of a regular file lies, and what its lines were when it was read: its
+  // first byte and the line before its first line, as steps from the hand before (every
+  // kCheckpointEvery-th hand's are kept whole), the hash of its lines and its turn groups.
+  // It ends where the next hand begins (the last one, at rangesEnd_).
   struct HandRange {
-    std::uint64_t fileBegin;
-    std::uint64_t fileEnd;
-    std::uint64_t lineBefore;  // the number of the line before its first one
+    std::uint32_t fileStep;
+    std::uint32_t lineStep;
     std::uint32_t hash;
     std::uint32_t turnGroups;
   };
-  // A hand read again from the file: a log of that one hand.
+  static constexpr std::uint32_t kCheckpointEvery = 256;
+  struct Checkpoint {
+    std::uint64_t fileBegin;
+    std::uint64_t lineBefore;
+  };
+  // Hands read again from the file, a few neighbours at a time: a log of just those.
   struct CachedHand;
   // The log file itself, kept open to read hands again.
   class File {
@@ -163,9 +173,15 @@ class GameLog {
   const Entry& entryAt(std::size_t h, std::size_t g, std::uint32_t index) const;
   // The line at place `ordinal` of hand h, or null past its end.
   const Entry* entryAtOrdinal(std::size_t h, std::uint32_t ordinal) const;
-  // Hand h of a regular file, read again if it is not kept; null when the file no
-  // longer holds it as it was (the log then ends before it).
-  const GameLog* cachedHand(std::uint32_t hand) const;
+  // Hand h of a regular file, read again if it is not kept, as the log that holds it and
+  // its place there; null when the file no longer holds it as it was (the log then ends
+  // before it).
+  const GameLog* cachedHand(std::uint32_t hand, std::uint32_t& local) const;
+  // Where hand h of a regular file begins, and the line before it.
+  Checkpoint rangeOf(std::uint32_t hand) const;
+  // Notes where the next hand of a regular file lies; false when it is more than 4 GiB
+  // of file or lines past the hand before.
+  bool addRange(std::uint64_t fileBegin, std::uint64_t lineBefore, std::uint32_t hash, std::uint32_t turnGroups);
   Entry decode(std::uint64_t pos, std::uint64_t previousNumber) const;
 
   // A hand's lines in replay order, each: a varint of (length << 1 | explicit), then,
@@ -182,6 +198,9 @@ class GameLog {
   File file_;
   std::string path_;
   std::deque<HandRange> ranges_;
+  std::vector<Checkpoint> checkpoints_;
+  Checkpoint lastRange_{};  // of the hand filed last
+  std::uint64_t rangesEnd_ = 0;
   FindingSink changeSink_;
   mutable std::uint32_t available_ = 0;  // hands before the first one found changed
   mutable std::vector<std::unique_ptr<CachedHand>> cache_;
