@@ -5,19 +5,9 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
-namespace {
-// The table's design size (the window's panel at 144 dpi).
-constexpr double kDesignAspect = 876.0 / 844.0;
-}  // namespace
-
 QRect GlPanel::proportionalRect(const QSize& size) {
-  if (size.width() <= 0 || size.height() <= 0) return QRect(QPoint(0, 0), size);
-  if (size.width() > size.height() * kDesignAspect) {
-    const int width = static_cast<int>(std::lround(size.height() * kDesignAspect));
-    return QRect((size.width() - width) / 2, 0, width, size.height());
-  }
-  const int height = static_cast<int>(std::lround(size.width() / kDesignAspect));
-  return QRect(0, (size.height() - height) / 2, size.width(), height);
+  const TableRect table = proportionalTable(size.width(), size.height());
+  return QRect(table.x, table.y, table.width, table.height);
 }
 
 GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr std::string_view kRenderUsage =
-    "usage: mahjong-replay --render OUT.png|- [--hand N [--turn T] | --line L] [--size WxH] [--] LOG\n";
+    "usage: mahjong-replay --render OUT.png|- [--hand N [--turn T] | --line L] [--size WxH]\n"
+    "                      [--keep-proportions] [--] LOG\n";
 
 struct RenderOptions {
   std::string output;
@@ -32,6 +35,7 @@ struct RenderOptions {
   int width = kDefaultRenderWidth;
   int height = kDefaultRenderHeight;
   bool sizeGiven = false;
+  bool keepProportions = false;
 };
 
 int badArguments(const std::string& message) {
@@ -94,6 +98,9 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
         }
         options.sizeGiven = true;
       }
+    } else if (!optionsEnded && arg == "--keep-proportions") {
+      if (options.keepProportions) return "--keep-proportions given twice";
+      options.keepProportions = true;
     } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -195,6 +202,12 @@ int renderCommand(int argc, char** argv) {
   }
 
   if (!offscreen->makeCurrent()) return failure("cannot make the offscreen OpenGL context current");
+  if (options.keepProportions) {
+    // As the window draws it: the table at its design aspect, centred; the clear still
+    // covers the whole picture, so the bars beside it are white.
+    const TableRect table = proportionalTable(options.width, options.height);
+    glViewport(table.x, options.height - table.y - table.height, table.width, table.height);
+  }
   GlCanvas canvas;
   {
     ScopedCanvas scoped(canvas);

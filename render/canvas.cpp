@@ -1,5 +1,7 @@
 #include "render/canvas.h"
 
+#include <cmath>
+
 #include <cassert>
 
 namespace {
@@ -24,4 +26,15 @@ ScopedCanvas::~ScopedCanvas() {
 void beginFrame(Canvas& canvas) {
   canvas.clear();
   canvas.ortho2D(0, 100, 0, 100);
+}
+
+TableRect proportionalTable(int width, int height) {
+  constexpr double kDesignAspect = 876.0 / 844.0;
+  if (width <= 0 || height <= 0) return {0, 0, width, height};
+  if (width > height * kDesignAspect) {
+    const int w = static_cast<int>(std::lround(height * kDesignAspect));
+    return {(width - w) / 2, 0, w, height};
+  }
+  const int h = static_cast<int>(std::lround(width / kDesignAspect));
+  return {0, (height - h) / 2, width, h};
 }

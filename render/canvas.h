@@ -72,3 +72,13 @@ class ScopedCanvas {
 
 // The per-frame view: cleared to white, x 0..100 left to right, y 0..100 bottom to top.
 void beginFrame(Canvas& canvas);
+
+// Where the table goes in an area of width x height pixels when it keeps its design
+// proportions (876 x 844): as large as fits, centred. Rows counted from the top.
+struct TableRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+TableRect proportionalTable(int width, int height);

@@ -354,4 +354,18 @@ TEST_F(Program, ResultsRefuseABadFormatAndAnUnreadableLog) {
   EXPECT_EQ(tsv.out.substr(0, 5), "hand\t");
 }
 
+TEST_F(Program, RenderKeepsTheTablesProportionsWhenAskedAndRefusesTheOptionTwice) {
+  const Outcome stretched = run("--render " + quote(path("s.png")) + " --size 400x200 " + quote(kLog));
+  const Outcome kept = run("--render " + quote(path("k.png")) + " --size 400x200 --keep-proportions " + quote(kLog));
+  ASSERT_EQ(stretched.status, 0) << stretched.err;
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(readAll(path("s.png")), readAll(path("k.png")));
+  // A picture of the table's own shape is the same either way.
+  run("--render " + quote(path("s2.png")) + " --size 876x844 " + quote(kLog));
+  run("--render " + quote(path("k2.png")) + " --size 876x844 --keep-proportions " + quote(kLog));
+  EXPECT_EQ(readAll(path("s2.png")), readAll(path("k2.png")));
+  const Outcome twice = run("--render " + quote(path("t.png")) + " --keep-proportions --keep-proportions " + quote(kLog));
+  EXPECT_EQ(twice.status, 2);
+}
+
 }  // namespace
