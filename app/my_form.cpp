@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,7 +14,10 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,6 +41,10 @@
 #include <ostream>
 
 #include "app/gl_panel.h"
+#include "app/hand_list.h"
+#include "app/result_banner.h"
+#include "app/score_chart.h"
+#include "app/standings_panel.h"
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"
@@ -176,6 +184,7 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
   if (!subject_.fileName().empty() && subject_.loadProblem().empty()) {
     rememberRecent(QString::fromStdString(subject_.fileName()));
   }
+  loadResults();
   // A log that could not be used replays as an empty one; the window says why.
   if (!subject_.loadProblem().empty()) showProblem("mahjong-replay: " + subject_.loadProblem());
   // A position asked for opens paused.
@@ -204,6 +213,7 @@ void MyForm::InitializeComponent() {
   setWindowIcon(windowIcon32());
   setFont(designFont(kCalibri, 9));
 
+  createDocks();
   lumooglPanelControl1 = new GlPanel(this);
   lumooglPanelControl1->setObjectName("lumooglPanelControl1");
   connect(lumooglPanelControl1, &GlPanel::paint, this, &MyForm::lumooglPanelControl1_Paint);
@@ -312,6 +322,11 @@ void MyForm::InitializeComponent() {
                                                           label10, numericUpDown3}) {
     control->raise();
   }
+  // The docks' host lies behind everything: the panel covers its central area.
+  dockHost_->stackUnder(lumooglPanelControl1);
+  resultBanner_ = new ResultBanner(this);
+  standings_ = new StandingsPanel(this);
+  standings_->hide();
 
   setTabOrder(lumooglPanelControl1, button1);
   setTabOrder(button1, numericUpDown1);
@@ -331,7 +346,15 @@ void MyForm::InitializeComponent() {
     connect(box, &QAbstractSpinBox::editingFinished, box, [box] { box->setProperty("typing", false); });
   }
 
-  resize(fromDesign(kDesignWidth), tableTop() + fromDesign(kDesignHeight));
+  // The docks start beside the table, the list above the chart, and the window grows by
+  // what they take so that the table keeps its designed size.
+  const QSize design(fromDesign(kDesignWidth), fromDesign(kDesignHeight));
+  resize(design.width() + fromDesign(640), tableTop() + design.height());
+  placeAll();
+  dockHost_->resizeDocks({handList_}, {fromDesign(640)}, Qt::Horizontal);
+  dockHost_->resizeDocks({handList_, chartDock_}, {fromDesign(460), fromDesign(384)}, Qt::Vertical);
+  placeAll();
+  resize(size() + design - tableArea().size());
   placeAll();
   timer1->start();
 }
@@ -397,6 +420,13 @@ int MyForm::tableTop() const {
   return menu + bannerHeight();
 }
 
+QRect MyForm::tableArea() const {
+  if (dockHost_ == nullptr || tableArea_ == nullptr) {
+    return QRect(0, tableTop(), width(), std::max(0, height() - tableTop()));
+  }
+  return QRect(dockHost_->geometry().topLeft() + tableArea_->geometry().topLeft(), tableArea_->size());
+}
+
 QRect MyForm::tableRect() const {
   const QRect panel = lumooglPanelControl1->geometry();
   if (!lumooglPanelControl1->keepProportions()) return panel;
@@ -416,7 +446,7 @@ void MyForm::place(const Placement& placement) {
   QWidget* control = placement.control;
   QRect design = placement.design;
   // The status labels keep to the table; the top row to the window below the banner.
-  const QRect area = placement.onTable ? tableRect() : QRect(0, tableTop(), width(), height() - tableTop());
+  const QRect area = placement.onTable ? tableRect() : tableArea();
   const double scale = placement.onTable ? tableScale() : 1.0;
   if (placement.onTable) {
     QFont font = placement.font;
@@ -468,13 +498,23 @@ void MyForm::place(const Placement& placement) {
 }
 
 void MyForm::placeAll() {
+  if (placing_) return;
+  placing_ = true;
   const int menu = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
   if (menuBar_ != nullptr) menuBar_->setGeometry(0, 0, width(), menu);
   const int top = tableTop();
   if (banner_ != nullptr) banner_->setGeometry(0, menu, width(), top - menu);
-  setMinimumSize(kMinTableWidth, top + kMinTableHeight);
-  lumooglPanelControl1->setGeometry(0, top, width(), std::max(0, height() - top));
+  // The docks lie around the table's area; lay them out now, shown or not, so that
+  // the table's area is known below.
+  dockHost_->setGeometry(0, top, width(), std::max(0, height() - top));
+  dockHost_->layout()->setGeometry(dockHost_->rect());
+  const QSize least = dockHost_->minimumSizeHint().expandedTo(QSize(kMinTableWidth, kMinTableHeight));
+  setMinimumSize(least.width(), top + least.height());
+  lumooglPanelControl1->setGeometry(tableArea());
   for (const Placement& placement : placements_) place(placement);
+  if (resultBanner_ != nullptr) resultBanner_->placeIn(tableRect());
+  placeStandings();
+  placing_ = false;
   // The button grows with its text: the interval box keeps to its left.
   const int gap = fromDesign(6);
   if (numericUpDown1->geometry().right() + gap >= button1->x()) {
@@ -522,6 +562,7 @@ void MyForm::showEnd() {
   label6->setText(QString());
   label1->setText("End");
   placeAll();
+  showResults();
   repaint();
 }
 
@@ -737,6 +778,7 @@ bool MyForm::openLog(const QString& fileName) {
   logLines_.clear();
   setBannerText();
   resetControls();
+  loadResults();
   rememberRecent(fileName);
   lastFolder_ = QFileInfo(fileName).absolutePath();
   updateTitle();
@@ -825,7 +867,11 @@ void MyForm::loadSettings() {
   if (QAction* keep = action("actionKeepProportions")) {
     keep->setChecked(settings.value("view/keepProportions", true).toBool());
   }
+  const QByteArray docks = settings.value("window/docks").toByteArray();
+  if (!docks.isEmpty()) dockHost_->restoreState(docks);
+  action("actionShowAllResults")->setChecked(settings.value("view/showAllResults", false).toBool());
   rebuildRecentMenu();
+  placeAll();
 }
 
 void MyForm::saveSettings() const {
@@ -835,6 +881,8 @@ void MyForm::saveSettings() const {
   settings.setValue("files/recent", recent_);
   settings.setValue("files/lastFolder", lastFolder_);
   if (QAction* keep = action("actionKeepProportions")) settings.setValue("view/keepProportions", keep->isChecked());
+  settings.setValue("window/docks", dockHost_->saveState());
+  settings.setValue("view/showAllResults", action("actionShowAllResults")->isChecked());
   settings.sync();
 }
 
@@ -856,6 +904,11 @@ void MyForm::dropEvent(QDropEvent* event) {
 }
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
+  // A dock shown, hidden, moved or resized changes the table's area.
+  if (watched == tableArea_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    placeAll();
+    return false;
+  }
   // A box (or its text field) takes the window's keys only while a number is being
   // typed into it; its Up and Down keys stay its own.
   if (event->type() == QEvent::ShortcutOverride) {
@@ -900,6 +953,21 @@ void MyForm::createMenus() {
   recentMenu_->setObjectName("menuRecent");
   addMenuAction(file, "actionReload", "&Reload", {QKeySequence(Qt::Key_F5)},
                 "Open the log again and return to the same hand", [this] { reload(); });
+  file->addSeparator();
+  addMenuAction(file, "actionExportChart", "&Export Chart...", {}, "Write the score chart as a PNG or SVG picture",
+                [this] {
+                  const QString png = "PNG picture (*.png)";
+                  const QString svg = "SVG picture (*.svg)";
+                  QString filter = png;
+                  const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+                  QString path = QFileDialog::getSaveFileName(this, "Export the score chart", folder + "/scores.png",
+                                                              png + ";;" + svg, &filter,
+                                                              QFileDialog::DontUseNativeDialog);
+                  if (path.isEmpty()) return;
+                  // A name without an extension gets the one of the type chosen.
+                  if (QFileInfo(path).suffix().isEmpty()) path += filter == svg ? ".svg" : ".png";
+                  exportChart(path);
+                });
   file->addSeparator();
   addMenuAction(file, "actionQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, "Close the viewer",
                 [this] { close(); });
@@ -960,6 +1028,21 @@ void MyForm::createMenus() {
     placeAll();
     lumooglPanelControl1->update();
   });
+  view->addSeparator();
+  QAction* list = handList_->toggleViewAction();
+  list->setObjectName("actionHandList");
+  list->setText("&Hand List");
+  list->setStatusTip("Show or hide the list of hands");
+  view->addAction(list);
+  QAction* chart = chartDock_->toggleViewAction();
+  chart->setObjectName("actionScoreChart");
+  chart->setText("&Score Chart");
+  chart->setStatusTip("Show or hide the running-score chart");
+  view->addAction(chart);
+  QAction* all = addMenuAction(view, "actionShowAllResults", "Show &All Results", {},
+                               "List every hand with its result, also those not played yet", nullptr);
+  all->setCheckable(true);
+  connect(all, &QAction::toggled, this, [this](bool on) { handList_->setShowAll(on); });
 
   QMenu* help = menuBar_->addMenu("&Help");
   addMenuAction(help, "actionKeys", "&Keys", {QKeySequence(Qt::Key_F1)}, "The keys of the viewer",
@@ -1025,6 +1108,7 @@ void MyForm::update() {
     writeBox(numericUpDown3, statusTexts(subject_).turn);
     if (maximum < numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
   }
+  showResults();
   lumooglPanelControl1->update();
 }
 
@@ -1047,4 +1131,91 @@ void MyForm::lumooglPanelControl1_Paint() {
       QMetaObject::invokeMethod(this, [this, missing] { showMissingPictures(missing); }, Qt::QueuedConnection);
     }
   }
+}
+
+void MyForm::createDocks() {
+  dockHost_ = new QMainWindow(this);
+  // A main window is always made a window of its own: embed it.
+  dockHost_->setWindowFlags(Qt::Widget);
+  dockHost_->setObjectName("dockHost");
+  tableArea_ = new QWidget(dockHost_);
+  tableArea_->setObjectName("tableArea");
+  tableArea_->setMinimumSize(kMinTableWidth, kMinTableHeight);
+  tableArea_->installEventFilter(this);
+  dockHost_->setCentralWidget(tableArea_);
+
+  handList_ = new HandList(dockHost_);
+  dockHost_->addDockWidget(Qt::RightDockWidgetArea, handList_);
+  connect(handList_, &HandList::handChosen, this, &MyForm::goToHand);
+
+  chartDock_ = new QDockWidget("Score Chart", dockHost_);
+  chartDock_->setObjectName("scoreChartDock");
+  dockHost_->addDockWidget(Qt::RightDockWidgetArea, chartDock_);
+  connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (visible) scoreChart();
+  });
+}
+
+ScoreChart* MyForm::scoreChart() {
+  if (scoreChart_ == nullptr) {
+    scoreChart_ = new ScoreChart(chartDock_);
+    chartDock_->setWidget(scoreChart_);
+    scoreChart_->setEntries(results_);
+    connect(scoreChart_, &ScoreChart::handChosen, this, &MyForm::goToHand);
+    showResults();
+  }
+  return scoreChart_;
+}
+
+void MyForm::loadResults() {
+  results_ = results::readResults(subject_.logs);
+  handList_->setEntries(results_);
+  if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
+  standings_->showStandings(results_);
+  standings_->hide();
+  resultBanner_->hide();
+  showResults();
+}
+
+void MyForm::showResults() {
+  if (handList_ == nullptr || resultBanner_ == nullptr || standings_ == nullptr) return;
+  const HandProgress p = handProgress(subject_, results_, ended_);
+  handList_->setProgress(p.hand, p.ended);
+  if (scoreChart_ != nullptr) scoreChart_->setCurrentHand(p.hand < static_cast<int>(subject_.roundCount) ? p.hand : -1);
+  if (p.ended && !ended_ && p.hand < static_cast<int>(results_.size())) {
+    resultBanner_->showResult(results_[static_cast<std::size_t>(p.hand)]);
+  } else {
+    resultBanner_->hide();
+  }
+  standings_->setVisible(ended_);
+  if (ended_) {
+    placeStandings();
+    standings_->raise();
+  }
+}
+
+void MyForm::placeStandings() {
+  if (standings_ == nullptr) return;
+  // As large as its rows and columns, centred on the table.
+  standings_->resizeColumnsToContents();
+  const int frame = 2 * standings_->frameWidth();
+  int width = frame;
+  for (int column = 0; column < standings_->columnCount(); ++column) width += standings_->columnWidth(column);
+  int height = frame + standings_->horizontalHeader()->sizeHint().height();
+  for (int row = 0; row < standings_->rowCount(); ++row) height += standings_->rowHeight(row);
+  const QRect table = tableRect();
+  const QSize size = QSize(width, height).boundedTo(table.size());
+  standings_->setGeometry(QRect(table.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void MyForm::goToHand(int hand) {
+  if (hand < 0 || static_cast<std::uint32_t>(hand) >= subject_.roundCount) return;
+  navigate([this, hand] { subject_.setRound(static_cast<std::uint32_t>(hand)); });
+}
+
+bool MyForm::exportChart(const QString& path) {
+  QString error;
+  if (scoreChart()->exportTo(path, error)) return true;
+  showNotice(error);
+  return false;
 }

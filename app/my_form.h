@@ -19,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "results/results.h"
+
 class QAction;
+class QDockWidget;
+class QMainWindow;
 class QDoubleSpinBox;
 class QIcon;
 class QLabel;
@@ -30,6 +34,10 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class GlPanel;
+class HandList;
+class ResultBanner;
+class ScoreChart;
+class StandingsPanel;
 class Subject;
 
 // The longest file name the start-up dialogue takes, in bytes.
@@ -125,6 +133,25 @@ class MyForm : public QWidget {
   QRect tableRect() const;
   // The top of the table's area: below the menu bar and the banner.
   int tableTop() const;
+  // Where the panel and the top row go: below the menu bar and the banner, between the
+  // docks.
+  QRect tableArea() const;
+
+  // The results of the log shown and the widgets that show them: the hand list and the
+  // score chart in docks beside the table, the result banner and the final standings
+  // over it. The chart is made when its dock is first shown (Qt Charts is slow to start).
+  const std::vector<results::Entry>& results() const { return results_; }
+  HandList* handList() const { return handList_; }
+  ResultBanner* resultBanner() const { return resultBanner_; }
+  StandingsPanel* standings() const { return standings_; }
+  QDockWidget* chartDock() const { return chartDock_; }
+  // The chart; made now if its dock has not been shown yet.
+  ScoreChart* scoreChart();
+  // Jumps to the start of hand `hand` (0-based) as the hand box does; a hand the log
+  // does not hold is ignored.
+  void goToHand(int hand);
+  // Writes the chart to `path` (PNG or SVG); false, with the reason shown, on failure.
+  bool exportChart(const QString& path);
 
   QMenuBar* menuBar() const { return menuBar_; }
   // The menu entries, by their object names ("actionStepBack", ...).
@@ -219,6 +246,14 @@ class MyForm : public QWidget {
   static void writeBox(QSpinBox* box, std::int64_t value);
   int turnBoxMaximum() const;
 
+  // Reads the results of the log just loaded into the widgets.
+  void loadResults();
+  // Shows where playback is in the list and the chart, and the banner and the standings
+  // that belong there.
+  void showResults();
+  void createDocks();
+  void placeStandings();
+
   void setBannerText();
   // Logical pixels the banner takes at the top of the window; 0 without one.
   int bannerHeight() const;
@@ -245,4 +280,16 @@ class MyForm : public QWidget {
   bool picturesChecked_ = false;
   // The turn box's value right after the last turn jump.
   int prev_ = 0;
+
+  // Holds the docks; its central widget marks the table's area, which the panel covers.
+  QMainWindow* dockHost_ = nullptr;
+  QWidget* tableArea_ = nullptr;
+  // Set while placeAll lays the docks out: the table area's resize comes back to it.
+  bool placing_ = false;
+  QDockWidget* chartDock_ = nullptr;
+  std::vector<results::Entry> results_;
+  HandList* handList_ = nullptr;
+  ResultBanner* resultBanner_ = nullptr;
+  StandingsPanel* standings_ = nullptr;
+  ScoreChart* scoreChart_ = nullptr;
 };

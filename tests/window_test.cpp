@@ -8,6 +8,10 @@
 #include "tests/fixture_logs.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QDockWidget>
+#include <QLineSeries>
+#include <QMainWindow>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -46,7 +50,11 @@
 
 #include "app/display_choice.h"
 #include "app/gl_panel.h"
+#include "app/hand_list.h"
 #include "app/my_form.h"
+#include "app/result_banner.h"
+#include "app/score_chart.h"
+#include "app/standings_panel.h"
 #include "app/status_panel.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
@@ -187,6 +195,20 @@ class Window : public testing::Test {
   }
 
   void click() { QTest::mouseClick(form().button1, Qt::LeftButton); }
+
+  // The right edge of the table's area: the docks lie beyond it.
+  int tableRight() { return form().tableArea().right(); }
+  // Closes the hand list and the chart from the View menu and gives the window the
+  // table's designed size: the table then takes the whole window.
+  void closeDocks() {
+    for (const char* name : {"actionHandList", "actionScoreChart"}) {
+      if (form().action(name)->isChecked()) form().action(name)->trigger();
+    }
+    QApplication::processEvents();
+    form().resize(584, menu() + 563);
+    QApplication::processEvents();
+    ASSERT_EQ(form().tableArea(), QRect(0, menu(), form().width(), form().height() - menu()));
+  }
 
   std::ostringstream summary_;
   std::unique_ptr<Subject> subject_;
@@ -361,7 +383,9 @@ TEST_F(Window, ControlsFollowTheDesign) {
   EXPECT_EQ(utf8(form().windowTitle()), "MahJong - log.csv");
   EXPECT_GT(menu(), 0);
   EXPECT_EQ(form().menuBar()->geometry(), QRect(0, 0, form().width(), menu()));
-  EXPECT_EQ(form().size(), QSize(584, menu() + 563));  // the table keeps 876 x 844 design pixels
+  // The table keeps 876 x 844 design pixels; the docks are beside it.
+  EXPECT_EQ(form().tableArea(), QRect(0, menu(), 584, 563));
+  EXPECT_EQ(form().height(), menu() + 563);
   EXPECT_TRUE(form().windowIcon().availableSizes().contains(QSize(32, 32)));
   EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu(), 584, 563));
 
@@ -398,7 +422,9 @@ TEST_F(Window, ControlsFollowTheDesign) {
       const bool onTable = label != form().label7 && label != form().label8 && label != form().label9 &&
                            label != form().label10;
       EXPECT_EQ(label->autoFillBackground(), !onTable);
-      if (!onTable) EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+      if (!onTable) {
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+      }
     }
   }
   EXPECT_EQ(form().label6->palette().color(QPalette::WindowText), QColor(0xB2, 0x22, 0x22));
@@ -433,10 +459,10 @@ TEST_F(Window, ControlsFollowTheDesign) {
   for (std::size_t i = 2; i < std::size(row); ++i) {
     EXPECT_GT(row[i]->x(), row[i - 1]->geometry().right()) << row[i]->objectName().toStdString();
   }
-  EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, top));
+  EXPECT_EQ(form().button1->geometry().topRight(), QPoint(tableRight(), top));
   EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
   EXPECT_EQ(form().label6->pos(), QPoint(fromDesign(9), top + fromDesign(102)));
-  EXPECT_EQ(form().label7->geometry().width(), form().width());
+  EXPECT_EQ(form().label7->geometry().width(), form().tableArea().width());
 
   // Ranges and the playing state the window starts in.
   EXPECT_EQ(form().numericUpDown1->decimals(), 1);
@@ -460,11 +486,15 @@ TEST_F(Window, ControlsFollowTheDesign) {
     if (auto* widget = qobject_cast<QWidget*>(child)) stacking.push_back(widget);
   }
   const QList<QWidget*> backToFront = {
-      form().lumooglPanelControl1, form().label7, form().label1, form().label2, form().label3,
+      form().findChild<QMainWindow*>("dockHost", Qt::FindDirectChildrenOnly), form().lumooglPanelControl1, form().label7, form().label1, form().label2, form().label3,
       form().label4, form().label5, form().button1, form().label6, form().numericUpDown1,
       form().numericUpDown2, form().label8, form().label9, form().label10, form().numericUpDown3,
-      form().menuBar()};
-  EXPECT_EQ(stacking, backToFront);
+      form().resultBanner(), form().standings(), form().menuBar()};
+  EXPECT_EQ(stacking, backToFront) << [&] {
+    std::string names;
+    for (QWidget* w : stacking) names += w->objectName().toStdString() + " ";
+    return names;
+  }();
   QWidget* focus = form().lumooglPanelControl1;
   for (QWidget* next : {static_cast<QWidget*>(form().button1), static_cast<QWidget*>(form().numericUpDown1),
                         static_cast<QWidget*>(form().numericUpDown2), static_cast<QWidget*>(form().numericUpDown3)}) {
@@ -476,6 +506,7 @@ TEST_F(Window, ControlsFollowTheDesign) {
 
 TEST_F(Window, ControlsKeepToTheirAnchorsWhenTheWindowGrows) {
   open(readFile(kTwoHandsPath));
+  closeDocks();
   // Stretched over the panel, the table is the panel: the labels keep to its edges.
   form().action("actionKeepProportions")->setChecked(false);
   const QList<QWidget*> widgets = {form().label1, form().label2, form().label3, form().label4,
@@ -1145,17 +1176,29 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   reference_ = std::make_unique<Subject>(log.path);
   form_ = std::make_unique<MyForm>(*subject_, remembering);
   form().numericUpDown1->setValue(2.5);
-  form().resize(700, 650);
+  form().resize(1100, 650);
+  form().action("actionScoreChart")->trigger();
+  form().action("actionShowAllResults")->trigger();
   form_.reset();
   form_ = std::make_unique<MyForm>(*subject_, remembering);
   EXPECT_EQ(form().timer1->interval(), 2500);
-  EXPECT_EQ(form().size(), QSize(700, 650));
+  EXPECT_EQ(form().size(), QSize(1100, 650));
+  form().show();  // the docks take their saved places when the window is shown
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  EXPECT_FALSE(form().action("actionScoreChart")->isChecked());
+  EXPECT_TRUE(form().action("actionHandList")->isChecked());
+  EXPECT_TRUE(form().handList()->showAll());
   EXPECT_EQ(form().recentFiles(), QStringList{QFileInfo(QString::fromStdString(log.path)).absoluteFilePath()});
   // Without settings, the defaults.
   form_.reset();
   form_ = std::make_unique<MyForm>(*subject_);
   EXPECT_EQ(form().timer1->interval(), 1000);
-  EXPECT_EQ(form().size(), QSize(584, form().menuBar()->sizeHint().height() + 563));
+  EXPECT_EQ(form().tableArea().size(), QSize(584, 563));
+  EXPECT_EQ(form().height(), form().menuBar()->sizeHint().height() + 563);
+  form().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  EXPECT_TRUE(form().action("actionScoreChart")->isChecked());
+  EXPECT_FALSE(form().handList()->showAll());
   QSettings().clear();
 }
 
@@ -1163,6 +1206,7 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
 
 TEST_F(Window, TableKeepsItsProportionsCentredAndTheFontsScaleWithIt) {
   open(readFile(kTwoHandsPath));
+  closeDocks();
   EXPECT_TRUE(form().action("actionKeepProportions")->isChecked());
   form().resize(584 * 2, menu() + 563);  // twice as wide: the table keeps its width, centred
   QApplication::processEvents();
@@ -1234,7 +1278,9 @@ TEST(Program, WindowOptionsAreCheckedBeforeTheWindowOpens) {
     const ProgramRun run = runProgram("", c.arguments);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (c.message) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (c.message) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
   }
 }
 
@@ -1311,9 +1357,10 @@ TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
     const int top = menu() + height;
     EXPECT_EQ(banner->geometry(), QRect(0, menu(), form().width(), height));
     EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, top, 584, 563));
-    EXPECT_EQ(form().size(), QSize(584, 563 + top));
+    EXPECT_EQ(form().tableArea(), QRect(0, top, 584, 563));
+    EXPECT_EQ(form().height(), 563 + top);
     EXPECT_EQ(form().numericUpDown2->pos(), QPoint(fromDesign(46), top + fromDesign(0)));
-    EXPECT_EQ(form().button1->geometry().topRight(), QPoint(form().width() - 1, top));
+    EXPECT_EQ(form().button1->geometry().topRight(), QPoint(tableRight(), top));
     EXPECT_EQ(form().label7->geometry().topLeft(), QPoint(0, top));
     EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
     EXPECT_EQ(utf8(form().label1->text()), "東風東");
@@ -1513,6 +1560,182 @@ TEST(DisplayChoice, ASocketAnswersOnlyWhileSomethingListens) {
   EXPECT_FALSE(unixSocketAnswers(folder.path().toStdString() + "/missing"));
   EXPECT_FALSE(unixSocketAnswers("/" + std::string(200, 'x')));  // longer than a socket address holds
   EXPECT_FALSE(unixSocketAnswers(""));
+}
+
+// The results widgets in the window, on the sample game (six hands: win, win,
+// self-drawn, drawn, double win, self-drawn).
+class WindowResults : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    if (IsSkipped()) return;
+    open(readFile(kSamplePath));
+  }
+  HandList& list() { return *form().handList(); }
+  int rows() { return list().table()->rowCount(); }
+  // Ticks until the window shows a result or reaches the end; false at the end.
+  bool tickToBanner() {
+    while (!form().atEnd()) {
+      form().timer1_Tick();
+      if (form().resultBanner()->isVisible()) return true;
+    }
+    return false;
+  }
+  void doubleClickRow(int row) {
+    QWidget* viewport = list().table()->viewport();
+    const QRect rect = list().table()->visualItemRect(list().table()->item(row, HandList::kWind));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
+  }
+  void clickChartOn(int hand1) {
+    ScoreChart& chart = *form().scoreChart();
+    const QPointF inChart = chart.chart()->mapToPosition(QPointF(hand1, 0), chart.seatSeries(0));
+    QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, chart.mapFromScene(chart.chart()->mapToScene(inChart)));
+  }
+};
+
+TEST_F(WindowResults, DocksSitBesideTheTableWhichKeepsItsSize) {
+  const QRect area = form().tableArea();
+  EXPECT_EQ(area, QRect(0, menu(), 584, 563));
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), area);
+  EXPECT_EQ(form().height(), menu() + 563);
+  for (QDockWidget* dock : {static_cast<QDockWidget*>(form().handList()), form().chartDock()}) {
+    ASSERT_TRUE(dock->isVisible()) << dock->objectName().toStdString();
+    const QRect inForm(dock->mapTo(&form(), QPoint(0, 0)), dock->size());
+    EXPECT_GT(inForm.left(), area.right()) << dock->objectName().toStdString();
+    EXPECT_LE(inForm.right(), form().width() - 1) << dock->objectName().toStdString();
+  }
+  EXPECT_GT(form().chartDock()->y(), form().handList()->y()) << "the chart below the list";
+
+  // Closed from the View menu, the table takes their room; opened again, it gives it back.
+  for (const char* name : {"actionHandList", "actionScoreChart"}) {
+    ASSERT_TRUE(form().action(name)->isChecked()) << name;
+    form().action(name)->trigger();
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(form().handList()->isVisible());
+  EXPECT_EQ(form().tableArea(), QRect(0, menu(), form().width(), 563));
+  EXPECT_EQ(form().lumooglPanelControl1->geometry(), form().tableArea());
+  form().action("actionHandList")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(form().handList()->isVisible());
+  EXPECT_LT(form().tableArea().width(), form().width());
+}
+
+TEST_F(WindowResults, ListHoldsEveryHandAndShowsOnlyWhatPlaybackPassed) {
+  ASSERT_EQ(rows(), 6);
+  EXPECT_EQ(form().results().size(), 6u);
+  EXPECT_TRUE(list().isListed(0));
+  EXPECT_FALSE(list().showsResult(0));
+  EXPECT_FALSE(list().isListed(1));
+  ASSERT_TRUE(tickToBanner());
+  EXPECT_TRUE(list().showsResult(0)) << "the hand's end is passed";
+  EXPECT_FALSE(list().isListed(1));
+
+  // View > Show All Results lists every hand; off again, it keeps them back.
+  form().action("actionShowAllResults")->trigger();
+  EXPECT_TRUE(list().showAll());
+  for (int row = 0; row < rows(); ++row) EXPECT_TRUE(list().showsResult(row)) << row;
+  form().action("actionShowAllResults")->trigger();
+  EXPECT_FALSE(list().showAll());
+  EXPECT_FALSE(list().isListed(3));
+}
+
+struct ResultsJump {
+  const char* name;
+  bool fromChart;
+  int hand;  // 0-based
+};
+void PrintTo(const ResultsJump& jump, std::ostream* out) { *out << jump.name; }
+
+class WindowResultsJump : public WindowResults, public testing::WithParamInterface<ResultsJump> {};
+
+TEST_P(WindowResultsJump, GoesToTheHandsStartAsTheHandBoxDoes) {
+  const ResultsJump& jump = GetParam();
+  form().action("actionShowAllResults")->trigger();
+  if (jump.fromChart) {
+    clickChartOn(jump.hand + 1);
+  } else {
+    doubleClickRow(jump.hand);
+  }
+  reference().setRound(static_cast<std::uint32_t>(jump.hand));
+  EXPECT_EQ(cursor(*subject_), cursor(reference()));
+  expectLabelsMatchReference();
+  EXPECT_FALSE(form().timer1->isActive()) << "a jump pauses";
+  EXPECT_EQ(form().numericUpDown2->value(), jump.hand + 1);
+  EXPECT_EQ(list().currentHand(), jump.hand);
+  EXPECT_EQ(form().scoreChart()->currentHand(), jump.hand);
+  EXPECT_FALSE(form().resultBanner()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, WindowResultsJump,
+                         testing::Values(ResultsJump{"ListToHand4", false, 3}, ResultsJump{"ListToHand1", false, 0},
+                                         ResultsJump{"ChartToHand5", true, 4}, ResultsJump{"ChartToHand2", true, 1}),
+                         [](const testing::TestParamInfo<ResultsJump>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowResults, BannerShowsEachHandsResultFromItsLastStepUntilTheNextHand) {
+  std::vector<std::uint32_t> shown;
+  while (tickToBanner()) {
+    const std::uint32_t hand = form().resultBanner()->shownHand();
+    shown.push_back(hand);
+    EXPECT_EQ(utf8(form().resultBanner()->text()), utf8(resultText(form().results()[hand - 1])));
+    EXPECT_TRUE(form().tableRect().contains(form().resultBanner()->geometry()));
+    EXPECT_EQ(form().scoreChart()->currentHand(), static_cast<int>(hand) - 1);
+    // It stays until the next hand starts.
+    while (!form().atEnd() && subject_->currRound == hand - 1) {
+      EXPECT_TRUE(form().resultBanner()->isVisible());
+      form().timer1_Tick();
+    }
+    EXPECT_FALSE(form().resultBanner()->isVisible()) << "after hand " << hand;
+  }
+  EXPECT_EQ(shown, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_NE(utf8(resultText(form().results()[3])).find("流局"), std::string::npos);
+}
+
+TEST_F(WindowResults, StandingsShowAtTheEndOnly) {
+  EXPECT_FALSE(form().standings()->isVisible());
+  while (!form().atEnd()) form().timer1_Tick();
+  ASSERT_TRUE(form().standings()->isVisible());
+  EXPECT_FALSE(form().resultBanner()->isVisible());
+  EXPECT_TRUE(form().tableRect().contains(form().standings()->geometry()));
+  const auto expected = results::standings(form().results());
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(form().standings()->standings()[row].seat, expected[row].seat);
+    EXPECT_EQ(form().standings()->item(row, StandingsPanel::kScore)->text().toInt(), expected[row].score);
+  }
+  EXPECT_EQ(list().currentHand(), -1);
+  for (int row = 0; row < rows(); ++row) EXPECT_TRUE(list().showsResult(row)) << row;
+  // A step back leaves the end: the last hand's result again, no standings.
+  form().stepBack();
+  EXPECT_FALSE(form().standings()->isVisible());
+  EXPECT_EQ(form().resultBanner()->shownHand(), 6u);
+}
+
+TEST_F(WindowResults, OpenAndReloadReadTheResultsAgain) {
+  QTemporaryDir folder;
+  const QString path = folder.path() + "/game.csv";
+  std::ofstream(path.toStdString(), std::ios::binary) << readFile(kTwoHandsPath);
+  ASSERT_TRUE(form().openLog(path));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(form().scoreChart()->handCount(), 2);
+  std::ofstream(path.toStdString(), std::ios::binary | std::ios::trunc) << readFile(kSamplePath);
+  ASSERT_TRUE(form().reload());
+  EXPECT_EQ(rows(), 6);
+  EXPECT_EQ(form().scoreChart()->handCount(), 6);
+  // A log that cannot be opened leaves the list of the log shown.
+  EXPECT_FALSE(form().openLog(folder.path() + "/missing.csv"));
+  EXPECT_EQ(rows(), 6);
+}
+
+TEST_F(WindowResults, ChartExportNamesTheFileItCannotWrite) {
+  QTemporaryDir folder;
+  EXPECT_TRUE(form().exportChart(folder.path() + "/scores.svg"));
+  EXPECT_TRUE(QFileInfo(folder.path() + "/scores.svg").size() > 0);
+  const QString bad = folder.path() + "/no/such/folder/scores.png";
+  EXPECT_FALSE(form().exportChart(bad));
+  ASSERT_NE(form().noticeBox(), nullptr);
+  EXPECT_TRUE(form().noticeBox()->isVisible());
+  EXPECT_NE(form().noticeBox()->text().indexOf("scores.png"), -1) << utf8(form().noticeBox()->text());
 }
 
 }  // namespace
