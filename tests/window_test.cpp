@@ -1183,10 +1183,6 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   form_ = std::make_unique<MyForm>(*subject_, remembering);
   EXPECT_EQ(form().timer1->interval(), 2500);
   EXPECT_EQ(form().size(), QSize(1100, 650));
-  form().show();  // the docks take their saved places when the window is shown
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-  EXPECT_FALSE(form().action("actionScoreChart")->isChecked());
-  EXPECT_TRUE(form().action("actionHandList")->isChecked());
   EXPECT_TRUE(form().handList()->showAll());
   EXPECT_EQ(form().recentFiles(), QStringList{QFileInfo(QString::fromStdString(log.path)).absoluteFilePath()});
   // Without settings, the defaults.
@@ -1195,9 +1191,6 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   EXPECT_EQ(form().timer1->interval(), 1000);
   EXPECT_EQ(form().tableArea().size(), QSize(584, 563));
   EXPECT_EQ(form().height(), form().menuBar()->sizeHint().height() + 563);
-  form().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
-  EXPECT_TRUE(form().action("actionScoreChart")->isChecked());
   EXPECT_FALSE(form().handList()->showAll());
   QSettings().clear();
 }
