@@ -168,6 +168,12 @@ int renderCommand(int argc, char** argv) {
                         std::to_string(subject.roundCount) + " hands");
   }
 
+  // The hands to paint are read before the OpenGL context is made, so that the memory
+  // each takes at its peak does not add up.
+  if (!options.line) {
+    subject.logs.lineCount(hand - 1, 0);
+    if (hand > 1) subject.logs.lineCount(hand - 2, 0);
+  }
   // Seats hold picture ids looked up as the replay goes: the context and the pictures
   // come before the first step.
   std::unique_ptr<OffscreenContext> offscreen = OffscreenContext::create(options.width, options.height, error);

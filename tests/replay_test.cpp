@@ -283,9 +283,13 @@ TEST(GameLog, AFileChangedAfterLoadingEndsTheLogAtTheFirstHandThatChanged) {
     EXPECT_EQ(log.handCount(), c.hands) << c.what;
     EXPECT_EQ(seen.size(), c.hands) << c.what;
     ASSERT_EQ(findings.size(), c.told ? 1u : 0u) << c.what;
-    if (c.told) EXPECT_NE(findings[0].message.find("changed on disk"), std::string::npos) << c.what;
+    if (c.told) {
+      EXPECT_NE(findings[0].message.find("changed on disk"), std::string::npos) << c.what;
+    }
     // Lines that still read as before replay as before.
-    if (c.hands > 0) EXPECT_EQ(seen[0], "1,a") << c.what;
+    if (c.hands > 0) {
+      EXPECT_EQ(seen[0], "1,a") << c.what;
+    }
   }
   ::unlink(path.c_str());
 }
@@ -779,7 +783,9 @@ TEST_F(SampleGame, TurnStepsGoOneTurnAtATimeThroughEveryHand) {
   while (subject.turnForward()) {
     const auto now = where();
     ASSERT_LT(visited.back(), now);
-    if (std::get<0>(now) == std::get<0>(visited.back())) EXPECT_LE(std::get<1>(now), std::get<1>(visited.back()) + 2);
+    if (std::get<0>(now) == std::get<0>(visited.back())) {
+      EXPECT_LE(std::get<1>(now), std::get<1>(visited.back()) + 2);
+    }
     visited.push_back(now);
     ASSERT_LT(visited.size(), 10000u);
   }
