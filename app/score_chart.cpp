@@ -27,10 +27,12 @@ QValueAxis* axis(QChart* chart, Qt::Orientation orientation) {
 
 }  // namespace
 
-ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
+// The view is made with its chart: a view made without one makes a chart of its own,
+// which setChart would let go of without deleting it.
+ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
   setObjectName("scoreChart");
   setRenderHint(QPainter::Antialiasing);
-  auto* chart = new QChart;
+  QChart* chart = this->chart();
   chart->setTitle("Scores after each hand");
   chart->legend()->setAlignment(Qt::AlignBottom);
   auto* x = new QValueAxis;
@@ -58,7 +60,6 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
   chart->addSeries(marker_);
   marker_->attachAxis(x);
   marker_->attachAxis(y);
-  setChart(chart);
   // The marker is no seat: it stays out of the legend. It is never hidden (that would
   // bring its legend entry back); without a current hand it has no points.
   for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
