@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cmath>
+
+#include "render/texture_app.h"
 
 QRect GlPanel::proportionalRect(const QSize& size) {
   const TableRect table = proportionalTable(size.width(), size.height());
@@ -18,6 +21,20 @@ GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {
   surface.setStencilBufferSize(0);
   setFormat(surface);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+GlPanel::~GlPanel() { releaseTextures(); }
+
+void GlPanel::initializeGL() {
+  // Direct: the context is still there while the signal is handled.
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &GlPanel::releaseTextures, Qt::DirectConnection);
+}
+
+void GlPanel::releaseTextures() {
+  if (context() == nullptr || !TextureApp::texturesAreLoaded()) return;
+  makeCurrent();
+  TextureApp::releaseTextures();
+  doneCurrent();
 }
 
 void GlPanel::paintGL() {

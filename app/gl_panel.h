@@ -12,6 +12,8 @@ class GlPanel : public QOpenGLWidget {
 
  public:
   explicit GlPanel(QWidget* parent = nullptr);
+  // Gives back the table's textures while the panel's context still exists.
+  ~GlPanel() override;
 
   // Draw the table at its design aspect ratio, centred, instead of stretched over the
   // whole panel.
@@ -41,9 +43,14 @@ class GlPanel : public QOpenGLWidget {
   void paint();
 
  protected:
+  void initializeGL() override;
   void paintGL() override;
 
  private:
+  // The table's textures live in this panel's context: they go with it, and the next
+  // paint (in this context or another) loads them again.
+  void releaseTextures();
+
   GlCanvas canvas_;
   bool keepProportions_ = false;
 };

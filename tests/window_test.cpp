@@ -1741,7 +1741,8 @@ int main(int argc, char** argv) {
   [[maybe_unused]] static QApplication* application = nullptr;
   QTemporaryDir pictures;
   if (haveDisplay()) {
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's own context set-up: no shared contexts; each panel's textures go
+    // with its context and the next panel loads them again.
     application = new QApplication(argc, argv);
     // Settings go to a folder of this run, for the program started by the tests too.
     static QTemporaryDir settings;
