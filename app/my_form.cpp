@@ -1151,8 +1151,24 @@ void MyForm::createDocks() {
   chartDock_ = new QDockWidget("Score Chart", dockHost_);
   chartDock_->setObjectName("scoreChartDock");
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, chartDock_);
+  // Qt Charts takes tens of ms to start: a chart shown at start-up is made shortly after
+  // the table's first frame is on screen, not before it.
+  connect(lumooglPanelControl1, &QOpenGLWidget::frameSwapped, this, [this] { firstFrameShown_ = true; },
+          Qt::SingleShotConnection);
   connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (visible) scoreChart();
+    if (!visible) return;
+    if (firstFrameShown_) {
+      scoreChart();
+      return;
+    }
+    connect(
+        lumooglPanelControl1, &QOpenGLWidget::frameSwapped, this,
+        [this] {
+          QTimer::singleShot(kChartDelayMs, this, [this] {
+            if (chartDock_->isVisible()) scoreChart();
+          });
+        },
+        Qt::SingleShotConnection);
   });
 }
 

@@ -292,4 +292,7 @@ class MyForm : public QWidget {
   ResultBanner* resultBanner_ = nullptr;
   StandingsPanel* standings_ = nullptr;
   ScoreChart* scoreChart_ = nullptr;
+  bool firstFrameShown_ = false;
+  // How long after the first frame a chart shown at start-up is made.
+  static constexpr int kChartDelayMs = 100;
 };
