@@ -170,8 +170,11 @@ QIcon windowIcon32() {
   return QIcon(pixmap);
 }
 
+Subject& MyForm::engine() { return *morvane::morvane; }
+
 MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
-    : QWidget(parent), subject_(subject), options_(options) {
+    : QWidget(parent), options_(options) {
+  morvane::morvane = &subject;
   InitializeComponent();
   numericUpDown1->setValue(1.0);
   if (options_.useSettings) loadSettings();
@@ -179,14 +182,14 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
   // The replay starts playing; the position boxes work only while paused.
   numericUpDown2->setEnabled(false);
   numericUpDown3->setEnabled(false);
-  numericUpDown2->setMaximum(toBoxInt(subject_.roundCount));
+  numericUpDown2->setMaximum(toBoxInt(engine().roundCount));
   updateTitle();
-  if (!subject_.fileName().empty() && subject_.loadProblem().empty()) {
-    rememberRecent(QString::fromStdString(subject_.fileName()));
+  if (!engine().fileName().empty() && engine().loadProblem().empty()) {
+    rememberRecent(QString::fromStdString(engine().fileName()));
   }
   loadResults();
   // A log that could not be used replays as an empty one; the window says why.
-  if (!subject_.loadProblem().empty()) showProblem("mahjong-replay: " + subject_.loadProblem());
+  if (!engine().loadProblem().empty()) showProblem("mahjong-replay: " + engine().loadProblem());
   // A position asked for opens paused.
   if (options_.hand != 0 || options_.line != 0) pauseForStep();
 }
@@ -547,7 +550,7 @@ void MyForm::widenPositionBoxes() {
 }
 
 void MyForm::timer1_Tick() {
-  if (subject_.run()) {
+  if (engine().run()) {
     update();
     return;
   }
@@ -589,12 +592,12 @@ void MyForm::NumericUpDown2_ValueChanged() {
   // While playing, and after a step, the box only follows the replay.
   if (timer1->isActive() || following_) return;
   const int hand = numericUpDown2->value() - 1;  // the box counts hands from 1
-  if (hand >= 0 && static_cast<std::uint32_t>(hand) < subject_.roundCount) {
+  if (hand >= 0 && static_cast<std::uint32_t>(hand) < engine().roundCount) {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
-    subject_.setRound(static_cast<std::uint32_t>(hand));
+    engine().setRound(static_cast<std::uint32_t>(hand));
     ended_ = false;
   }
-  numericUpDown3->setMaximum(toBoxInt(subject_.turnCount));
+  numericUpDown3->setMaximum(toBoxInt(engine().turnCount));
   update();
   repaint();
 }
@@ -607,10 +610,10 @@ void MyForm::NumericUpDown3_ValueChanged() {
     // The jump draws between its steps; give it the panel's context.
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
     // At the end the cursor is past the last hand: the turn is one of that hand's.
-    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) {
-      subject_.setRound(subject_.roundCount - 1);
+    if (engine().currRound >= engine().roundCount && engine().roundCount > 0) {
+      engine().setRound(engine().roundCount - 1);
     }
-    subject_.setTurn(static_cast<std::uint32_t>(std::max(turn, 0)));
+    engine().setTurn(static_cast<std::uint32_t>(std::max(turn, 0)));
     ended_ = false;
   }
   update();
@@ -652,7 +655,7 @@ void MyForm::stepForward() {
   bool stepped = false;
   {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
-    stepped = subject_.run();
+    stepped = engine().run();
   }
   if (!stepped) {
     showEnd();
@@ -663,62 +666,62 @@ void MyForm::stepForward() {
 }
 
 void MyForm::stepBack() {
-  navigate([this] { subject_.stepBack(); });
+  navigate([this] { engine().stepBack(); });
 }
 
 void MyForm::turnForward() {
   navigate([this] {
-    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) return;  // nothing after the end
-    subject_.turnForward();
+    if (engine().currRound >= engine().roundCount && engine().roundCount > 0) return;  // nothing after the end
+    engine().turnForward();
   });
-  if (subject_.currRound >= subject_.roundCount) showEnd();
+  if (engine().currRound >= engine().roundCount) showEnd();
 }
 
 void MyForm::turnBack() {
   navigate([this] {
-    if (subject_.currRound >= subject_.roundCount && subject_.roundCount > 0) {
+    if (engine().currRound >= engine().roundCount && engine().roundCount > 0) {
       // From the end: the last turn of the last hand.
-      subject_.setRound(subject_.roundCount - 1);
-      subject_.goToHandEnd();
+      engine().setRound(engine().roundCount - 1);
+      engine().goToHandEnd();
       return;
     }
-    subject_.turnBack();
+    engine().turnBack();
   });
 }
 
 void MyForm::nextHand() {
-  const std::uint32_t hand = shownHand(subject_) + 1;
-  if (hand >= subject_.roundCount) {
+  const std::uint32_t hand = shownHand(engine()) + 1;
+  if (hand >= engine().roundCount) {
     pauseForStep();
     return;
   }
-  navigate([this, hand] { subject_.setRound(hand); });
+  navigate([this, hand] { engine().setRound(hand); });
 }
 
 void MyForm::previousHand() {
-  const std::uint32_t hand = shownHand(subject_);
+  const std::uint32_t hand = shownHand(engine());
   navigate([this, hand] {
-    if (subject_.roundCount == 0) return;
-    subject_.setRound(hand == 0 ? 0 : hand - 1);
+    if (engine().roundCount == 0) return;
+    engine().setRound(hand == 0 ? 0 : hand - 1);
   });
 }
 
 void MyForm::goToHandStart() {
   navigate([this] {
-    if (subject_.roundCount == 0) return;
-    if (subject_.currRound >= subject_.roundCount) {
-      subject_.setRound(subject_.roundCount - 1);
+    if (engine().roundCount == 0) return;
+    if (engine().currRound >= engine().roundCount) {
+      engine().setRound(engine().roundCount - 1);
       return;
     }
-    subject_.goToHandStart();
+    engine().goToHandStart();
   });
 }
 
 void MyForm::goToHandEnd() {
   navigate([this] {
-    if (subject_.roundCount == 0) return;
-    if (subject_.currRound >= subject_.roundCount) subject_.setRound(subject_.roundCount - 1);
-    subject_.goToHandEnd();
+    if (engine().roundCount == 0) return;
+    if (engine().currRound >= engine().roundCount) engine().setRound(engine().roundCount - 1);
+    engine().goToHandEnd();
   });
 }
 
@@ -727,12 +730,12 @@ bool MyForm::goToLine(std::uint64_t line) {
   bool found = false;
   {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
-    found = subject_.goToLine(line);
+    found = engine().goToLine(line);
   }
   if (!found) {
     showNotice(QString("Line %1 of %2 is in no hand.")
                    .arg(line)
-                   .arg(QString::fromStdString(text::printable(subject_.fileName()))));
+                   .arg(QString::fromStdString(text::printable(engine().fileName()))));
     return false;
   }
   ended_ = false;
@@ -756,9 +759,9 @@ void MyForm::resetControls() {
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromUtf8(kInitialLabels[i]));
   following_ = true;
-  numericUpDown2->setMaximum(std::max(1, toBoxInt(subject_.roundCount)));
+  numericUpDown2->setMaximum(std::max(1, toBoxInt(engine().roundCount)));
   numericUpDown2->setValue(1);
-  numericUpDown2->setMaximum(toBoxInt(subject_.roundCount));
+  numericUpDown2->setMaximum(toBoxInt(engine().roundCount));
   numericUpDown3->setMaximum(kInitialTurnMaximum);
   numericUpDown3->setValue(1);
   following_ = false;
@@ -769,7 +772,7 @@ void MyForm::resetControls() {
 
 bool MyForm::openLog(const QString& fileName) {
   const std::string name = QFile::encodeName(fileName).toStdString();
-  const GameLog::LoadResult result = subject_.open(name);
+  const GameLog::LoadResult result = engine().open(name);
   if (!result) {
     // The log shown stays; the banner says why the other could not be used.
     showProblem("mahjong-replay: " + text::printable(result.problem));
@@ -787,15 +790,15 @@ bool MyForm::openLog(const QString& fileName) {
 }
 
 bool MyForm::reload() {
-  const std::uint32_t hand = shownHand(subject_);
-  const bool started = subject_.lastLineNumber() != 0 || ended_;
+  const std::uint32_t hand = shownHand(engine());
+  const bool started = engine().lastLineNumber() != 0 || ended_;
   const bool playing = timer1->isActive();
-  if (subject_.fileName().empty()) return false;
-  if (!openLog(QFile::decodeName(QByteArray::fromStdString(subject_.fileName())))) return false;
+  if (engine().fileName().empty()) return false;
+  if (!openLog(QFile::decodeName(QByteArray::fromStdString(engine().fileName())))) return false;
   // Back to the hand shown, at its start; a log that lost that hand starts over.
-  if (started && hand < subject_.roundCount) {
+  if (started && hand < engine().roundCount) {
     if (playing) button1_Click();
-    navigate([this, hand] { subject_.setRound(hand); });
+    navigate([this, hand] { engine().setRound(hand); });
     if (playing) button1_Click();
   }
   return true;
@@ -833,7 +836,7 @@ void MyForm::rebuildRecentMenu() {
 }
 
 void MyForm::updateTitle() {
-  const std::string& name = subject_.fileName();
+  const std::string& name = engine().fileName();
   if (name.empty()) {
     setWindowTitle("MahJong");
     return;
@@ -845,12 +848,12 @@ void MyForm::updateTitle() {
 void MyForm::applyStartPosition() {
   if (options_.line != 0) {
     goToLine(options_.line);
-  } else if (options_.hand != 0 && options_.hand <= subject_.roundCount) {
+  } else if (options_.hand != 0 && options_.hand <= engine().roundCount) {
     const std::uint32_t hand = options_.hand - 1;
     const std::uint32_t turn = options_.turn;
     navigate([this, hand, turn] {
-      subject_.setRound(hand);
-      if (turn != 0) subject_.setTurn(turn);
+      engine().setRound(hand);
+      if (turn != 0) engine().setTurn(turn);
     });
   }
 }
@@ -1087,12 +1090,12 @@ void MyForm::writeBox(QSpinBox* box, std::int64_t value) {
 
 int MyForm::turnBoxMaximum() const {
   // The turns of the current hand: 1 to its last turn group.
-  const std::uint32_t groups = subject_.logs.turnGroupCount(subject_.currRound);
+  const std::uint32_t groups = engine().logs.turnGroupCount(engine().currRound);
   return std::max(1, toBoxInt(groups) - 1);
 }
 
 void MyForm::update() {
-  const StatusTexts texts = statusTexts(subject_);
+  const StatusTexts texts = statusTexts(engine());
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));
   placeAll();
@@ -1100,12 +1103,12 @@ void MyForm::update() {
   // Past the log's end (a jump can read that far) there is no hand or turn to show:
   // the boxes keep the last position they showed. A value outside a box's range is
   // never written, so it cannot be clamped into a jump nobody asked for.
-  if (subject_.currRound < subject_.roundCount) writeBox(numericUpDown2, static_cast<std::int64_t>(texts.hand));
+  if (engine().currRound < engine().roundCount) writeBox(numericUpDown2, static_cast<std::int64_t>(texts.hand));
   // The write may have jumped (paused, a changed value): the turn is read afresh.
-  if (subject_.currRound < subject_.roundCount) {
+  if (engine().currRound < engine().roundCount) {
     const int maximum = turnBoxMaximum();
     if (maximum > numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
-    writeBox(numericUpDown3, statusTexts(subject_).turn);
+    writeBox(numericUpDown3, statusTexts(engine()).turn);
     if (maximum < numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
   }
   showResults();
@@ -1118,7 +1121,7 @@ void MyForm::lumooglPanelControl1_Paint() {
   // Runs inside the panel's paintGL: its context and its OpenGL canvas are current.
   glInit();
   Player::initTexture();
-  subject_.render();
+  engine().render();
   if (!picturesChecked_) {
     picturesChecked_ = true;
     // The pictures are loaded now: a position asked for can be replayed.
@@ -1184,7 +1187,7 @@ ScoreChart* MyForm::scoreChart() {
 }
 
 void MyForm::loadResults() {
-  results_ = results::readResults(subject_.logs);
+  results_ = results::readResults(engine().logs);
   handList_->setEntries(results_);
   if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
   standings_->showStandings(results_);
@@ -1195,9 +1198,9 @@ void MyForm::loadResults() {
 
 void MyForm::showResults() {
   if (handList_ == nullptr || resultBanner_ == nullptr || standings_ == nullptr) return;
-  const HandProgress p = handProgress(subject_, results_, ended_);
+  const HandProgress p = handProgress(engine(), results_, ended_);
   handList_->setProgress(p.hand, p.ended);
-  if (scoreChart_ != nullptr) scoreChart_->setCurrentHand(p.hand < static_cast<int>(subject_.roundCount) ? p.hand : -1);
+  if (scoreChart_ != nullptr) scoreChart_->setCurrentHand(p.hand < static_cast<int>(engine().roundCount) ? p.hand : -1);
   if (p.ended && !ended_ && p.hand < static_cast<int>(results_.size())) {
     resultBanner_->showResult(results_[static_cast<std::size_t>(p.hand)]);
   } else {
@@ -1225,8 +1228,8 @@ void MyForm::placeStandings() {
 }
 
 void MyForm::goToHand(int hand) {
-  if (hand < 0 || static_cast<std::uint32_t>(hand) >= subject_.roundCount) return;
-  navigate([this, hand] { subject_.setRound(static_cast<std::uint32_t>(hand)); });
+  if (hand < 0 || static_cast<std::uint32_t>(hand) >= engine().roundCount) return;
+  navigate([this, hand] { engine().setRound(static_cast<std::uint32_t>(hand)); });
 }
 
 bool MyForm::exportChart(const QString& path) {

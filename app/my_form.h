@@ -81,9 +81,9 @@ class MyForm : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows `subject`, which must outlive the window; the caller has loaded it and set
-  // morvane::morvane. The window starts playing: the first step comes one interval
-  // after the event loop starts.
+  // Shows `subject`, which must outlive the window, and makes it the process's engine
+  // (morvane::morvane), through which the handlers reach it. The window starts playing:
+  // the first step comes one interval after the event loop starts.
   explicit MyForm(Subject& subject, const FormOptions& options = {}, QWidget* parent = nullptr);
   ~MyForm() override;
   MyForm(const MyForm&) = delete;
@@ -258,7 +258,8 @@ class MyForm : public QWidget {
   // Logical pixels the banner takes at the top of the window; 0 without one.
   int bannerHeight() const;
 
-  Subject& subject_;
+  // The process's one engine, which every handler reaches through morvane::morvane.
+  static Subject& engine();
   FormOptions options_;
   std::vector<Placement> placements_;
   QMenuBar* menuBar_ = nullptr;
