@@ -28,7 +28,8 @@ class Subject {
 
   // Creates the four seats and loads the named log. "Open file error!" on standard
   // error when it cannot be read; the log is then empty and loadProblem() says why.
-  // `sink`, when given, hears the messages instead of standard error, loading included;
+  // `sink`, when given, hears the messages instead of standard error, the loader's too
+  // (the "Open file error!" line itself always goes to standard error);
   // `loaderSink`, when given, hears everything the loader noticed instead (the log
   // check lists even what the log format drops on purpose).
   explicit Subject(const std::string& fileName, MessageSink sink = {}, GameLog::FindingSink loaderSink = {});

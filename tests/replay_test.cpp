@@ -229,14 +229,14 @@ TEST(GameLog, ReportsWhatItDropsWithLineNumbers) {
   EXPECT_EQ(log.lineNumber(0, 1, 0), 1u);
 }
 
-TEST(GameLog, AGigabyteLineIsPassedOverAndTheHandAfterItKept) {
-  // A sparse file: one line of a gigabyte of NUL bytes, then a hand.
-  const std::string path = testing::TempDir() + "/gigabyte-line.csv";
+TEST(GameLog, ALineJustOverTheBoundInAFileIsPassedOverAndTheHandAfterItKept) {
+  // A sparse file: one line of NUL bytes just longer than the bound, then a hand.
+  const std::string path = testing::TempDir() + "/long-line.csv";
   const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   const std::string hand = "\n1,a\nscore\n";
-  const off_t gigabyte = off_t{1} << 30;
-  ASSERT_EQ(::pwrite(fd, hand.data(), hand.size(), gigabyte), static_cast<ssize_t>(hand.size()));
+  const auto justOver = static_cast<off_t>(GameLog::kMaxLineBytes + 1);
+  ASSERT_EQ(::pwrite(fd, hand.data(), hand.size(), justOver), static_cast<ssize_t>(hand.size()));
   ::close(fd);
   std::vector<GameLog::Finding> findings;
   GameLog log;
