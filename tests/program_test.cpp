@@ -186,6 +186,19 @@ TEST_F(Program, MessagesWriteControlBytesAsEscapes) {
   EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
 }
 
+TEST_F(Program, CheckSaysOnceWhatALineReadTwiceBreaks) {
+  // A hand whose first turn line is numbered 2 reads that line twice: once after the
+  // set-up, once in its own turn group.
+  const std::string wind = "\xAD\xB7";
+  const std::string log = write("twice.csv", ",E" + wind + "E,0,0,0\n,0,,,1A,,,,,\n,1,,,1A,,,,,\n,2,,,1A,,,,,\n"
+                                             ",3,,,1A,,,,,\n2,9,x,1A,1A,,,,,\nscore,0,0,0,0\n");
+  const Outcome r = run("--check " + quote(log));
+  EXPECT_EQ(r.status, 1);
+  const std::string finding = log + ":6: action record's seat \"9\" is not 0 to 3; skipped\n";
+  ASSERT_NE(r.out.find(finding), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(finding, r.out.find(finding) + 1), std::string::npos) << r.out;
+}
+
 TEST_F(Program, CheckListsAtMostItsCapAndCountsTheRest) {
   std::string log;
   for (int i = 0; i < 100005; ++i) log += "junk\n";
