@@ -23,7 +23,12 @@ GlPanel::GlPanel(QWidget* parent) : QOpenGLWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-GlPanel::~GlPanel() { releaseTextures(); }
+GlPanel::~GlPanel() {
+  releaseTextures();
+  // The base class destroys the context after this part of the panel is gone: its
+  // signal must find no slot of ours by then.
+  if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
+}
 
 void GlPanel::initializeGL() {
   // Direct: the context is still there while the signal is handled.

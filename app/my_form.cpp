@@ -220,6 +220,8 @@ void MyForm::InitializeComponent() {
   lumooglPanelControl1 = new GlPanel(this);
   lumooglPanelControl1->setObjectName("lumooglPanelControl1");
   connect(lumooglPanelControl1, &GlPanel::paint, this, &MyForm::lumooglPanelControl1_Paint);
+  connect(lumooglPanelControl1, &QOpenGLWidget::frameSwapped, this, [this] { firstFrameShown_ = true; },
+          Qt::SingleShotConnection);
 
   timer1 = new QTimer(this);
   timer1->setObjectName("timer1");
@@ -1156,11 +1158,9 @@ void MyForm::createDocks() {
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, chartDock_);
   // Qt Charts takes tens of ms to start: a chart shown at start-up is made shortly after
   // the table's first frame is on screen, not before it.
-  connect(lumooglPanelControl1, &QOpenGLWidget::frameSwapped, this, [this] { firstFrameShown_ = true; },
-          Qt::SingleShotConnection);
   connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (!visible) return;
-    if (firstFrameShown_) {
+    if (firstFrameShown_ || lumooglPanelControl1 == nullptr) {
       scoreChart();
       return;
     }
