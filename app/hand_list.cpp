@@ -109,7 +109,9 @@ QString changeText(std::int64_t change) {
   return change > 0 ? QString("+%1").arg(change) : QString::number(change);
 }
 
-HandTable::HandTable(QWidget* parent) : QTableWidget(parent) {}
+// The list takes the keyboard only when clicked: at start-up and after Tab the window's
+// keys (Page Up/Down, Home, End) keep moving the replay.
+HandTable::HandTable(QWidget* parent) : QTableWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
 
 bool HandTable::event(QEvent* event) {
   // Claim the list's own keys before the window's shortcuts see them.
