@@ -686,11 +686,7 @@ bool GameLog::addRange(std::uint64_t fileBegin, std::uint64_t lineBefore, std::u
 GameLog::LoadResult GameLog::load(std::string_view bytes, const FindingSink& notice, const std::string& name) {
   Builder builder(*this, notice, name);
   builder.reserve(bytes.size());
-  if (!builder.feed(bytes)) {
-    LoadResult result = builder.finish();
-    clear();
-    return result;
-  }
+  builder.feed(bytes);
   LoadResult result = builder.finish();
   if (!result) clear();
   return result;
