@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
+#include "app/usage_text.h"  // kUsage, made from packaging/usage.txt
 #include "app/window.h"
 #include "render/program_module.h"
 #include "replay/subject.h"
@@ -22,40 +23,6 @@
 #endif
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: mahjong-replay [--hand N [--turn T] | --line L] [--no-settings] [--] [LOG]\n"
-    "       mahjong-replay --script [--utf8] [--] LOG < COMMANDS\n"
-    "       mahjong-replay --summary [--utf8] [--] LOG\n"
-    "       mahjong-replay --render OUT.png|- [--hand N] [--turn T] [--line L] [--size WxH]\n"
-    "                      [--keep-proportions] [--] LOG\n"
-    "       mahjong-replay --check [--] LOG\n"
-    "       mahjong-replay --results [--format tsv|json] [--] LOG\n"
-    "       mahjong-replay --help | --version\n"
-    "\n"
-    "Replays a recorded game of four-player mahjong from its Big5 comma-separated log.\n"
-    "Without LOG the viewer asks for a file name on standard input.\n"
-    "\n"
-    "The viewer's options may come before or after LOG; -- ends them:\n"
-    "  --hand N       open paused at the start of hand N (counted from 1)\n"
-    "  --turn T       with --hand, replay that hand up to turn T (alone: hand 1)\n"
-    "  --line L       open paused at the step that reads line L of LOG (as --check\n"
-    "                 numbers lines)\n"
-    "  --no-settings  start from the defaults and remember nothing (window size and\n"
-    "                 place, step interval, recent files)\n"
-    "\n"
-    "  --script LOG   replay driven by commands on standard input, one per line:\n"
-    "                 step, back, paint, hand N, turn T, line L, state, labels\n"
-    "  --summary LOG  replay the whole log and print only the hand results\n"
-    "  --render OUT.png  paint one position offscreen and write it as a PNG: the first\n"
-    "                 step, or hand N (counted from 1) and then turn T, or the step\n"
-    "                 that reads line L (--line L)\n"
-    "  --check LOG    list what in LOG the viewer cannot apply or will skip, with line\n"
-    "                 numbers; exit status 0 when there is nothing to report\n"
-    "  --results LOG  every hand's result (how it ended, each win, the scores) in UTF-8,\n"
-    "                 as tab-separated rows with a header, or with --format json as JSON\n"
-    "  --help         show this text\n"
-    "  --version      show the program's version\n";
 
 int usageError(const std::string& message) {
   std::cerr << "mahjong-replay: " << message << "\n" << kUsage;
