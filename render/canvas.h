@@ -16,7 +16,7 @@ class Canvas {
   virtual ~Canvas() = default;
 
   // Starts a frame: sets the state the drawing relies on (no depth test, no lighting,
-  // no blending, textures replacing the colour) and clears to white.
+  // no blending, textures replacing the colour, opaque white) and clears to white.
   virtual void clear() = 0;
   // The 2D orthographic view, with a fresh model-view matrix.
   virtual void ortho2D(double left, double right, double bottom, double top) = 0;
@@ -30,6 +30,11 @@ class Canvas {
 
   virtual void setTexturing(bool enabled) = 0;
   virtual void bindTexture(std::uint32_t id) = 0;
+  // The colour the next quads are drawn with, each part 0 to 1: a textured quad is its
+  // picture times this colour, an untextured one is filled with it, and an alpha below 1
+  // lets what lies under the quad show through. Opaque white, the state a frame starts
+  // in, draws pictures exactly as they are.
+  virtual void setColour(double red, double green, double blue, double alpha) = 0;
   // One textured quad, vertices in the order given.
   virtual void quad(const std::array<Vertex, 4>& vertices) = 0;
 
@@ -48,6 +53,7 @@ class NullCanvas final : public Canvas {
   void scale(double) override {}
   void setTexturing(bool) override {}
   void bindTexture(std::uint32_t) override {}
+  void setColour(double, double, double, double) override {}
   void quad(const std::array<Vertex, 4>&) override {}
   bool drawsNothing() const override { return true; }
 };

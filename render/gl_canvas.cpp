@@ -62,6 +62,20 @@ void GlCanvas::setTexturing(bool enabled) {
 
 void GlCanvas::bindTexture(std::uint32_t id) { glBindTexture(GL_TEXTURE_2D, id); }
 
+void GlCanvas::setColour(double red, double green, double blue, double alpha) {
+  // Opaque white keeps the plain state of a frame (pictures replace the colour, no
+  // blending), so a table without cues is drawn exactly as before.
+  const bool plain = red == 1 && green == 1 && blue == 1 && alpha == 1;
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, plain ? GL_REPLACE : GL_MODULATE);
+  if (plain || alpha == 1) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glColor4d(red, green, blue, alpha);
+}
+
 void GlCanvas::quad(const std::array<Vertex, 4>& vertices) {
   glBegin(GL_QUADS);
   for (const Vertex& v : vertices) {

@@ -15,5 +15,6 @@ class GlCanvas final : public Canvas {
   void scale(double factor) override;
   void setTexturing(bool enabled) override;
   void bindTexture(std::uint32_t id) override;
+  void setColour(double red, double green, double blue, double alpha) override;
   void quad(const std::array<Vertex, 4>& vertices) override;
 };

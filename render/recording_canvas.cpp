@@ -23,6 +23,7 @@ double RecordingCanvas::Quad::maxY() const { return extreme(view, py, true); }
 void RecordingCanvas::clear() {
   ++clears;
   m_ = Matrix{};
+  colour_ = {1, 1, 1, 1};
 }
 
 void RecordingCanvas::pushMatrix() { stack_.push_back(m_); }
@@ -64,7 +65,7 @@ void RecordingCanvas::scale(double factor) {
 }
 
 void RecordingCanvas::quad(const std::array<Vertex, 4>& vertices) {
-  Quad q{bound_, textured_, {}, {}};
+  Quad q{bound_, textured_, {}, {}, colour_};
   for (std::size_t i = 0; i < 4; ++i) {
     const Vertex& v = vertices[i];
     q.view[i] = {m_.a * v.x + m_.c * v.y + m_.e, m_.b * v.x + m_.d * v.y + m_.f};

@@ -18,6 +18,7 @@ class RecordingCanvas final : public Canvas {
     bool textured;         // texturing was on
     std::array<Point, 4> view;       // vertices in view coordinates, in drawing order
     std::array<Point, 4> texCoords;  // their texture coordinates
+    std::array<double, 4> colour{1, 1, 1, 1};  // red, green, blue, alpha set at the time
     double minX() const;
     double maxX() const;
     double minY() const;
@@ -33,6 +34,7 @@ class RecordingCanvas final : public Canvas {
   void scale(double factor) override;
   void setTexturing(bool enabled) override { textured_ = enabled; }
   void bindTexture(std::uint32_t id) override { bound_ = id; }
+  void setColour(double red, double green, double blue, double alpha) override { colour_ = {red, green, blue, alpha}; }
   void quad(const std::array<Vertex, 4>& vertices) override;
 
   std::vector<Quad> quads;
@@ -51,4 +53,5 @@ class RecordingCanvas final : public Canvas {
   std::vector<Matrix> stack_;
   std::uint32_t bound_ = 0;
   bool textured_ = false;
+  std::array<double, 4> colour_{1, 1, 1, 1};
 };

@@ -4,9 +4,12 @@
 // picture, a test's recorder, or nothing at all.
 
 #include <array>
+#include <cstdint>
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/table_view.h"
+#include "replay/subject.h"
 
 namespace {
 
@@ -33,21 +36,138 @@ constexpr Quad kWindQuad{{{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}
 constexpr Quad kActionQuad{{{0, 0, 0, 0}, {2, 0, 1, 0}, {2, 2, 1, 1}, {0, 2, 0, 1}}};
 constexpr Quad kActionQuadReversed{{{2, 2, 0, 0}, {0, 2, 1, 0}, {0, 0, 1, 1}, {2, 0, 0, 1}}};
 
-}  // namespace
+// How one seat is drawn: where it sits on screen and what is drawn over it. The plain
+// look of a seat is its own table position with no cues.
+struct SeatLook {
+  int edge = 0;  // 0 bottom, 1 right, 2 top, 3 left
+  bool hideHand = false;
+  bool toAct = false;
+  bool ready = false;
+  bool fadeClaims = false;
+  std::size_t highlight = SIZE_MAX;  // the index in the pile of the discard to tint
+};
 
-void Player::update() {
+SeatLook plainLook(const Player& p) {
+  SeatLook look;
+  look.edge = shownEdge(p.position, 0);
+  return look;
+}
+
+// The cues' colours: red, green, blue, alpha.
+struct Colour {
+  double r, g, b, a;
+};
+constexpr Colour kToActColour{0.13, 0.55, 0.13, 1};
+constexpr Colour kReadyColour{0.85, 0.33, 0.10, 1};
+constexpr Colour kHighlightColour{1.0, 0.78, 0.0, 0.45};
+constexpr Colour kFadedColour{1, 1, 1, 0.35};
+
+// One untextured quad in the seat frame, from (x0, y0) to (x1, y1).
+void fill(Canvas& canvas, Colour colour, double x0, double y0, double x1, double y1) {
+  canvas.setTexturing(false);
+  canvas.setColour(colour.r, colour.g, colour.b, colour.a);
+  canvas.quad(Quad{{{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}}});
+  canvas.setColour(1, 1, 1, 1);
+  canvas.setTexturing(true);
+}
+
+void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
+  canvas.pushMatrix();
+  canvas.bindTexture(id);
+  canvas.quad(reversed ? kTileQuadReversed : kTileQuad);
+  canvas.popMatrix();
+}
+
+void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, Player::PictureId back, bool hide) {
+  for (const Player::PictureId& id : p.hand) {
+    tile(canvas, hide ? back : id, reversed);
+    canvas.translate(1, 0);
+  }
+}
+
+void drawDoor(Canvas& canvas, const Player& p, bool reversed) {
+  canvas.pushMatrix();
+  canvas.translate(10, 10);
+  canvas.scale(2);
+  // Seat-frame x of the next tile's left end: a tile that starts past the view is not drawn.
+  double x = 10;
+  for (const Player::PictureId& id : p.bonus) {
+    if (x >= kViewFarX) break;
+    tile(canvas, id, reversed);
+    canvas.translate(1, 0);
+    x += 2;
+  }
+  canvas.translate(1, 0);
+  x += 2;
+  canvas.scale(1.2);
+  for (const Player::PictureId& id : p.door) {
+    if (id == Player::kNone) {
+      canvas.translate(0.3, 0);
+      x += 0.72;
+    } else {
+      if (x >= kViewFarX) break;
+      tile(canvas, id, reversed);
+      canvas.translate(1, 0);
+      x += 2.4;
+    }
+  }
+  canvas.popMatrix();
+}
+
+void drawAction(Canvas& canvas, Player& p, bool reversed) {
+  canvas.pushMatrix();
+  canvas.translate(22, -8);
+  canvas.scale(3.5);
+  if (p.actionTexId != Player::kNone) {
+    canvas.bindTexture(p.actionTexId);
+    canvas.quad(reversed ? kActionQuadReversed : kActionQuad);
+    p.actionTexId = Player::kNone;
+  }
+  canvas.popMatrix();
+}
+
+void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook& look) {
+  canvas.pushMatrix();
+  canvas.translate(24, 24);
+  canvas.scale(3);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < p.discardTiles.size(); ++i) {
+    const Player::Discard& discard = p.discardTiles[i];
+    if (count == kDiscardsPerRow * kDiscardRowsShown) break;
+    if (discard.taken && !look.fadeClaims) continue;
+    if (discard.taken) {
+      canvas.setColour(kFadedColour.r, kFadedColour.g, kFadedColour.b, kFadedColour.a);
+      tile(canvas, discard.texId, reversed);
+      canvas.setColour(1, 1, 1, 1);
+    } else {
+      tile(canvas, discard.texId, reversed);
+    }
+    if (i == look.highlight && !discard.taken) fill(canvas, kHighlightColour, 0, 0, 1, 2);
+    ++count;
+    if (count % kDiscardsPerRow == 0) {
+      canvas.translate(-8, -2);
+    } else {
+      canvas.translate(1, 0);
+    }
+  }
+  canvas.popMatrix();
+}
+
+void drawSeat(Player& p, const SeatLook& look) {
   Canvas& canvas = currentCanvas();
   if (canvas.drawsNothing()) {
     // Nothing to see, but the one-shot pictures are consumed as by any drawing.
-    drawTileTexId = kNone;
-    actionTexId = kNone;
+    p.drawTileTexId = Player::kNone;
+    p.actionTexId = Player::kNone;
     return;
   }
+  const bool reversed = look.edge == 2;
+  const Player::PictureId back = look.hideHand ? Player::tileTexId.lookup("back") : Player::kNone;
 
   canvas.setTexturing(true);
   canvas.pushMatrix();
   canvas.translate(8, 8);
-  switch (position) {
+  switch (look.edge) {
     case 1:
       canvas.translate(0, -8);
       canvas.rotate(90);
@@ -66,10 +186,13 @@ void Player::update() {
       break;
   }
 
+  // The seat to act: a square the wind marker sits in.
+  if (look.toAct) fill(canvas, kToActColour, 39.5, 31, 44.5, 36);
+
   // The seat's wind marker; never turned, so the top seat's reads upside down.
   canvas.pushMatrix();
   canvas.translate(40.5, 32);
-  canvas.bindTexture(tileTexId.lookup(tiles::windPictureName(wind)));
+  canvas.bindTexture(Player::tileTexId.lookup(tiles::windPictureName(p.wind)));
   canvas.scale(3);
   canvas.quad(kWindQuad);
   canvas.popMatrix();
@@ -78,107 +201,72 @@ void Player::update() {
   canvas.pushMatrix();
   canvas.scale(3.5);
   canvas.translate(3, 0);
-  if (hand.size() <= kHandRoom) {
-    canvas.translate(static_cast<double>(kHandRoom - hand.size()), 0);
-    renderHand();
+  if (p.hand.size() <= kHandRoom) {
+    canvas.translate(static_cast<double>(kHandRoom - p.hand.size()), 0);
+    drawHandTiles(canvas, p, reversed, back, look.hideHand);
   } else {
     // Start at the left end and shrink the row so that it ends where a full hand ends.
     canvas.pushMatrix();
-    canvas.scale(static_cast<double>(kHandRoom) / static_cast<double>(hand.size()));
-    renderHand();
+    canvas.scale(static_cast<double>(kHandRoom) / static_cast<double>(p.hand.size()));
+    drawHandTiles(canvas, p, reversed, back, look.hideHand);
     canvas.popMatrix();
     canvas.translate(static_cast<double>(kHandRoom), 0);
   }
   canvas.translate(1, 0);
-  if (drawTileTexId != kNone) {
-    renderTile(drawTileTexId);
-    drawTileTexId = kNone;
+  if (p.drawTileTexId != Player::kNone) {
+    tile(canvas, look.hideHand ? back : p.drawTileTexId, reversed);
+    p.drawTileTexId = Player::kNone;
   }
   canvas.popMatrix();
 
-  renderDoor();
-  renderAction();
-  renderDiscardTiles();
+  // Declared ready: a strip between the hand row (and the drawn tile) and the bonus row.
+  if (look.ready) fill(canvas, kReadyColour, 10.5, 7.6, 73.5, 8.8);
+
+  drawDoor(canvas, p, reversed);
+  drawAction(canvas, p, reversed);
+  drawDiscards(canvas, p, reversed, look);
 
   canvas.popMatrix();
   canvas.setTexturing(false);
 }
 
+}  // namespace
+
+void Player::update() { drawSeat(*this, plainLook(*this)); }
+
+int bottomPosition(const Subject& subject, const TableView& view) {
+  if (view.bottomSeat < 0 || view.bottomSeat > 3) return 0;
+  const std::int32_t position = subject.players[static_cast<std::size_t>(view.bottomSeat)]->position;
+  return position >= 0 && position <= 3 ? position : 0;
+}
+
+void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
+  const int bottom = bottomPosition(subject, view);
+  // In the order Subject::render draws them, so that what overlaps overlaps the same way.
+  for (int seat = 0; seat < 4; ++seat) {
+    Player& p = *subject.players[static_cast<std::size_t>(seat)];
+    SeatLook look;
+    look.edge = shownEdge(p.position, bottom);
+    look.hideHand = view.hideOtherHands && look.edge != 0;
+    look.toAct = view.seatToAct && facts.seatToAct == seat;
+    look.ready = view.readySeats && facts.ready[static_cast<std::size_t>(seat)];
+    look.fadeClaims = view.fadedClaims;
+    if (view.lastDiscard && facts.lastDiscardSeat == seat && !facts.lastDiscardTaken) {
+      look.highlight = facts.lastDiscardIndex;
+    }
+    drawSeat(p, look);
+  }
+}
+
 void Player::renderHand() {
   Canvas& canvas = currentCanvas();
-  for (const PictureId& id : hand) {
-    renderTile(id);
-    canvas.translate(1, 0);
-  }
+  drawHandTiles(canvas, *this, isReversed(), kNone, false);
 }
 
-void Player::renderTile(const PictureId& id) {
-  Canvas& canvas = currentCanvas();
-  canvas.pushMatrix();
-  canvas.bindTexture(id);
-  canvas.quad(isReversed() ? kTileQuadReversed : kTileQuad);
-  canvas.popMatrix();
-}
+void Player::renderTile(const PictureId& id) { tile(currentCanvas(), id, isReversed()); }
 
-void Player::renderDoor() {
-  Canvas& canvas = currentCanvas();
-  canvas.pushMatrix();
-  canvas.translate(10, 10);
-  canvas.scale(2);
-  // Seat-frame x of the next tile's left end: a tile that starts past the view is not drawn.
-  double x = 10;
-  for (const PictureId& id : bonus) {
-    if (x >= kViewFarX) break;
-    renderTile(id);
-    canvas.translate(1, 0);
-    x += 2;
-  }
-  canvas.translate(1, 0);
-  x += 2;
-  canvas.scale(1.2);
-  for (const PictureId& id : door) {
-    if (id == kNone) {
-      canvas.translate(0.3, 0);
-      x += 0.72;
-    } else {
-      if (x >= kViewFarX) break;
-      renderTile(id);
-      canvas.translate(1, 0);
-      x += 2.4;
-    }
-  }
-  canvas.popMatrix();
-}
+void Player::renderDoor() { drawDoor(currentCanvas(), *this, isReversed()); }
 
-void Player::renderAction() {
-  Canvas& canvas = currentCanvas();
-  canvas.pushMatrix();
-  canvas.translate(22, -8);
-  canvas.scale(3.5);
-  if (actionTexId != kNone) {
-    canvas.bindTexture(actionTexId);
-    canvas.quad(isReversed() ? kActionQuadReversed : kActionQuad);
-    actionTexId = kNone;
-  }
-  canvas.popMatrix();
-}
+void Player::renderAction() { drawAction(currentCanvas(), *this, isReversed()); }
 
-void Player::renderDiscardTiles() {
-  Canvas& canvas = currentCanvas();
-  canvas.pushMatrix();
-  canvas.translate(24, 24);
-  canvas.scale(3);
-  std::size_t count = 0;
-  for (const Discard& discard : discardTiles) {
-    if (count == kDiscardsPerRow * kDiscardRowsShown) break;
-    if (discard.taken) continue;
-    renderTile(discard.texId);
-    ++count;
-    if (count % kDiscardsPerRow == 0) {
-      canvas.translate(-8, -2);
-    } else {
-      canvas.translate(1, 0);
-    }
-  }
-  canvas.popMatrix();
-}
+void Player::renderDiscardTiles() { drawDiscards(currentCanvas(), *this, isReversed(), plainLook(*this)); }
