@@ -2,6 +2,7 @@
 // back, the five action badges and the four wind markers, as RGB PNG files.
 //
 //   make_pictures [--tileset FILE] OUTDIR          write <name>.png for every picture
+//   make_pictures --tileset FILE --out OUTDIR      the same, from any KDE mahjongg tileset
 //   make_pictures --sheet INDIR SHEET.png [--zoom N]  check the 52 pictures of INDIR and
 //                                                    put them on one sheet
 //
@@ -37,6 +38,8 @@ constexpr int kBadge = 128;               // action pictures: 2 x 2 tile widths
 constexpr int kMarker = 64;               // wind markers: 1 x 1
 
 const char* const kDefaultTileset = "/usr/share/kmahjongglib/tilesets/default.svgz";
+// The element of a KDE tileset that holds its tile body, on which the faces are drawn.
+const char* const kTilesetBody = "TILE_1";
 const char* const kFontFamily = "WenQuanYi Micro Hei";
 
 const QColor kFace(0xFB, 0xF7, 0xEA);      // ivory tile face
@@ -143,7 +146,25 @@ void paintWhiteDragonFrame(QPainter& p) {
   p.drawRoundedRect(face.adjusted(14, 18, -14, -18), 2, 2);
 }
 
-QImage tilePicture(QSvgRenderer& svg, const char* element) {
+// The tileset's own tile body, for the tilesets whose faces are drawn for it (a white
+// face on jade, say): its TILE_1 stretched over the picture, white where it is clear.
+// The face goes where the tileset puts it, at the body's top right (the body's edge and
+// shadow are at its left and bottom), scaled as the body is.
+QImage tilePictureOnTilesetBody(QSvgRenderer& svg, const char* element) {
+  QImage image = blank(kTileW, kTileH, Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF body = svg.boundsOnElement(kTilesetBody);
+  const QRectF face = svg.boundsOnElement(element);
+  const double sx = kTileW / body.width();
+  const double sy = kTileH / body.height();
+  svg.render(&p, kTilesetBody, QRectF(0, 0, kTileW, kTileH));
+  svg.render(&p, element, QRectF(kTileW - face.width() * sx, 0, face.width() * sx, face.height() * sy));
+  return image;
+}
+
+QImage tilePicture(QSvgRenderer& svg, const char* element, bool tilesetBody) {
+  if (tilesetBody) return tilePictureOnTilesetBody(svg, element);
   QImage image = blank(kTileW, kTileH, kFace);
   QPainter p(&image);
   paintTileBody(p);
@@ -259,15 +280,30 @@ int makePictures(const QString& tileset, const QString& outDir) {
   checkNames();
   if (!QFileInfo::exists(tileset))
     fail("tileset " + tileset + " not found (Debian package kdegames-mahjongg-data-kf5)");
+  if (!QFileInfo(tileset).isFile()) fail("tileset " + tileset + " is not a file");
   QSvgRenderer svg(tileset);
-  if (!svg.isValid()) fail("cannot read the tileset " + tileset);
+  if (!svg.isValid()) fail("cannot read the tileset " + tileset + ": it is no SVG picture");
+  // The viewer's own pictures keep their own tile body; every other tileset's faces are
+  // drawn on that tileset's body, which they are made for.
+  const bool tilesetBody = QFileInfo(tileset).fileName() != QFileInfo(kDefaultTileset).fileName();
+  // A tileset of another layout (other element ids) is refused, naming what it lacks.
+  QStringList lacking;
   for (const TileFace& face : kFaces)
-    if (!svg.elementExists(face.element))
-      fail(QString("the tileset has no element %1").arg(face.element));
+    if (!svg.elementExists(face.element)) lacking << face.element;
+  if (tilesetBody && !svg.elementExists(kTilesetBody)) lacking << kTilesetBody;
+  if (!lacking.isEmpty()) {
+    const int needed = int(std::size(kFaces)) + (tilesetBody ? 1 : 0);
+    fail(QString("%1 is not a KDE mahjongg tileset of the usual layout: it lacks %2 of the %3 elements "
+                 "needed (%4)")
+             .arg(tileset)
+             .arg(lacking.size())
+             .arg(needed)
+             .arg(lacking.size() > 5 ? (lacking.mid(0, 5).join(", ") + ", ...") : lacking.join(", ")));
+  }
   checkFont();
   if (!QDir().mkpath(outDir)) fail("cannot create " + outDir);
 
-  for (const TileFace& face : kFaces) save(tilePicture(svg, face.element), outDir, face.code);
+  for (const TileFace& face : kFaces) save(tilePicture(svg, face.element, tilesetBody), outDir, face.code);
   for (const Badge& badge : kBadges) save(badgePicture(badge), outDir, badge.name);
   save(backPicture(), outDir, "back");
   for (const Marker& marker : kMarkers) save(markerPicture(marker), outDir, marker.name);
@@ -316,6 +352,7 @@ int makeSheet(const QString& inDir, const QString& sheetPath, int zoom) {
 void usage() {
   std::fprintf(stderr,
                "usage: make_pictures [--tileset FILE] OUTDIR\n"
+               "       make_pictures [--tileset FILE] --out OUTDIR\n"
                "       make_pictures --sheet INDIR SHEET.png [--zoom N]\n");
   std::exit(2);
 }
@@ -352,6 +389,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--tileset" && i + 1 < args.size())
       tileset = QString::fromStdString(args[++i]);
+    else if (args[i] == "--out" && i + 1 < args.size() && outDir.isEmpty())
+      outDir = QString::fromStdString(args[++i]);
     else if (!args[i].empty() && args[i][0] != '-' && outDir.isEmpty())
       outDir = QString::fromStdString(args[i]);
     else
