@@ -22,7 +22,6 @@ namespace {
 
 // Turn numbers are signed 32-bit in the window's turn box; higher ones cannot be shown.
 constexpr std::uint64_t kMaxTurn = 0x7FFFFFFF;
-constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 // The encoding is judged from this much of the start of the file.
 constexpr std::size_t kEncodingSample = 4096;
 
@@ -162,10 +161,10 @@ class GameLog::Builder {
     kAgain,    // hands read again from their place, their lines numbered from `lineBefore`
   };
 
-  Builder(GameLog& log, const FindingSink& notice, std::string name, Mode mode = Mode::kKeep,
+  Builder(GameLog& log, FindingSink notice, std::string name, Mode mode = Mode::kKeep,
           std::uint64_t lineBefore = 0)
-      : log_(log), notice_(notice), name_(std::move(name)), mode_(mode), lineNumber_(lineBefore) {
-    log_.clear();
+      : log_(&log), notice_(std::move(notice)), name_(std::move(name)), mode_(mode), lineNumber_(lineBefore) {
+    log_->clear();
     // A hand read again was judged when the file was first read.
     if (mode == Mode::kAgain) judged_ = true;
   }
@@ -187,6 +186,19 @@ class GameLog::Builder {
     return !stopped_;
   }
 
+  // The log it files into, which may have moved since the last call.
+  void rebind(GameLog& log) { log_ = &log; }
+  const LoadResult& result() const { return result_; }
+  // A followed file that has caught up with the writer: judged on what there is.
+  bool judgeNow() {
+    if (judged_ || sample_.empty()) return true;
+    if (!judge()) return false;
+    const std::string held = std::move(held_);
+    held_.clear();
+    cut(held);
+    return !stopped_;
+  }
+
   LoadResult finish() {
     if (!judged_ && !judge()) return result_;
     if (!held_.empty()) {
@@ -201,17 +213,17 @@ class GameLog::Builder {
       keepCutOff();
     }
     // The unfinished hand belongs to no hand.
-    log_.text_.resize(handText_);
-    log_.groups_.resize(handGroup_);
+    log_->text_.resize(handText_);
+    log_->groups_.resize(handGroup_);
     if (mode_ == Mode::kFind) {
-      std::string().swap(log_.text_);
-      std::vector<Group>().swap(log_.groups_);
+      std::string().swap(log_->text_);
+      std::vector<Group>().swap(log_->groups_);
     }
     return result_;
   }
 
   void reserve(std::uint64_t bytes) {
-    if (mode_ != Mode::kFind) log_.text_.reserve(bytes + bytes / 8 + 64);
+    if (mode_ != Mode::kFind) log_->text_.reserve(bytes + bytes / 8 + 64);
   }
 
  private:
@@ -220,9 +232,9 @@ class GameLog::Builder {
     CutOff cut;
     cut.lastLine = lineNumber_;
     Entry entry{handText_, handFirstNumber_ - 1, {}};
-    for (std::size_t g = handGroup_; g < log_.groups_.size(); ++g) {
-      for (std::uint32_t i = 0; i < log_.groups_[g].lineCount; ++i) {
-        entry = log_.decode(entry.next, entry.number);
+    for (std::size_t g = handGroup_; g < log_->groups_.size(); ++g) {
+      for (std::uint32_t i = 0; i < log_->groups_[g].lineCount; ++i) {
+        entry = log_->decode(entry.next, entry.number);
         if (cut.firstLine == 0) cut.firstLine = entry.number;
         const text::Fields fields = text::splitAll(entry.text, ',');
         if (cut.header.empty() && fields.size() == 5 && text::contains(fields[1], words::kWind)) {
@@ -231,7 +243,7 @@ class GameLog::Builder {
         }
       }
     }
-    if (!workingEmpty()) log_.cutOff_ = std::move(cut);
+    if (!workingEmpty()) log_->cutOff_ = std::move(cut);
   }
 
   bool judge() {
@@ -333,13 +345,13 @@ class GameLog::Builder {
     }
   }
 
-  bool workingEmpty() const { return log_.groups_.size() == handGroup_; }
+  bool workingEmpty() const { return log_->groups_.size() == handGroup_; }
 
   // Appends one line to the working hand, in file order: to its last group when the
   // turn is the same, else as a new group (the turns then out of order when lower).
   void file(std::uint32_t turn, std::string_view line, bool endLine = false) {
-    std::string& text = log_.text_;
-    auto& groups = log_.groups_;
+    std::string& text = log_->text_;
+    auto& groups = log_->groups_;
     const bool sameGroup = !workingEmpty() && groups.back().turn == turn && groups.back().lineCount < 0xFFFFFFFFu;
     if (!sameGroup && groups.size() - handGroup_ >= kMaxTurnChanges && !endLine) {
       if (!capTold_) {
@@ -389,8 +401,8 @@ class GameLog::Builder {
   // Orders the working hand's groups by turn, merging groups of one turn (their lines
   // stay in file order), and cuts off the groups above the end line's turn.
   void sortHand() {
-    std::string& text = log_.text_;
-    auto& groups = log_.groups_;
+    std::string& text = log_->text_;
+    auto& groups = log_->groups_;
     const std::size_t count = groups.size() - handGroup_;
     // The number of each group's first line: its entry counts from the line before it
     // in the file, which after sorting is elsewhere.
@@ -398,7 +410,7 @@ class GameLog::Builder {
     Entry entry{handText_, handFirstNumber_ - 1, {}};
     for (std::size_t k = 0; k < count; ++k) {
       for (std::uint32_t i = 0; i < groups[handGroup_ + k].lineCount; ++i) {
-        entry = log_.decode(entry.next, entry.number);
+        entry = log_->decode(entry.next, entry.number);
         if (i == 0) firstNumbers[k] = entry.number;
       }
     }
@@ -416,7 +428,7 @@ class GameLog::Builder {
       std::uint64_t pos = handText_ + group.begin;
       std::uint64_t number = 0;
       for (std::uint32_t i = 0; i < group.lineCount; ++i) {
-        const Entry line = log_.decode(pos, number);
+        const Entry line = log_->decode(pos, number);
         pos = line.next;
         number = i == 0 ? firstNumbers[k] : line.number;
         if (group.turn > currentTurn_) {
@@ -448,38 +460,40 @@ class GameLog::Builder {
     if (stopped_) return;
     // Most hands are in turn order already and lose nothing: they stay as they are.
     if (!ordered_) sortHand();
-    auto& groups = log_.groups_;
+    auto& groups = log_->groups_;
     // The end line is filed last, in the hand's last turn group.
     assert(groups.size() > handGroup_ && groups.back().lineCount > 0 && "hand closed without its end line");
-    for (std::size_t g = handGroup_; g < groups.size(); ++g) log_.totalLines_ += groups[g].lineCount;
+    for (std::size_t g = handGroup_; g < groups.size(); ++g) log_->totalLines_ += groups[g].lineCount;
     if (mode_ == Mode::kFind) {
-      if (!log_.addRange(rangeBegin_, rangeLineBefore_, foldedHash(), currentTurn_ + 1)) {
+      if (!log_->addRange(rangeBegin_, rangeLineBefore_, foldedHash(), currentTurn_ + 1)) {
         tell(lineNumber_, "hand lies more than 4 GiB of file or lines past the one before; the rest is not read", false);
         stopped_ = true;
         return;
       }
-      log_.rangesEnd_ = consumed_;
+      log_->rangesEnd_ = consumed_;
+      if (!log_->changeFound_) log_->available_ = static_cast<std::uint32_t>(log_->ranges_.size());
       // A huge hand's room is given back; a usual one's is used again.
-      if (log_.text_.capacity() > kKeptRoom) {
-        std::string().swap(log_.text_);
+      if (log_->text_.capacity() > kKeptRoom) {
+        std::string().swap(log_->text_);
         std::vector<Group>().swap(groups);
       } else {
-        log_.text_.clear();
+        log_->text_.clear();
         groups.clear();
       }
     } else {
-      log_.hands_.push_back({static_cast<std::uint32_t>(handGroup_),
+      log_->hands_.push_back({static_cast<std::uint32_t>(handGroup_),
                              static_cast<std::uint32_t>(groups.size() - handGroup_), currentTurn_ + 1, handText_,
                              handFirstNumber_});
       if (mode_ == Mode::kAgain) hashes_.push_back(foldedHash());
     }
+    log_->indexedLines_ = lineNumber_;
     handGroup_ = groups.size();
-    handText_ = log_.text_.size();
+    handText_ = log_->text_.size();
     workingHasText_ = false;
     currentTurn_ = 0;
     ordered_ = true;
     capTold_ = false;
-    if (log_.hands_.size() + log_.ranges_.size() >= 0xFFFFFFFEu || groups.size() >= 0xFFFFFFF0u) {
+    if (log_->hands_.size() + log_->ranges_.size() >= 0xFFFFFFFEu || groups.size() >= 0xFFFFFFF0u) {
       tell(lineNumber_, "log holds more than 4294967280 hands or turn groups; the rest is not read", false);
       stopped_ = true;
     }
@@ -496,8 +510,8 @@ class GameLog::Builder {
   static constexpr std::uint64_t kMaxHandText = std::uint64_t{3} << 30;
   static constexpr std::size_t kKeptRoom = std::size_t{4} << 20;
 
-  GameLog& log_;
-  const FindingSink& notice_;
+  GameLog* log_;  // set again before each use: the log may have moved
+  FindingSink notice_;
   std::string name_;
   Mode mode_;
   LoadResult result_;
@@ -534,6 +548,14 @@ struct GameLog::CachedHand {
   std::uint32_t firstHand = 0;
   std::uint64_t lastUse = 0;
   GameLog log;  // hands firstHand, firstHand + 1, ...
+};
+
+struct GameLog::Reader {
+  std::unique_ptr<Builder> builder;
+  FindingSink notice;
+  bool follow = false;
+  bool regular = false;
+  std::string piece;
 };
 
 GameLog::File::~File() {
@@ -573,6 +595,14 @@ void GameLog::clear() {
   available_ = 0;
   cache_.clear();
   uses_ = 0;
+  reader_.reset();
+  bytesRead_ = 0;
+  indexedLines_ = 0;
+  tail_.clear();
+  opened_ = {};
+  lastRead_ = {};
+  inputProblem_ = {};
+  changeFound_ = false;
 }
 
 const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
@@ -639,6 +669,7 @@ const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) con
   }
   if (same < wanted) {
     available_ = hand + same;
+    changeFound_ = true;
     if (changeSink_) {
       changeSink_({0,
                    "changed on disk; the replay ends before line " + std::to_string(rangeOf(hand + same).lineBefore + 1) +
@@ -708,6 +739,10 @@ GameLog::LoadResult GameLog::load(std::istream& in, const FindingSink& notice, c
 }
 
 GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink& notice) {
+  return loadFile(path, notice, LoadOptions{});
+}
+
+GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink& notice, LoadOptions options) {
   clear();
   auto unreadable = [&](int error) {
     clear();
@@ -734,46 +769,196 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
   }
   // A regular file can be read again: only the places of its hands are kept.
   const bool regular = S_ISREG(info.st_mode);
-  Builder builder(*this, notice, path, regular ? Builder::Mode::kFind : Builder::Mode::kKeep);
-  if (regular) builder.reserve(static_cast<std::uint64_t>(info.st_size));
-  std::string piece(kReadPiece, '\0');
-  std::uint64_t total = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return unreadable(error);
-    }
-    if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
-    // (The fd stays open for a regular file: its hands are read again from it.)
-    if (!builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)))) break;
+  auto reader = std::make_unique<Reader>();
+  // (Making the builder clears the log.)
+  reader->builder = std::make_unique<Builder>(*this, notice, path, regular ? Builder::Mode::kFind : Builder::Mode::kKeep);
+  reader->notice = notice;
+  reader->follow = options.follow;
+  reader->regular = regular;
+  // A followed pipe is read without waiting: no bytes yet is not the end.
+  if (!regular && options.follow) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  file_ = File(fd);
+  path_ = path;
+  opened_ = stateOf(info);
+  lastRead_ = opened_;
+  if (regular) {
+    fileBacked_ = true;
+    changeSink_ = notice;
   }
+  reader_ = std::move(reader);
+  while (reader_ && handCount() < options.hands) {
+    bool any = false;
+    readPiece(kReadPiece, any);
+    if (!any) break;
+  }
+  if (!inputProblem_) {
+    const LoadResult problem = inputProblem_;
+    clear();
+    return problem;
+  }
+  return {};
+}
+
+void GameLog::readPiece(std::uint64_t budget, bool& any) {
+  Reader& r = *reader_;
+  r.builder->rebind(*this);
+  if (changeFound_) {
+    // The file no longer holds what was read: nothing after it is taken in.
+    stopReading();
+    return;
+  }
+  if (r.piece.empty()) r.piece.resize(kReadPiece);
+  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(budget, 1, kReadPiece));
+  ssize_t n = 0;
+  do {
+    n = r.regular ? ::pread(file_.fd(), r.piece.data(), want, static_cast<off_t>(bytesRead_))
+                  : ::read(file_.fd(), r.piece.data(), want);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = -2;  // a followed pipe with nothing yet
+  if (n == -1) {
+    inputProblem_ = {LoadResult::Status::kUnreadable, path_ + ": " + std::strerror(errno)};
+    stopReading();
+    return;
+  }
+  // A followed regular file at its end, or a followed pipe with nothing to read now:
+  // judged on what there is, so that a short log's hands are taken in.
+  if ((n == 0 && r.follow && r.regular) || n == -2) {
+    if (!r.builder->judgeNow()) {
+      inputProblem_ = r.builder->result();
+      stopReading();
+    }
+    return;
+  }
+  if (n == 0) {
+    stopReading();
+    return;
+  }
+  any = true;
+  const auto got = static_cast<std::size_t>(n);
+  bytesRead_ += got;
+  if (r.regular) {
+    const std::string_view bytes(r.piece.data(), got);
+    if (got >= kTailBytes) {
+      tail_.assign(bytes.substr(got - kTailBytes));
+    } else {
+      tail_.append(bytes);
+      if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+    }
+    struct stat info {};
+    if (::fstat(file_.fd(), &info) == 0) lastRead_ = stateOf(info);
+  }
+  if (!r.builder->feed(std::string_view(r.piece.data(), got))) {
+    inputProblem_ = r.builder->result();
+    stopReading();
+  }
+}
+
+void GameLog::stopReading() {
+  if (!reader_) return;
+  Reader& r = *reader_;
+  r.builder->rebind(*this);
   // A file cut shorter while it was read may have had new bytes written over the old
   // ones: say so. Bytes appended meanwhile are simply read.
   struct stat after {};
-  if (S_ISREG(info.st_mode) && ::fstat(fd, &after) == 0 && static_cast<std::uint64_t>(after.st_size) < total &&
-      notice) {
-    notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
+  if (r.regular && !changeFound_ && ::fstat(file_.fd(), &after) == 0 &&
+      static_cast<std::uint64_t>(after.st_size) < bytesRead_ && r.notice) {
+    r.notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
   }
-  LoadResult result = builder.finish();
-  if (!result) {
-    ::close(fd);
-    clear();
-    return result;
+  const LoadResult result = r.builder->finish();
+  if (!result && inputProblem_) inputProblem_ = result;
+  // A pipe is read once; a regular file stays open to read hands again.
+  if (!r.regular) file_ = File();
+  const std::unique_ptr<Reader> done = std::move(reader_);
+}
+
+bool GameLog::indexMore(std::uint64_t budget) {
+  bool any = false;
+  std::uint64_t before = bytesRead_;
+  while (reader_) {
+    bool read = false;
+    readPiece(budget - std::min(budget, bytesRead_ - before), read);
+    if (!read) break;
+    any = true;
+    if (bytesRead_ - before >= budget) break;
   }
-  if (regular) {
-    fileBacked_ = true;
-    file_ = File(fd);
-    path_ = path;
-    changeSink_ = notice;
-    available_ = static_cast<std::uint32_t>(ranges_.size());
-  } else {
-    ::close(fd);
+  return any;
+}
+
+bool GameLog::ensureHands(std::uint32_t hands) {
+  while (handCount() < hands && indexMore(kReadPiece)) {
   }
-  return result;
+  return handCount() >= hands;
+}
+
+void GameLog::indexAll() {
+  while (indexMore(std::uint64_t{1} << 62)) {
+  }
+}
+
+void GameLog::finishInput() {
+  if (!reader_) return;
+  indexAll();
+  stopReading();
+}
+
+bool GameLog::following() const { return reader_ != nullptr && reader_->follow; }
+
+GameLog::FileState GameLog::stateOf(const struct stat& info) {
+  FileState state;
+  state.size = static_cast<std::uint64_t>(info.st_size);
+  state.inode = static_cast<std::uint64_t>(info.st_ino);
+  state.device = static_cast<std::uint64_t>(info.st_dev);
+  state.mtimeNs = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  return state;
+}
+
+GameLog::FileState GameLog::fileState() const {
+  if (!fileBacked_) return {};
+  FileState state = lastRead_;
+  state.end = bytesRead_;
+  state.tailHash = std::hash<std::string_view>{}(tail_);
+  return state;
+}
+
+GameLog::Change GameLog::checkFile() const { return checkFile(fileState()); }
+
+GameLog::Change GameLog::checkFile(const FileState& since) const {
+  if (!fileBacked_) return Change::kUnchanged;
+  struct stat byName {};
+  if (::stat(path_.c_str(), &byName) != 0) return errno == ENOENT || errno == ENOTDIR ? Change::kDeleted : Change::kReplaced;
+  if (static_cast<std::uint64_t>(byName.st_ino) != since.inode || static_cast<std::uint64_t>(byName.st_dev) != since.device) {
+    return Change::kReplaced;
+  }
+  struct stat open {};
+  if (::fstat(file_.fd(), &open) != 0) return Change::kDeleted;
+  const FileState now = stateOf(open);
+  if (now.size < since.end || now.size < since.size) return Change::kTruncated;
+  if (now.size == since.size && now.mtimeNs == since.mtimeNs) return Change::kUnchanged;
+  // Written to: the bytes before the old end must still be what was read.
+  const std::uint64_t length = std::min(since.end, kTailBytes);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::uint64_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(file_.fd(), bytes.data() + got, static_cast<std::size_t>(length - got),
+                              static_cast<off_t>(since.end - length + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Change::kRewritten;
+    got += static_cast<std::uint64_t>(n);
+  }
+  if (std::hash<std::string_view>{}(bytes) != since.tailHash) return Change::kRewritten;
+  return now.size > since.end ? Change::kAppended : Change::kUnchanged;
+}
+
+const char* GameLog::describe(Change change) {
+  switch (change) {
+    case Change::kUnchanged: return "unchanged";
+    case Change::kAppended: return "appended to";
+    case Change::kRewritten: return "rewritten";
+    case Change::kTruncated: return "truncated";
+    case Change::kReplaced: return "replaced";
+    case Change::kDeleted: return "deleted";
+  }
+  return "changed";
 }
 
 GameLog::Entry GameLog::decode(std::uint64_t pos, std::uint64_t previousNumber) const {

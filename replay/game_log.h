@@ -11,6 +11,24 @@
 // line number is from the line before it (one byte for a line that follows directly);
 // a turn group costs 12 bytes. Lines that fit no kind, and lines longer than
 // kMaxLineBytes, are not stored.
+//
+// Indexing on demand. loadFile can stop once it has found a few hands (LoadOptions::hands)
+// and keep the file open: indexMore, ensureHands and indexAll then read on from where it
+// stopped, a piece at a time, and handCount() grows as hands are found. A hand is taken
+// in only when its end line (and that line's line end) has been read: an open hand, and
+// a line still without its line end, wait across calls. The input is over when the end
+// of the file is reached, unless the log is followed (LoadOptions::follow): then the end
+// is only the end of what has been written so far, later calls take in what is appended,
+// and finishInput() says the input is over (a last line without a line end then counts
+// as a line, as it does at the end of a file that is not followed). A typical window:
+//
+//   log.loadFile(path, sink, {1, false});      // the first hand, at once
+//   every few milliseconds: log.indexMore(4 << 20); handCount() for the hand box;
+//   stop when log.atEnd().
+//
+// Every query below answers for what is indexed so far; cutOff() only once atEnd().
+// The in-memory and stream loads, and loadFile without options, index the whole log.
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <deque>
@@ -30,6 +48,8 @@ class GameLog {
   // hundred times) keeps only the lines that continue its last turn group, and its end
   // line; the others are passed over with one message.
   static constexpr std::uint32_t kMaxTurnChanges = std::uint32_t{1} << 20;
+  // The file is read this much at a time.
+  static constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
   // Something the loader noticed about a line: its 1-based line number and a message.
   struct Finding {
@@ -67,6 +87,75 @@ class GameLog {
   // The same for a file: a regular file or a pipe, opened and read once. Directories,
   // devices and files that cannot be opened or read are refused.
   LoadResult loadFile(const std::string& path, const FindingSink& notice = {});
+
+  // How far loadFile reads before it returns, and whether the file is followed.
+  static constexpr std::uint32_t kAllHands = UINT32_MAX;
+  struct LoadOptions {
+    // Read until this many hands are known, or to the end of what is there. The
+    // encoding is judged first, from the first 4 kB (or all there is when followed).
+    std::uint32_t hands = kAllHands;
+    // The end of the file is not the end of the log: what is appended later is taken
+    // in by the calls below, until finishInput().
+    bool follow = false;
+  };
+  LoadResult loadFile(const std::string& path, const FindingSink& notice, LoadOptions options);
+
+  // Reads on by at most about `budget` bytes (at least one piece when there is one) and
+  // files what it read. True when it read bytes; false when there was nothing to read
+  // now (the input is over, or a followed file has no new bytes yet). New hands show in
+  // handCount(). Findings go to the sink given to loadFile, as they are found.
+  bool indexMore(std::uint64_t budget = kReadPiece);
+  // Reads on until at least `hands` hands are known or there is nothing more to read
+  // now; true when they are known.
+  bool ensureHands(std::uint32_t hands);
+  // Reads everything there is now. Not followed, the input is then over.
+  void indexAll();
+  // The input is over: reads what there is, takes a last line without a line end as a
+  // line, drops the open hand (cutOff() names it) and lets go of a pipe.
+  void finishInput();
+  // No more can come: the whole log is indexed (always true for the in-memory loads).
+  bool atEnd() const { return reader_ == nullptr; }
+  // Whether the log is followed; stop following with finishInput().
+  bool following() const;
+  // Bytes read from the input so far: the hands, the open hand and a partial line.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+  // The file line of the end line of the last hand taken in (0 before any): every line
+  // up to it has been filed.
+  std::uint64_t indexedLines() const { return indexedLines_; }
+  // The descriptor being read while the input is not over (-1 after): a followed pipe
+  // is polled on it.
+  int inputDescriptor() const { return reader_ ? file_.fd() : -1; }
+  // Why reading stopped when the input turned out unusable after loadFile returned (a
+  // followed file whose first bytes were judged later, or a read error): kLoaded else.
+  const LoadResult& inputProblem() const { return inputProblem_; }
+
+  // What the open file was when it had been read this far: to tell an append from a
+  // rewrite. `tailHash` hashes the last kTailBytes (or fewer) before `end`.
+  static constexpr std::uint64_t kTailBytes = std::uint64_t{64} << 10;
+  struct FileState {
+    std::uint64_t size = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    std::int64_t mtimeNs = 0;
+    std::uint64_t end = 0;  // bytes read
+    std::uint64_t tailHash = 0;
+    bool operator==(const FileState&) const = default;
+  };
+  enum class Change {
+    kUnchanged,  // the same bytes (a touch, or no change at all)
+    kAppended,   // grown, the bytes read still as they were
+    kRewritten,  // the bytes read are no longer what they were
+    kTruncated,  // shorter than what was read
+    kReplaced,   // the name now names another file (moved over, or made anew)
+    kDeleted,    // the name names nothing
+  };
+  // The state of a regular file as read so far; all zero for a pipe or bytes in memory.
+  FileState fileState() const;
+  // Compares the file under its name, and the open descriptor, with `since` (by
+  // default what was read so far). A pipe or bytes in memory: always kUnchanged.
+  Change checkFile() const;
+  Change checkFile(const FileState& since) const;
+  static const char* describe(Change change);
 
   std::uint32_t handCount() const {
     return fileBacked_ ? available_ : static_cast<std::uint32_t>(hands_.size());
@@ -164,6 +253,8 @@ class GameLog {
     int fd_ = -1;
   };
   class Builder;
+  // The input still being read: the builder with its open hand and partial line.
+  struct Reader;
   // Tests reach the stored state through it, to break an invariant on purpose.
   friend struct GameLogProbe;
 
@@ -208,4 +299,19 @@ class GameLog {
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
   mutable Cursor cursor_;
+  // Reading on demand; null once the input is over.
+  std::unique_ptr<Reader> reader_;
+  std::uint64_t bytesRead_ = 0;
+  std::uint64_t indexedLines_ = 0;
+  // The last bytes read, up to kTailBytes, for the change check.
+  std::string tail_;
+  FileState opened_{};  // the file's identity when it was opened
+  LoadResult inputProblem_;
+  // A hand read again no longer matches: no hand after it is taken in.
+  mutable bool changeFound_ = false;
+
+  FileState lastRead_{};  // size and time when bytes were read last
+  void readPiece(std::uint64_t budget, bool& any);
+  void stopReading();
+  static FileState stateOf(const struct stat& info);
 };

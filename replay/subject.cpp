@@ -28,10 +28,20 @@ std::string padded(std::int64_t value, std::size_t width) {
 
 }  // namespace
 
-Subject::Subject(const std::string& fileName, MessageSink sink, GameLog::FindingSink loaderSink)
-    : fileName_(fileName), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
+namespace {
+GameLog::LoadOptions loadOptions(Subject::Indexing indexing) {
+  GameLog::LoadOptions options;
+  if (indexing != Subject::Indexing::kWhole) options.hands = 1;
+  options.follow = indexing == Subject::Indexing::kFollow;
+  return options;
+}
+}  // namespace
+
+Subject::Subject(const std::string& fileName, MessageSink sink, GameLog::FindingSink loaderSink, Indexing indexing)
+    : fileName_(fileName), indexing_(indexing), summaryOut_(&std::cout), messageSink_(std::move(sink)) {
   createPlayers();
-  const GameLog::LoadResult result = logs.loadFile(fileName, loaderSink ? loaderSink : loaderNotice());
+  const GameLog::LoadResult result =
+      logs.loadFile(fileName, loaderSink ? loaderSink : loaderNotice(), loadOptions(indexing));
   if (result.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!" << std::endl;
   loadProblem_ = text::printable(result.problem);
   loadStatus_ = result.status;
@@ -50,16 +60,63 @@ Subject::Subject(std::string name, std::string bytes, MessageSink sink)
 GameLog::FindingSink Subject::loaderNotice() {
   return [this](const GameLog::Finding& finding) {
     if (!finding.definedDrop) {
+      // Indexed on demand, a finding comes in the middle of a replay: the line read
+      // last is the replay's again afterwards.
+      const auto kept = std::make_tuple(lastLineNumber_, lastLineFromLog_);
       lastLineNumber_ = finding.line;
       lastLineFromLog_ = false;
       report(finding.message);
+      std::tie(lastLineNumber_, lastLineFromLog_) = kept;
     }
   };
 }
 
-Subject& Subject::getInstance(const std::string& fileName) {
-  static Subject subject(fileName);
+Subject& Subject::getInstance(const std::string& fileName, Indexing indexing) {
+  static Subject subject(fileName, {}, {}, indexing);
   return subject;
+}
+
+void Subject::syncHands() {
+  // Only grows: a hand found changed on disk ends the replay by reading as empty.
+  const std::uint32_t known = logs.handCount();
+  if (known <= roundCount) return;
+  // The last hand's steps may run into the hand after it.
+  if (roundCount > 0 && roundCount - 1 < stepCounts_.size()) stepCounts_[roundCount - 1] = kUnknown;
+  const bool first = roundCount == 0;
+  roundCount = known;
+  if (first && stepHand_ == kNoHand && currRound == 0) turnCount = logs.turnGroupCount(0);
+}
+
+bool Subject::takeInHand() {
+  if (logs.atEnd()) return false;
+  const std::uint32_t before = roundCount;
+  logs.ensureHands(roundCount + 1);
+  syncHands();
+  return roundCount > before;
+}
+
+std::uint32_t Subject::takeInMore(std::uint64_t budget) {
+  logs.indexMore(budget);
+  syncHands();
+  return roundCount;
+}
+
+bool Subject::ensureHand(std::uint32_t n) {
+  if (n >= roundCount && !logs.atEnd()) {
+    logs.ensureHands(n + 1);
+    syncHands();
+  }
+  return n < roundCount;
+}
+
+void Subject::indexAll() {
+  logs.indexAll();
+  syncHands();
+}
+
+void Subject::finishInput() {
+  logs.finishInput();
+  syncHands();
 }
 
 void Subject::createPlayers() {
@@ -124,7 +181,8 @@ void Subject::checkCodes(const Record& record, bool seatLine) const {
 }
 
 Subject::Record Subject::parseNextLog() {
-  while (currRound < roundCount) {
+  // Past the hands indexed so far, the log is read on by a hand.
+  while (currRound < roundCount || (currRound == roundCount && takeInHand())) {
     if (currTurn >= logs.turnGroupCount(currRound)) {
       ++currRound;
       currTurn = 0;
@@ -339,7 +397,8 @@ std::optional<Subject::Scores> Subject::handScores(std::uint32_t g) {
 
 std::uint32_t Subject::scoringHandBefore(std::uint32_t n) {
   if (n == 0 || n > roundCount) return kNoHand;
-  if (scoringHands_.size() != roundCount) scoringHands_.assign(roundCount, kUnknown);
+  // Hands are only ever added: what is known of the earlier ones stays true.
+  if (scoringHands_.size() != roundCount) scoringHands_.resize(roundCount, kUnknown);
   // Walk back over the hands that end without a score (drawn hands) to the nearest one
   // known or scoring, then note the answer for every hand passed.
   std::uint32_t g = n;
@@ -380,7 +439,7 @@ void Subject::enterHand(std::uint32_t n, bool deltas) {
 }
 
 void Subject::setRound(std::uint32_t n) {
-  if (n >= roundCount) return;
+  if (!ensureHand(n)) return;
   enterHand(n, false);
   run();
 }
@@ -476,15 +535,18 @@ auto Subject::onScratch(F&& f) {
 }
 
 std::uint32_t Subject::stepCount(std::uint32_t h) {
-  if (stepCounts_.size() != roundCount) stepCounts_.assign(roundCount, kUnknown);
+  if (stepCounts_.size() != roundCount) stepCounts_.resize(roundCount, kUnknown);
   if (stepCounts_[h] != kUnknown) return stepCounts_[h];
-  stepCounts_[h] = onScratch([&] {
-    std::uint32_t steps = 0;
+  const std::uint32_t steps = onScratch([&] {
+    std::uint32_t count = 0;
     enterHand(h, false);
-    while (run() && stepHand_ == h) ++steps;
-    return steps;
+    while (run() && stepHand_ == h) ++count;
+    return count;
   });
-  return stepCounts_[h];
+  // (Counting may have taken in more hands.)
+  if (stepCounts_.size() != roundCount) stepCounts_.resize(roundCount, kUnknown);
+  stepCounts_[h] = steps;
+  return steps;
 }
 
 std::optional<Subject::Position> Subject::findLine(std::uint32_t h, std::uint64_t line) {
@@ -527,6 +589,9 @@ bool Subject::stepBack() {
 }
 
 bool Subject::goToLine(std::uint64_t line) {
+  // Every hand that may hold the line is indexed first.
+  while (line != 0 && logs.indexedLines() < line && takeInHand()) {
+  }
   if (line == 0 || roundCount == 0) return false;
   // Hands lie in file order: the line belongs to the last hand that starts at or before
   // it, or (when that hand's lines were sorted by turn) the one after.
@@ -558,7 +623,7 @@ bool Subject::turnForward() {
     turnJump(hand, static_cast<std::uint32_t>(t));
     return true;
   }
-  if (hand + 1 < roundCount) {
+  if (ensureHand(hand + 1)) {
     replayTo({hand + 1, 1, false});
     return true;
   }
@@ -644,7 +709,7 @@ GameLog::LoadResult Subject::open(const std::string& fileName) {
   const auto lastLine = std::make_tuple(lastLineNumber_, lastLineStart_, lastLineFromLog_);
   fileName_ = fileName;
   GameLog fresh;
-  GameLog::LoadResult result = fresh.loadFile(fileName, loaderNotice());
+  GameLog::LoadResult result = fresh.loadFile(fileName, loaderNotice(), loadOptions(indexing_));
   result.problem = text::printable(result.problem);
   if (!result) {
     if (result.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!" << std::endl;
@@ -657,6 +722,26 @@ GameLog::LoadResult Subject::open(const std::string& fileName) {
   loadStatus_ = result.status;
   resetReplay();
   finishLoading();
+  return result;
+}
+
+GameLog::LoadResult Subject::reload(bool& samePlace) {
+  samePlace = false;
+  const Position was = position();
+  const bool started = stepHand_ != kNoHand;
+  const std::uint64_t line = lastLineNumber();
+  GameLog::LoadResult result = open(fileName_);
+  if (!result || !started || roundCount == 0) return result;
+  auto same = [&](const Position& p) { return !(p < was) && !(was < p); };
+  if (line != 0 && goToLine(line) && same(position())) {
+    samePlace = true;
+    return result;
+  }
+  // Else the latest step of the log as it is now that is not past the old one.
+  ensureHand(was.hand);
+  const std::uint32_t hand = std::min(was.hand, roundCount - 1);
+  const std::uint32_t steps = std::max<std::uint32_t>(stepCount(hand), 1);
+  replayTo({hand, hand == was.hand ? std::clamp<std::uint32_t>(was.step, 1, steps) : steps, false});
   return result;
 }
 

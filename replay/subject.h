@@ -32,14 +32,54 @@ class Subject {
   // (the "Open file error!" line itself always goes to standard error);
   // `loaderSink`, when given, hears everything the loader noticed instead (the log
   // check lists even what the log format drops on purpose).
-  explicit Subject(const std::string& fileName, MessageSink sink = {}, GameLog::FindingSink loaderSink = {});
+  // How much of a log file is indexed when it is opened.
+  enum class Indexing {
+    kWhole,     // all of it, before the constructor returns
+    kOnDemand,  // the first hand; the rest as the replay reaches it, or takeInMore()
+    kFollow,    // on demand, and what is appended to the file later is taken in too
+  };
+  explicit Subject(const std::string& fileName, MessageSink sink = {}, GameLog::FindingSink loaderSink = {},
+                   Indexing indexing = Indexing::kWhole);
   // Loads a log from bytes in memory; `name` is what messages call the file.
   Subject(std::string name, std::string bytes, MessageSink sink = {});
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
 
   // The process's one engine; the first call loads the file, later ones ignore it.
-  static Subject& getInstance(const std::string& fileName);
+  static Subject& getInstance(const std::string& fileName, Indexing indexing = Indexing::kWhole);
+
+  // Indexing on demand (a log opened kOnDemand or kFollow; with kWhole these find
+  // nothing more to do). roundCount is the hands known so far and only grows. Every
+  // move (run, setRound, goToLine, turnForward, ...) reads on as far as it needs by
+  // itself: a hand jump past what is indexed waits only for the hands up to it. A
+  // window indexes the rest a budget at a time from a timer, without blocking:
+  //
+  //   while (!logComplete()) { takeInMore(4 << 20); hand box maximum = roundCount; }
+  //
+  // Reads on by about `budget` bytes; the hand count after it.
+  std::uint32_t takeInMore(std::uint64_t budget = GameLog::kReadPiece);
+  // Reads on until hand n (0-based) is known, if the log holds it; true when it is.
+  bool ensureHand(std::uint32_t n);
+  // Everything there is now (of a followed log: what has been written so far).
+  void indexAll();
+  // A followed log's input is over (the idle end): a last line without its line end is
+  // taken as a line, and an open hand is dropped.
+  void finishInput();
+  // Nothing more can come: the whole log is indexed and not followed.
+  bool logComplete() const { return logs.atEnd(); }
+  // The last run() found nothing more to read (the window shows "End" for this when
+  // logComplete()). Following, it means: the end of what has been written so far; the
+  // next run() after takeInMore() found a new hand goes on into it.
+  bool usedUp() const { return usedUp_; }
+  bool waitingForMore() const { return usedUp_ && !logs.atEnd(); }
+  // Whether the file was replaced or rewritten since it was read (File > Reload): see
+  // GameLog::checkFile.
+  GameLog::Change checkFile() const { return logs.checkFile(); }
+  // The log file again from the start (File > Reload), indexed as it was opened; then
+  // the step that reads the same file line as before, if there is one, else the latest
+  // step before it (false: nothing to go back to, the first step is taken). A failure
+  // keeps everything as it was.
+  GameLog::LoadResult reload(bool& samePlace);
 
   // Loads a whole stream as the log.
   void parse(std::istream& in);
@@ -136,6 +176,10 @@ class Subject {
     }
   };
 
+  // roundCount after the log took in more hands.
+  void syncHands();
+  // Reads on by one hand; false when no new hand came.
+  bool takeInHand();
   void createPlayers();
   void resetReplay();
   GameLog::FindingSink loaderNotice();
@@ -170,6 +214,7 @@ class Subject {
   void checkCodes(const Record& record, bool seatLine) const;
 
   std::string fileName_;
+  Indexing indexing_ = Indexing::kWhole;
   std::string loadProblem_;
   GameLog::LoadResult::Status loadStatus_ = GameLog::LoadResult::Status::kLoaded;
   std::ostream* summaryOut_;
