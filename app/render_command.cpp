@@ -10,8 +10,11 @@
 
 #include <GL/gl.h>
 
+#include "app/caption.h"
+#include "app/picture_session.h"
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/cue_facts.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
 #include "render/output_file.h"
@@ -24,7 +27,7 @@ namespace {
 
 constexpr std::string_view kRenderUsage =
     "usage: mahjong-replay --render OUT.png|- [--hand N [--turn T] | --line L] [--size WxH]\n"
-    "                      [--keep-proportions] [--] LOG\n";
+    "                      [--tiles DIR] [--keep-proportions] [--caption] [--cues] [--] LOG\n";
 
 struct RenderOptions {
   std::string output;
@@ -36,6 +39,9 @@ struct RenderOptions {
   int height = kDefaultRenderHeight;
   bool sizeGiven = false;
   bool keepProportions = false;
+  std::string tiles;  // a folder of other pictures, looked in first
+  bool caption = false;
+  bool cues = false;  // the cues the window shows by default
 };
 
 int badArguments(const std::string& message) {
@@ -46,19 +52,6 @@ int badArguments(const std::string& message) {
 int failure(const std::string& message) {
   std::cerr << "mahjong-replay --render: " << message << "\n";
   return 1;
-}
-
-// "WxH" with both sides from 1 to the offscreen limit.
-bool parseSize(std::string_view text, int& width, int& height) {
-  const std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  std::uint32_t w = 0;
-  std::uint32_t h = 0;
-  if (!text::parseCount(text.substr(0, x), w) || !text::parseCount(text.substr(x + 1), h)) return false;
-  if (w < 1 || h < 1 || w > OffscreenContext::kMaxSide || h > OffscreenContext::kMaxSide) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
 }
 
 // Fills `options` from argv[2..]; returns an empty string or what is wrong.
@@ -98,9 +91,19 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
         }
         options.sizeGiven = true;
       }
+    } else if (!optionsEnded && arg == "--tiles") {
+      if (!options.tiles.empty()) return "--tiles given twice";
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return "--tiles needs a folder";
+      options.tiles = argv[++i];
     } else if (!optionsEnded && arg == "--keep-proportions") {
       if (options.keepProportions) return "--keep-proportions given twice";
       options.keepProportions = true;
+    } else if (!optionsEnded && arg == "--cues") {
+      if (options.cues) return "--cues given twice";
+      options.cues = true;
+    } else if (!optionsEnded && arg == "--caption") {
+      if (options.caption) return "--caption given twice";
+      options.caption = true;
     } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -117,17 +120,20 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
   return {};
 }
 
-bool endsInPng(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".png";
-}
-
-std::string joined(const std::vector<std::string>& folders) {
-  std::string text;
-  for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder;
-  return text;
+// paintFrame with the table's cues drawn over it: the latest discard and the seat to act.
+std::vector<std::uint8_t> paintFrameWithCues(OffscreenContext& offscreen, bool keepProportions) {
+  offscreen.makeCurrent();
+  if (keepProportions) {
+    const TableRect table = proportionalTable(offscreen.width(), offscreen.height());
+    glViewport(table.x, offscreen.height() - table.y - table.height, table.width, table.height);
+  }
+  GlCanvas canvas;
+  {
+    ScopedCanvas scoped(canvas);
+    beginFrame(canvas);
+    drawTable(*morvane::morvane, TableView::defaultCues(), cueFacts(*morvane::morvane));
+  }
+  return offscreen.readPixels();
 }
 
 }  // namespace
@@ -141,12 +147,19 @@ int renderCommand(int argc, char** argv) {
   OutputTarget target;
   if (const std::string problem = resolveOutput(options.output, target); !problem.empty()) return failure(problem);
   if (isSameFile(target, options.log)) return badArguments("OUT.png is the log " + options.log);
-  if (target.kind == OutputTarget::Kind::kReplace && !endsInPng(options.output)) {
+  if (target.kind == OutputTarget::Kind::kReplace && !endsInExtension(options.output, ".png")) {
     return badArguments("OUT.png must end in .png, not '" + options.output + "'");
   }
   // A picture on standard output has it to itself: everything else goes to standard error.
   if (writesToStandardOutput(target)) TextureApp::reportMissingPicturesTo(stderr);
 
+  // Another tileset: a folder that cannot be used is refused before any work.
+  if (!options.tiles.empty()) {
+    if (const std::string problem = TextureApp::useTileFolder(options.tiles); !problem.empty()) {
+      std::cerr << "mahjong-replay --render: --tiles " << problem << "\n";
+      return 2;
+    }
+  }
   // The pictures are decoded while the log loads and the context is made.
   TextureApp::preloadPictures();
   std::string error;
@@ -154,7 +167,8 @@ int renderCommand(int argc, char** argv) {
   std::unique_ptr<OutputFile> out = OutputFile::open(target, error);
   if (!out) return failure(error);
 
-  Subject& subject = Subject::getInstance(options.log);
+  // Indexed only as far as the position asks: the first step of a huge log paints at once.
+  Subject& subject = Subject::getInstance(options.log, Subject::Indexing::kOnDemand);
   morvane::morvane = &subject;
   if (writesToStandardOutput(target)) subject.setSummaryStream(std::cerr);
   if (!subject.loadProblem().empty()) {
@@ -163,7 +177,7 @@ int renderCommand(int argc, char** argv) {
   }
   if (subject.roundCount == 0) return failure(options.log + " holds no complete hand: there is no position to paint");
   const std::uint32_t hand = options.hand.value_or(1);
-  if (hand > subject.roundCount) {
+  if (!subject.ensureHand(hand - 1)) {
     return badArguments("--hand " + std::to_string(hand) + ": " + options.log + " has " +
                         std::to_string(subject.roundCount) + " hands");
   }
@@ -179,13 +193,9 @@ int renderCommand(int argc, char** argv) {
   std::unique_ptr<OffscreenContext> offscreen = OffscreenContext::create(options.width, options.height, error);
   if (!offscreen) return failure(error);
   Player::initTexture();
-  if (const auto& missing = TextureApp::missingPictureNames(); !missing.empty()) {
-    const TextureApp::PictureFolder& folder = TextureApp::pictureFolder();
-    const std::string count = std::to_string(missing.size()) + " of " + std::to_string(tiles::kPictureCount);
-    return failure(folder.found ? count + " pictures did not load from " + folder.path
-                                : count + " pictures are missing: no " + std::string(tiles::pictureNames()[0]) +
-                                      ".png in " + joined(folder.searched));
-  }
+  if (const std::string problem = missingPicturesProblem(); !problem.empty()) return failure(problem);
+  std::unique_ptr<CaptionPainter> captionPainter;
+  if (options.caption && !(captionPainter = CaptionPainter::create(error))) return failure(error);
 
   if (options.line) {
     if (!subject.goToLine(*options.line)) {
@@ -208,18 +218,10 @@ int renderCommand(int argc, char** argv) {
   }
 
   if (!offscreen->makeCurrent()) return failure("cannot make the offscreen OpenGL context current");
-  if (options.keepProportions) {
-    // As the window draws it: the table at its design aspect, centred; the clear still
-    // covers the whole picture, so the bars beside it are white.
-    const TableRect table = proportionalTable(options.width, options.height);
-    glViewport(table.x, options.height - table.y - table.height, table.width, table.height);
-  }
-  GlCanvas canvas;
-  {
-    ScopedCanvas scoped(canvas);
-    beginFrame(canvas);
-    subject.render();
-  }
-  if (!writePng(*out, options.width, options.height, offscreen->readPixels(), error)) return failure(error);
+  std::vector<std::uint8_t> pixels = options.cues ? paintFrameWithCues(*offscreen, options.keepProportions)
+                                                  : paintFrame(*offscreen, options.keepProportions);
+  int height = options.height;
+  if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(subject)));
+  if (!writePng(*out, options.width, height, pixels, error)) return failure(error);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -203,10 +204,12 @@ bool readPngPixels(png_structp png, const PngLayout& layout, unsigned char* row,
 // Everything after the pixels are in the buffer: one new texture with its mipmaps.
 // Rows are tightly packed, so the upload reads them with an alignment of 1 (3-byte
 // pixels in a row whose width is not a multiple of 4); the previous value is restored.
+// `into`, when not 0, is a texture to load the picture into in place of a new one; a
+// failure leaves it as it was (but for its image) and undeleted.
 std::uint32_t upload(const char* path, int width, int height, GLint internalFormat, GLenum format,
-                     const void* pixels) {
-  GLuint id = 0;
-  glGenTextures(1, &id);
+                     const void* pixels, GLuint into = 0) {
+  GLuint id = into;
+  if (id == 0) glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   // Filtering state belongs to the texture; the texture environment belongs to the unit
   // and is set at the start of each frame. The edges are clamped: a tile sampled at its
@@ -222,7 +225,7 @@ std::uint32_t upload(const char* path, int width, int height, GLint internalForm
       gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
   if (id == 0 || status != 0) {
-    if (id != 0) glDeleteTextures(1, &id);
+    if (id != 0 && id != into) glDeleteTextures(1, &id);
     // Reported as a missing picture; the errors it raised are not the drawing's.
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -259,36 +262,48 @@ ReadPicture pictureReader() {
   return reader;
 }
 
-std::uint32_t genTextureOther(const char* path) {
-  if (!isRegularFile(path)) {
-    reportMissing(path);
-    return 0;
-  }
+// One picture as read from its file: the pixels, or nothing when it could not be read.
+struct DecodedPicture {
+  std::string path;
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  int fileWidth = 0;  // the size in the file
+  int fileHeight = 0;
+  int scaledWidth = 0;  // the size it was scaled down to, before any fitting
+  int scaledHeight = 0;
+  bool hasAlpha = false;
+  bool bgr = false;  // blue, green, red (the image library's order) rather than RGB
+  std::unique_ptr<unsigned char[]> pixels;
+};
+
+// Reads a picture in another format than PNG through the image-library module, scaled
+// down as PNG pictures are.
+DecodedPicture decodeOther(std::string path) {
+  DecodedPicture picture;
+  picture.path = std::move(path);
+  picture.bgr = true;
+  if (!isRegularFile(picture.path)) return picture;
   const ReadPicture read = pictureReader();
   int width = 0, height = 0;
   unsigned char* bgr = nullptr;
-  if (!read || !read(path, &width, &height, &bgr)) {
-    reportMissing(path);
-    return 0;
-  }
+  if (!read || !read(picture.path.c_str(), &width, &height, &bgr)) return picture;
   std::unique_ptr<unsigned char, decltype(&std::free)> file(bgr, &std::free);
   if (width < 1 || height < 1 || width > TextureApp::kMaxPictureSide || height > TextureApp::kMaxPictureSide) {
-    reportMissing(path);
-    return 0;
+    return picture;
   }
   const auto [w, h] = fitWithin(width, height, TextureApp::kMaxTextureWidth, TextureApp::kMaxTextureHeight);
-  if (w == width && h == height) return upload(path, width, height, GL_RGB, GL_BGR, bgr);
-  std::unique_ptr<unsigned char[]> scaled(new (std::nothrow) unsigned char[static_cast<std::size_t>(w) * h * 3]);
-  if (!scaled) {
-    reportMissing(path);
-    return 0;
-  }
+  picture.pixels.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(w) * h * 3]);
+  if (!picture.pixels) return picture;
   // The rows are bottom first already, as the texture wants them.
-  RowScaler scaler(width, height, w, h, 3, scaled.get(), false);
+  RowScaler scaler(width, height, w, h, 3, picture.pixels.get(), false);
   for (int y = 0; y < height; ++y) scaler.add(bgr + static_cast<std::size_t>(y) * width * 3);
-  file.reset();
-  reportScaled(path, width, height, w, h);
-  return upload(path, w, h, GL_RGB, GL_BGR, scaled.get());
+  picture.ok = true;
+  picture.width = w;
+  picture.height = h;
+  picture.fileWidth = width;
+  picture.fileHeight = height;
+  return picture;
 }
 
 }  // namespace
@@ -406,45 +421,119 @@ void reportMissingPicturesTo(std::FILE* stream) { missingReport = stream ? strea
 
 namespace {
 
-// One picture as read from its file: the pixels, or nothing when it could not be read.
-struct DecodedPicture {
+// The folder of another tileset, ending in '/'; empty for the default pictures.
+std::string& userFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::vector<std::string>& notes() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The extensions the image library reads, tried after ".png" when it is built in.
+const std::vector<std::string>& otherExtensions() {
+  static const std::vector<std::string> extensions = {".PNG", ".jpg", ".JPG", ".jpeg", ".JPEG", ".bmp", ".BMP",
+                                                      ".webp", ".WEBP", ".tif", ".TIF", ".tiff", ".TIFF"};
+  return extensions;
+}
+
+// A file under `base` + one of `extensions`; empty when there is none.
+std::string firstWithExtension(const std::string& base, const std::vector<std::string>& extensions) {
+  for (const std::string& extension : extensions) {
+    if (isRegularFile(base + extension)) return base + extension;
+  }
+  return {};
+}
+
+// Where a picture is read from: the tile folder when it holds it, else the default folder.
+struct PictureSource {
   std::string path;
-  bool ok = false;
-  int width = 0;
-  int height = 0;
-  int fileWidth = 0;  // differs from width or height when the picture was scaled down
-  int fileHeight = 0;
-  bool hasAlpha = false;
-  std::unique_ptr<unsigned char[]> pixels;
+  bool fromTiles = false;
 };
 
-std::string picturePath(std::string_view name) {
-  std::string path = pictureFolder().path;
+PictureSource pictureSource(std::string_view name) {
+  if (!userFolder().empty()) {
+    const std::string base = userFolder() + std::string(name);
+    if (isRegularFile(base + ".png")) return {base + ".png", true};
+    if (std::string path = firstWithExtension(base, TextureApp::tileFolderExtensions()); !path.empty()) {
+      return {std::move(path), true};
+    }
+  }
+  std::string path = TextureApp::pictureFolder().path;
   path += name;
   path += ".png";
-  return path;
+  return {std::move(path), false};
+}
+
+// The shape, width to height, that the picture of pictureNames()[index] is drawn in:
+// the tile faces and the back 1 wide and 2 high, the action badges and wind markers
+// square, as the default pictures are made.
+std::pair<int, int> drawnShape(std::size_t index) {
+  if (index < tiles::kTileCount || tiles::pictureNames()[index] == "back") return {1, 2};
+  return {1, 1};
 }
 
 DecodedPicture decode(std::string path) {
   DecodedPicture picture;
   picture.path = std::move(path);
-  picture.ok = LoadPngImageWithin(picture.path.c_str(), kMaxTextureWidth, kMaxTextureHeight, picture.width,
-                                  picture.height, picture.hasAlpha, picture.pixels, picture.fileWidth,
-                                  picture.fileHeight);
+  picture.ok = TextureApp::LoadPngImageWithin(picture.path.c_str(), TextureApp::kMaxTextureWidth,
+                                              TextureApp::kMaxTextureHeight, picture.width, picture.height,
+                                              picture.hasAlpha, picture.pixels, picture.fileWidth,
+                                              picture.fileHeight);
   return picture;
 }
 
-std::uint32_t uploadDecoded(const DecodedPicture& picture) {
+DecodedPicture decodeAny(std::string path) {
+  return hasPngExtension(path) ? decode(std::move(path)) : decodeOther(std::move(path));
+}
+
+// Pads a picture that is not of the shape it is drawn in (more than 2% off) into that
+// shape: centred, white beside it, as the table around it is, so that the quad shows it
+// with its own proportions. False when it was of its shape (or no memory was to be had:
+// it is then drawn stretched, as before).
+bool fitToShape(DecodedPicture& picture, std::pair<int, int> shape) {
+  const std::int64_t across = static_cast<std::int64_t>(picture.width) * shape.second;
+  const std::int64_t down = static_cast<std::int64_t>(picture.height) * shape.first;
+  if (std::max(across, down) - std::min(across, down) <= std::max(across, down) / 50) return false;
+  int width = picture.width;
+  int height = picture.height;
+  if (across > down) {
+    height = static_cast<int>((across + shape.first / 2) / shape.first);
+  } else {
+    width = static_cast<int>((down + shape.second / 2) / shape.second);
+  }
+  const std::size_t channels = picture.hasAlpha ? 4 : 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+  std::unique_ptr<unsigned char[]> padded(new (std::nothrow) unsigned char[rowBytes * static_cast<std::size_t>(height)]);
+  if (!padded) return false;
+  std::memset(padded.get(), 255, rowBytes * static_cast<std::size_t>(height));
+  const std::size_t left = static_cast<std::size_t>((width - picture.width) / 2) * channels;
+  const int bottom = (height - picture.height) / 2;
+  const std::size_t pictureRow = static_cast<std::size_t>(picture.width) * channels;
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(padded.get() + static_cast<std::size_t>(y + bottom) * rowBytes + left,
+                picture.pixels.get() + static_cast<std::size_t>(y) * pictureRow, pictureRow);
+  }
+  picture.pixels = std::move(padded);
+  picture.width = width;
+  picture.height = height;
+  return true;
+}
+
+// Uploads a decoded picture into a new texture, or into `into` when that is not 0.
+std::uint32_t uploadDecoded(const DecodedPicture& picture, GLuint into = 0) {
   if (!picture.ok) {
     reportMissing(picture.path.c_str());
     return 0;
   }
-  if (picture.width != picture.fileWidth || picture.height != picture.fileHeight) {
-    reportScaled(picture.path, picture.fileWidth, picture.fileHeight, picture.width, picture.height);
+  if (picture.scaledWidth != picture.fileWidth || picture.scaledHeight != picture.fileHeight) {
+    reportScaled(picture.path, picture.fileWidth, picture.fileHeight, picture.scaledWidth, picture.scaledHeight);
   }
-  const GLenum format = picture.hasAlpha ? GL_RGBA : GL_RGB;
-  return upload(picture.path.c_str(), picture.width, picture.height, static_cast<GLint>(format), format,
-                picture.pixels.get());
+  const GLenum format = picture.bgr ? GL_BGR : picture.hasAlpha ? GL_RGBA : GL_RGB;
+  const GLint internal = picture.hasAlpha ? GL_RGBA : GL_RGB;
+  return upload(picture.path.c_str(), picture.width, picture.height, internal, format, picture.pixels.get(), into);
 }
 
 // The names initTexture could not load.
@@ -459,14 +548,117 @@ std::future<std::vector<DecodedPicture>>& preloaded() {
   return pictures;
 }
 
+// The pictures are textures of one context: set while they are loaded in it.
+bool texturesLoaded = false;
+
+// Loads all pictures into the catalogue, taking those of `decoded` whose path matches
+// (they are in the catalogue's order); with `reload`, into the textures it holds. Then
+// says what the tile folder lacked and which of its pictures were fitted.
+void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
+  missingNames().clear();
+  notes().clear();
+  const bool usingTiles = !userFolder().empty();
+  const bool pngOnly = TextureApp::tileFolderExtensions().empty();
+  std::size_t next = 0, lacking = 0, fitted = 0, passedOver = 0;
+  std::string firstLacking, firstFitted, firstPassedOver;
+  const auto& names = tiles::pictureNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const PictureSource source = pictureSource(names[i]);
+    const bool ready = next < decoded.size() && decoded[next].path == source.path;
+    DecodedPicture picture = ready ? std::move(decoded[next++]) : decodeAny(source.path);
+    picture.scaledWidth = picture.width;
+    picture.scaledHeight = picture.height;
+    if (usingTiles && !source.fromTiles) {
+      if (lacking++ == 0) firstLacking = names[i];
+      if (pngOnly) {
+        const std::string other = firstWithExtension(userFolder() + std::string(names[i]), otherExtensions());
+        if (!other.empty() && passedOver++ == 0) firstPassedOver = other;
+      }
+    }
+    if (source.fromTiles && picture.ok && fitToShape(picture, drawnShape(i)) && fitted++ == 0) {
+      firstFitted = source.path + ", " + std::to_string(picture.fileWidth) + "x" + std::to_string(picture.fileHeight);
+    }
+    const GLuint existing = reload ? Player::tileTexId.find(names[i]) : 0;
+    const std::uint32_t id = uploadDecoded(picture, existing);
+    if (id == 0) missingNames().emplace_back(names[i]);
+    if (existing == 0) Player::tileTexId.set(names[i], id);
+  }
+  const std::string total = std::to_string(names.size());
+  if (passedOver > 0) {
+    notes().push_back("mahjong-replay: this program reads tileset pictures as PNG only (built without OpenCV): " +
+                      firstPassedOver + (passedOver > 1 ? " and " + std::to_string(passedOver - 1) + " more" : "") +
+                      " passed over");
+  }
+  if (lacking > 0) {
+    notes().push_back("mahjong-replay: " + userFolder() + " lacks " + std::to_string(lacking) + " of the " + total +
+                      " pictures (first: " + firstLacking + "); the default pictures stand in for them");
+  }
+  if (fitted > 0) {
+    notes().push_back("mahjong-replay: " + std::to_string(fitted) + (fitted == 1 ? " picture" : " pictures") +
+                      " of " + userFolder() + " not of its tile's shape (first: " + firstFitted +
+                      "), drawn fitted into its tile with its proportions kept");
+  }
+  for (const std::string& line : notes()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 }  // namespace
+
+const std::vector<std::string>& tileFolderExtensions() {
+#if MAHJONG_OPENCV
+  return otherExtensions();
+#else
+  static const std::vector<std::string> none;
+  return none;
+#endif
+}
+
+std::string useTileFolder(const std::string& folder) {
+  if (folder.empty()) {
+    userFolder().clear();
+    return {};
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return folder + ": " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  const std::string dir = folder.back() == '/' ? folder : folder + "/";
+  std::size_t found = 0, other = 0;
+  for (const std::string_view name : tiles::pictureNames()) {
+    const std::string base = dir + std::string(name);
+    if (isRegularFile(base + ".png") || !firstWithExtension(base, tileFolderExtensions()).empty()) {
+      ++found;
+    } else if (!firstWithExtension(base, otherExtensions()).empty()) {
+      ++other;
+    }
+  }
+  if (found == 0) {
+    const std::string names = std::string(tiles::pictureNames().front()) + ".png to " +
+                              std::string(tiles::pictureNames().back()) + ".png";
+    if (other > 0) {
+      return dir + " holds none of the " + std::to_string(tiles::kPictureCount) + " pictures as PNG (" + names +
+             "), and this program reads tileset pictures as PNG only (built without OpenCV)";
+    }
+    return dir + " holds none of the " + std::to_string(tiles::kPictureCount) + " pictures (" + names +
+           (tileFolderExtensions().empty() ? "" : ", or JPEG, BMP, WebP or TIFF under those names") + ")";
+  }
+  userFolder() = dir;
+  return {};
+}
+
+const std::string& tileFolder() { return userFolder(); }
+
+const std::vector<std::string>& tileFolderNotes() { return notes(); }
 
 void preloadPictures() {
   static bool started = false;
   if (started) return;
   started = true;
+  // Only PNG pictures are decoded ahead: the image-library module is loaded by the thread
+  // that paints.
   std::vector<std::string> paths;
-  for (const std::string_view name : tiles::pictureNames()) paths.push_back(picturePath(name));
+  for (const std::string_view name : tiles::pictureNames()) {
+    std::string path = pictureSource(name).path;
+    if (hasPngExtension(path)) paths.push_back(std::move(path));
+  }
   try {
     preloaded() = std::async(std::launch::async, [paths = std::move(paths)]() mutable {
       std::vector<DecodedPicture> pictures;
@@ -482,17 +674,11 @@ void preloadPictures() {
 const std::vector<std::string>& missingPictureNames() { return missingNames(); }
 
 std::uint32_t GenTexture(const char* path) {
-  if (!hasPngExtension(path)) return genTextureOther(path);
-  return uploadDecoded(decode(path));
+  DecodedPicture picture = decodeAny(path);
+  picture.scaledWidth = picture.width;
+  picture.scaledHeight = picture.height;
+  return uploadDecoded(picture);
 }
-
-}  // namespace TextureApp
-
-namespace TextureApp {
-namespace {
-// The pictures are textures of one context: set while they are loaded in it.
-bool texturesLoaded = false;
-}  // namespace
 
 void releaseTextures() {
   if (!texturesLoaded) return;
@@ -505,6 +691,11 @@ void releaseTextures() {
   missingNames().clear();
 }
 
+void reloadTextures() {
+  if (!texturesLoaded) return;
+  loadAll({}, true);
+}
+
 bool texturesAreLoaded() { return texturesLoaded; }
 
 }  // namespace TextureApp
@@ -513,16 +704,7 @@ void Player::initTexture() {
   if (TextureApp::texturesLoaded) return;
   // Set first: a picture that fails is not tried again at later paints.
   TextureApp::texturesLoaded = true;
-  std::vector<TextureApp::DecodedPicture> decoded;
+  std::vector<DecodedPicture> decoded;
   if (TextureApp::preloaded().valid()) decoded = TextureApp::preloaded().get();
-  std::size_t next = 0;
-  for (const std::string_view name : tiles::pictureNames()) {
-    const std::string path = TextureApp::picturePath(name);
-    // The worker decoded the pictures in this same order.
-    const bool ready = next < decoded.size() && decoded[next].path == path;
-    const std::uint32_t id =
-        ready ? TextureApp::uploadDecoded(decoded[next++]) : TextureApp::GenTexture(path.c_str());
-    tileTexId.set(name, id);
-    if (id == 0) TextureApp::missingNames().emplace_back(name);
-  }
+  TextureApp::loadAll(std::move(decoded), false);
 }

@@ -36,6 +36,32 @@ PictureFolder findPictureFolder(std::vector<std::string> candidates);
 // The folder this process reads its pictures from, found once among the candidates.
 const PictureFolder& pictureFolder();
 
+// ---- Another tileset ----
+// A folder of the user's choice that every picture is looked for in first, as
+// <name>.png, then (when the program reads other formats) under the same name with the
+// extensions of tileFolderExtensions(); a picture it lacks comes from the default folder
+// (pictureFolder()). Its pictures that are not of the shape they are drawn in (tile
+// faces and the back 1 wide and 2 high, the rest square) are fitted into it as they are
+// read: centred, their proportions kept, white beside them. One line on standard error
+// says how many the folder lacked, one how many were fitted.
+
+// The extensions tried after ".png", in order; empty when only PNG is read.
+const std::vector<std::string>& tileFolderExtensions();
+// Uses `folder` from the next Player::initTexture or reloadTextures on; an empty
+// `folder` goes back to the default pictures. Returns an empty string, or why the folder
+// cannot be used (missing, not a folder, holding none of the pictures), and then keeps
+// the folder used before.
+std::string useTileFolder(const std::string& folder);
+// The folder in use, ending in '/'; empty for the default pictures.
+const std::string& tileFolder();
+// The lines the last load wrote about the tile folder (lacking or fitted pictures).
+const std::vector<std::string>& tileFolderNotes();
+// Loads every picture again from the folder now in use into the texture it has, so that
+// the ids the seats hold stay valid; a picture that cannot be loaded keeps its texture
+// and is counted in missingPictureNames(). Needs the context the textures live in to be
+// current; does nothing before Player::initTexture loaded them.
+void reloadTextures();
+
 // Where "cannot find" lines go: standard output unless told otherwise (a picture
 // written to standard output needs it to itself).
 void reportMissingPicturesTo(std::FILE* stream);
