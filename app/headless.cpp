@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string_view>
 
+#include "analysis/table_reading.h"
 #include "app/big5.h"
 #include "app/status_panel.h"
 #include "player/player.h"
@@ -128,6 +129,8 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       out << stateBlock(subject, utf8) << std::flush;
     } else if (bare && verb == "labels") {
       out << labelsBlock(subject) << std::flush;
+    } else if (bare && verb == "waits") {
+      out << analysis::waitsLines(subject) << std::flush;
     } else if (verb == "hand" && numbered) {
       subject.setRound(number);
     } else if (verb == "turn" && numbered) {
