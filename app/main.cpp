@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/animate_command.h"
+#include "app/audit_command.h"
 #include "app/check.h"
+#include "app/follow_command.h"
 #include "app/headless.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
@@ -122,6 +125,12 @@ std::string parseWindowArguments(int argc, char** argv, WindowOptions& options) 
       options.noSettings = true;
       continue;
     }
+    if (!optionsEnded && arg == "--tiles") {
+      if (options.tiles != nullptr) return "--tiles given twice";
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return "--tiles needs a folder";
+      options.tiles = argv[++i];
+      continue;
+    }
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + text::printable(arg) + " (put -- before a LOG whose name starts with -)";
     }
@@ -147,6 +156,7 @@ int main(int argc, char** argv) {
     std::cout << "mahjong-replay " MAHJONG_VERSION "\n";
     return 0;
   }
+  if (first == "--summary" && asksToFollow(argc, argv)) return followCommand(argc, argv);
   if (first == "--script" || first == "--summary") {
     // --utf8 right after the mode: all of standard output in UTF-8.
     const bool utf8 = argc > 2 && std::string_view(argv[2]) == "--utf8";
@@ -170,7 +180,14 @@ int main(int argc, char** argv) {
     return runScript(*subject, std::cin, std::cout, std::cerr, utf8);
   }
   if (first == "--render") return renderCommand(argc, argv);
+  if (first == "--animate") return animateCommand(argc, argv);
   if (first == "--results") return resultsCommand(argc, argv);
+  if (first == "--audit") {
+    std::string problem;
+    const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
+    if (!log) return usageError(problem);
+    return runAudit(*log, std::cout);
+  }
   if (first == "--check") {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);

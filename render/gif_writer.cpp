@@ -1,0 +1,282 @@
+#include "render/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace gif {
+namespace {
+
+struct Entry {
+  Rgb colour;
+  std::uint32_t count;
+};
+
+struct Box {
+  std::size_t begin;
+  std::size_t end;
+  int axis = 0;    // the channel of widest range
+  int range = -1;  // that range; 0 for a box of one colour
+};
+
+void measure(const std::vector<Entry>& entries, Box& box) {
+  std::array<int, 3> low{255, 255, 255};
+  std::array<int, 3> high{0, 0, 0};
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      low[c] = std::min<int>(low[c], entries[i].colour[c]);
+      high[c] = std::max<int>(high[c], entries[i].colour[c]);
+    }
+  }
+  box.range = -1;
+  for (int c = 0; c < 3; ++c) {
+    if (high[c] - low[c] > box.range) {
+      box.range = high[c] - low[c];
+      box.axis = c;
+    }
+  }
+}
+
+std::uint32_t packed(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+
+Rgb unpacked(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+int writeToStream(GifFileType* file, const GifByteType* bytes, int length) {
+  auto* stream = static_cast<std::FILE*>(file->UserData);
+  return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), stream));
+}
+
+std::string giflibError(const char* what, int code) {
+  const char* text = GifErrorString(code);
+  return std::string("cannot write the GIF (") + what + "): " + (text ? text : "unknown giflib error");
+}
+
+}  // namespace
+
+std::vector<Rgb> medianCutPalette(const std::vector<std::uint8_t>& rgba) {
+  std::unordered_map<std::uint32_t, std::uint32_t> histogram;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) ++histogram[packed(&rgba[i])];
+  std::vector<Entry> entries;
+  entries.reserve(histogram.size());
+  for (const auto& [colour, count] : histogram) entries.push_back({unpacked(colour), count});
+  // A fixed order, so that the same frame always gives the same palette.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.colour < b.colour; });
+  std::vector<Rgb> palette;
+  if (entries.size() <= 256) {
+    for (const Entry& e : entries) palette.push_back(e.colour);
+    return palette;
+  }
+
+  std::vector<Box> boxes{{0, entries.size()}};
+  measure(entries, boxes[0]);
+  while (boxes.size() < 256) {
+    // The box of widest range is split at the weighted median of that channel.
+    auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.range < b.range; });
+    if (widest->range <= 0) break;
+    Box box = *widest;
+    const int axis = box.axis;
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(box.begin), entries.begin() + static_cast<std::ptrdiff_t>(box.end),
+              [axis](const Entry& a, const Entry& b) { return a.colour[axis] < b.colour[axis]; });
+    std::uint64_t total = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) total += entries[i].count;
+    std::uint64_t running = 0;
+    std::size_t split = box.begin + 1;
+    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+      running += entries[i].count;
+      split = i + 1;
+      if (running * 2 >= total) break;
+    }
+    // Never split between two entries of the same channel value: move to a change.
+    while (split < box.end && entries[split].colour[axis] == entries[split - 1].colour[axis]) ++split;
+    if (split == box.end) {
+      split = box.begin + 1;
+      while (split < box.end && entries[split].colour[axis] == entries[box.begin].colour[axis]) ++split;
+    }
+    Box first{box.begin, split};
+    Box second{split, box.end};
+    measure(entries, first);
+    measure(entries, second);
+    *widest = first;
+    boxes.push_back(second);
+  }
+  for (const Box& box : boxes) {
+    std::array<std::uint64_t, 3> sum{0, 0, 0};
+    std::uint64_t count = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t{entries[i].colour[c]} * entries[i].count;
+      count += entries[i].count;
+    }
+    Rgb mean{};
+    for (int c = 0; c < 3; ++c) mean[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+    palette.push_back(mean);
+  }
+  return palette;
+}
+
+std::size_t nearestIndex(const std::vector<Rgb>& palette, const Rgb& colour) {
+  std::size_t best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int diff = int{palette[i][c]} - int{colour[c]};
+      d += diff * diff;
+    }
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<Writer> Writer::open(std::FILE* stream, int width, int height, std::string& error) {
+  int code = 0;
+  GifFileType* file = EGifOpen(stream, writeToStream, &code);
+  if (file == nullptr) {
+    error = giflibError("open", code);
+    return nullptr;
+  }
+  EGifSetGifVersion(file, true);
+  std::unique_ptr<Writer> writer(new Writer);
+  writer->file_ = file;
+  writer->width_ = width;
+  writer->height_ = height;
+  return writer;
+}
+
+Writer::~Writer() {
+  if (file_ != nullptr) {
+    int code = 0;
+    EGifCloseFile(static_cast<GifFileType*>(file_), &code);
+  }
+}
+
+std::uint8_t Writer::indexOf(std::uint32_t rgb) {
+  const auto found = nearest_.find(rgb);
+  if (found != nearest_.end()) return found->second;
+  const auto index = static_cast<std::uint8_t>(nearestIndex(palette_, unpacked(rgb)));
+  nearest_.emplace(rgb, index);
+  return index;
+}
+
+bool Writer::addFrame(const std::vector<std::uint8_t>& rgba, int delay, std::string& error) {
+  const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (rgba.size() != pixels * 4) {
+    error = "a frame of the wrong size";
+    return false;
+  }
+  auto* file = static_cast<GifFileType*>(file_);
+  if (palette_.empty()) {
+    palette_ = medianCutPalette(rgba);
+    // giflib wants a power of two of entries; the unused ones stay black.
+    int size = 2;
+    while (size < static_cast<int>(palette_.size())) size *= 2;
+    ColorMapObject* map = GifMakeMapObject(size, nullptr);
+    if (map == nullptr) {
+      error = "cannot write the GIF: out of memory";
+      return false;
+    }
+    for (int i = 0; i < size; ++i) {
+      const Rgb c = i < static_cast<int>(palette_.size()) ? palette_[static_cast<std::size_t>(i)] : Rgb{0, 0, 0};
+      map->Colors[i] = {c[0], c[1], c[2]};
+    }
+    const int bits = GifBitSize(size);
+    const bool ok = EGifPutScreenDesc(file, width_, height_, bits, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok) {
+      error = giflibError("screen", file->Error);
+      return false;
+    }
+    // Loop for ever: the NETSCAPE2.0 application block with a count of 0.
+    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(file, sizeof kApplication, kApplication) != GIF_OK ||
+        EGifPutExtensionBlock(file, sizeof kLoop, kLoop) != GIF_OK || EGifPutExtensionTrailer(file) != GIF_OK) {
+      error = giflibError("loop", file->Error);
+      return false;
+    }
+  }
+  if (hasPending_ && !writePending(pendingDelay_, error)) return false;
+  pending_.resize(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) pending_[i] = indexOf(packed(&rgba[i * 4]));
+  pendingDelay_ = delay;
+  hasPending_ = true;
+  return true;
+}
+
+bool Writer::writePending(int delay, std::string& error) {
+  auto* file = static_cast<GifFileType*>(file_);
+  // The rectangle that differs from what is shown; all of it for the first frame. An
+  // unchanged frame still needs a pixel to carry its delay.
+  int left = 0;
+  int top = 0;
+  int right = width_ - 1;
+  int bottom = height_ - 1;
+  if (hasShown_) {
+    left = width_;
+    top = height_;
+    right = -1;
+    bottom = -1;
+    for (int y = 0; y < height_; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+      for (int x = 0; x < width_; ++x) {
+        if (pending_[row + static_cast<std::size_t>(x)] == shown_[row + static_cast<std::size_t>(x)]) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) left = right = top = bottom = 0;
+  }
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = std::clamp(delay, 0, kMaxDelay);
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
+      EGifPutImageDesc(file, left, top, right - left + 1, bottom - top + 1, false, nullptr) != GIF_OK) {
+    error = giflibError("frame", file->Error);
+    return false;
+  }
+  for (int y = top; y <= bottom; ++y) {
+    GifPixelType* row = pending_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + left;
+    if (EGifPutLine(file, row, right - left + 1) != GIF_OK) {
+      error = giflibError("rows", file->Error);
+      return false;
+    }
+  }
+  shown_.swap(pending_);
+  hasShown_ = true;
+  hasPending_ = false;
+  return true;
+}
+
+bool Writer::finish(int lastDelay, std::string& error) {
+  if (!hasPending_) {
+    error = "no frame to write";
+    return false;
+  }
+  if (!writePending(lastDelay, error)) return false;
+  int code = 0;
+  auto* file = static_cast<GifFileType*>(file_);
+  file_ = nullptr;
+  if (EGifCloseFile(file, &code) != GIF_OK) {
+    error = giflibError("close", code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gif
