@@ -5,6 +5,7 @@
 // model of the table of its own. No global state: audits may run in several threads at
 // once, beside a replay.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,20 @@ struct Finding {
   std::uint32_t hand;    // 0-based hand index (engine hand), UINT32_MAX outside any hand
   std::string message;   // without the "FILE:LINE: " prefix
 };
+
+// At most this many findings are kept, those of the lowest lines.
+inline constexpr std::size_t kMaxFindings = 100000;
+
+// The findings kept and how many more there were; `status` says whether the log could be
+// used (when not, the one finding at line 0 says why).
+struct Report {
+  enum class Status { kLoaded, kUnreadable, kWrongEncoding };
+  std::vector<Finding> findings;
+  std::uint64_t leftOut = 0;
+  Status status = Status::kLoaded;
+};
+Report auditFileReport(const std::string& path, std::size_t limit = kMaxFindings);
+Report auditBytesReport(std::string_view bytes, const std::string& name = "log", std::size_t limit = kMaxFindings);
 
 // Syntax findings and rules findings of the log at `path`, in the --audit order: by line,
 // on one line the syntax findings first, then the rules findings in replay order. A log

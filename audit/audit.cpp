@@ -1,0 +1,1193 @@
+#include "audit/audit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "replay/game_log.h"
+#include "tiles/text.h"
+#include "tiles/tiles.h"
+#include "tiles/words.h"
+
+namespace audit {
+
+namespace {
+
+// What a seat keeps of each list before the rest is only counted, as the viewer does.
+constexpr std::size_t kMaxEntries = 1024;
+constexpr std::size_t kMaxMessageBytes = 512;
+constexpr int kNoTile = -1;
+constexpr int kFirstBonus = 34;
+constexpr int kKinds = static_cast<int>(tiles::kTileCount);
+
+using Counts = std::array<int, tiles::kTileCount>;
+
+int tileIndex(std::string_view code) {
+  for (int i = 0; i < kKinds; ++i)
+    if (tiles::kCodes[static_cast<std::size_t>(i)] == code) return i;
+  return kNoTile;
+}
+
+std::string codeOf(int tile) {
+  return tile >= 0 && tile < kKinds ? std::string(tiles::kCodes[static_cast<std::size_t>(tile)]) : std::string("?");
+}
+
+// The three tiles of a chow code, or none for a code outside the suits A to C.
+std::optional<std::array<int, 3>> chowTiles(int code) {
+  if (code < 0 || code >= 63) return std::nullopt;
+  const int suit = code / 21, low = (code % 21) / 3;
+  return std::array<int, 3>{suit * 9 + low, suit * 9 + low + 1, suit * 9 + low + 2};
+}
+
+// One line as the replay reads it.
+struct Record {
+  std::string line;
+  text::Fields fields;
+  std::uint64_t number = 0;
+  std::uint32_t hand = UINT32_MAX;
+  std::uint32_t group = 0;
+  Record() = default;
+  // The fields look into `line`: a copy splits its own line.
+  Record(const Record& o) : line(o.line), number(o.number), hand(o.hand), group(o.group) { resplit(o); }
+  Record& operator=(const Record& o) {
+    if (this != &o) {
+      line = o.line;
+      number = o.number;
+      hand = o.hand;
+      group = o.group;
+      resplit(o);
+    }
+    return *this;
+  }
+  void resplit(const Record& o) { fields = o.fields.empty() ? text::Fields{} : text::splitAll(line, ','); }
+  bool empty() const { return fields.empty(); }
+  std::size_t size() const { return fields.size(); }
+  std::string_view operator[](std::size_t i) const { return fields[i]; }
+  std::string_view field(std::size_t i) const { return fields.field(i); }
+};
+
+// Walks the log's lines in the order the viewer replays them.
+class Cursor {
+ public:
+  explicit Cursor(const GameLog& log) : log_(log), hands_(log.handCount()) {}
+  // The next line, or an empty record at the end.
+  bool next(Record& record) {
+    while (hand_ < hands_) {
+      if (turn_ >= log_.turnGroupCount(hand_)) {
+        ++hand_;
+        turn_ = 0;
+        continue;
+      }
+      if (index_ >= log_.lineCount(hand_, turn_)) {
+        turn_ = log_.nextFilledTurn(hand_, turn_ + 1);
+        index_ = 0;
+        continue;
+      }
+      record.line.assign(log_.line(hand_, turn_, index_));
+      record.number = log_.lineNumber(hand_, turn_, index_);
+      record.hand = hand_;
+      record.group = turn_;
+      record.fields = text::splitAll(record.line, ',');
+      last_ = record.number;
+      lastHand_ = hand_;
+      ++index_;
+      return true;
+    }
+    record = Record{};
+    record.number = last_;
+    record.hand = lastHand_;
+    return false;
+  }
+  // After a hand's set-up the replay goes on at turn 1.
+  void toTurnOne() {
+    if (hand_ < hands_) turn_ = 1;
+  }
+  std::uint32_t hand() const { return hand_; }
+
+ private:
+  const GameLog& log_;
+  std::uint32_t hands_;
+  std::uint32_t hand_ = 0, turn_ = 0, index_ = 0;
+  std::uint64_t last_ = 0;
+  std::uint32_t lastHand_ = UINT32_MAX;
+};
+
+// The findings kept, in the --audit order, at most kMaxFindings; the rest only counted.
+class Collected {
+ public:
+  explicit Collected(std::size_t limit) : limit_(limit) {}
+  void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+    list_.push_back({{line, hand, std::move(message)}, rules, serial_++});
+    if (list_.size() >= 2 * limit_ + 16) settle();
+  }
+  void settle() {
+    std::stable_sort(list_.begin(), list_.end(), [](const Entry& a, const Entry& b) {
+      if (a.finding.line != b.finding.line) return a.finding.line < b.finding.line;
+      if (a.rules != b.rules) return !a.rules;
+      return a.serial < b.serial;
+    });
+    // A line read twice repeats what it breaks: said once.
+    std::vector<Entry> unique;
+    std::size_t lineStart = 0;
+    for (Entry& e : list_) {
+      if (unique.empty() || unique.back().finding.line != e.finding.line) lineStart = unique.size();
+      const bool repeated =
+          std::any_of(unique.begin() + static_cast<std::ptrdiff_t>(lineStart), unique.end(),
+                      [&](const Entry& u) { return u.finding.message == e.finding.message; });
+      if (repeated) continue;
+      if (unique.size() < limit_) {
+        unique.push_back(std::move(e));
+      } else {
+        ++leftOut_;
+      }
+    }
+    list_ = std::move(unique);
+  }
+  Report take() {
+    settle();
+    Report report;
+    report.leftOut = leftOut_;
+    report.findings.reserve(list_.size());
+    for (Entry& e : list_) report.findings.push_back(std::move(e.finding));
+    return report;
+  }
+
+ private:
+  struct Entry {
+    Finding finding;
+    bool rules;
+    std::uint64_t serial;
+  };
+  std::vector<Entry> list_;
+  std::size_t limit_;
+  std::uint64_t serial_ = 0;
+  std::uint64_t leftOut_ = 0;
+};
+
+std::string cutMessage(const char* what, std::size_t total, const char* noun, const char* verb) {
+  return std::string(what) + " holds " + std::to_string(total) + " " + noun + "; only the first " +
+         std::to_string(kMaxEntries) + " are " + verb;
+}
+
+// The first `bound` pieces of a list and how many it holds.
+struct Cut {
+  std::string_view kept;
+  std::size_t total = 0;
+};
+Cut cutAt(std::string_view listText, std::size_t bound) {
+  Cut cut{listText, 0};
+  text::forEachWord(listText, [&](std::string_view piece) {
+    if (++cut.total == bound) {
+      cut.kept = listText.substr(0, static_cast<std::size_t>(piece.data() + piece.size() - listText.data()));
+    }
+  });
+  return cut;
+}
+
+// What the viewer's seat would say about a record's lists: the syntax side of a seat.
+class SeatSyntax {
+ public:
+  void clear() {
+    for (auto& s : seen_) s.clear();
+    for (auto& t : texts_) t.clear();
+    melds_ = 0;
+    discards_ = 0;
+    discardsCut_ = false;
+    pongTiles_.clear();
+    newKong_ = kNoTile;
+  }
+  template <typename Say>
+  void hand(std::string_view text, Say&& say) {
+    const Cut cut = cutAt(text, kMaxEntries);
+    if (cut.total > kMaxEntries) say(cutMessage("hand", cut.total, "tiles", "kept"));
+  }
+  template <typename Say>
+  void bonus(std::string_view text, Say&& say) {
+    const Cut cut = cutAt(text, kMaxEntries);
+    if (cut.total > kMaxEntries) say(cutMessage("bonus list", cut.total, "tiles", "kept"));
+  }
+  template <typename Say>
+  void melds(const std::array<std::string_view, 4>& texts, Say&& say) {
+    static const char* const names[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
+    std::array<std::string_view, 4> lists;
+    newKong_ = kNoTile;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Cut cut = cutAt(texts[i], kMaxEntries);
+      lists[i] = cut.kept;
+      if (cut.total > kMaxEntries) say(cutMessage(names[i], cut.total, "entries", "read"));
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < 4; ++i) same = same && lists[i] == texts_[i];
+    if (same) return;
+    std::size_t notShown = 0;
+    auto room = [&] {
+      if (melds_ < kMaxEntries) {
+        ++melds_;
+        return true;
+      }
+      ++notShown;
+      return false;
+    };
+    for (const std::string& entry : newEntries(lists[0], 0)) {
+      auto code = text::parseDecimal(entry);
+      if (!code || *code < 0 || *code >= 126) {
+        say("chow entry \"" + entry + "\" is not a chow code 0 to 125; not shown");
+        continue;
+      }
+      room();
+    }
+    static const char* const kinds[3] = {"pong", "kong", "concealed kong"};
+    for (std::size_t slot = 1; slot < 4; ++slot) {
+      for (const std::string& entry : newEntries(lists[slot], slot)) {
+        auto index = text::parseDecimal(entry);
+        if (!index || *index < 0 || *index >= kKinds) {
+          say(std::string(kinds[slot - 1]) + " entry \"" + entry + "\" is not a tile index 0 to 41; not shown");
+          continue;
+        }
+        if (!room()) continue;
+        if (slot == 1) pongTiles_.push_back(*index);
+        if (slot == 2) newKong_ = *index;
+      }
+    }
+    if (notShown > 0) {
+      say("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) + " new " +
+          (notShown == 1 ? "meld is" : "melds are") + " not shown");
+    }
+  }
+  template <typename Say>
+  void state(std::string_view word, Say&& say) {
+    if (word == words::kDiscard) {
+      if (discards_ >= kMaxEntries) {
+        if (!discardsCut_) {
+          discardsCut_ = true;
+          say("discard pile holds " + std::to_string(discards_) +
+              " tiles; this and the seat's later discards in this hand are not kept");
+        }
+        return;
+      }
+      ++discards_;
+    } else if (word == words::kAddedKong) {
+      const int kong = newKong_;
+      newKong_ = kNoTile;
+      if (kong == kNoTile) {
+        say("added kong adds no new kong to the kong list; melds kept as they were");
+        return;
+      }
+      auto pong = std::find(pongTiles_.begin(), pongTiles_.end(), kong);
+      if (pong == pongTiles_.end()) {
+        say("added kong finds no pong of its tile in the melds; the kong stays a meld of its own");
+        return;
+      }
+      pongTiles_.erase(pong);
+    }
+  }
+
+ private:
+  std::vector<std::string> newEntries(std::string_view listText, std::size_t slot) {
+    if (listText == texts_[slot]) return {};
+    texts_[slot].assign(listText);
+    std::vector<std::string>& seen = seen_[slot];
+    if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return {};
+    std::vector<std::string> sorted;
+    text::forEachWord(listText, [&](std::string_view piece) { sorted.emplace_back(piece); });
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> added;
+    std::set_difference(sorted.begin(), sorted.end(), seen.begin(), seen.end(), std::back_inserter(added));
+    seen = std::move(sorted);
+    return added;
+  }
+
+  std::array<std::vector<std::string>, 4> seen_;
+  std::array<std::string, 4> texts_;
+  std::size_t melds_ = 0;
+  std::size_t discards_ = 0;
+  bool discardsCut_ = false;
+  std::vector<int> pongTiles_;  // pongs in the meld row that no added kong has grown
+  int newKong_ = kNoTile;
+};
+
+// A seat's holdings as one record gives them, read for the rules.
+struct Holdings {
+  Counts hand{};
+  int handSize = 0;
+  std::array<std::vector<int>, 4> melds;  // chow codes, pongs, kongs, concealed kongs; sorted
+  std::vector<int> bonus;                 // catalogue indices, sorted
+  // A pong list entry that is also in the kong list is the pong an added kong grew from.
+  bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
+  int meldCount() const {
+    int pongs = 0;
+    for (int t : melds[1]) pongs += keptPong(t) ? 0 : 1;
+    return static_cast<int>(melds[0].size() + melds[2].size() + melds[3].size()) + pongs;
+  }
+};
+
+std::vector<int> sortedNumbers(std::string_view listText, int low, int high) {
+  std::vector<int> out;
+  std::size_t n = 0;
+  text::forEachWord(listText, [&](std::string_view piece) {
+    if (++n > kMaxEntries) return;
+    auto v = text::parseDecimal(piece);
+    if (v && *v >= low && *v <= high) out.push_back(*v);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Holdings readHoldings(const Record& r) {
+  Holdings h;
+  std::size_t n = 0;
+  text::forEachWord(r.field(4), [&](std::string_view code) {
+    if (++n > kMaxEntries) return;
+    const int t = tileIndex(code);
+    ++h.handSize;
+    if (t != kNoTile) ++h.hand[static_cast<std::size_t>(t)];
+  });
+  h.melds[0] = sortedNumbers(r.field(5), 0, 125);
+  for (std::size_t i = 1; i < 4; ++i) h.melds[i] = sortedNumbers(r.field(5 + i), 0, kKinds - 1);
+  n = 0;
+  text::forEachWord(r.field(9), [&](std::string_view rank) {
+    if (++n > kMaxEntries) return;
+    if (rank.size() == 1 && rank[0] >= '0' && rank[0] <= '7') h.bonus.push_back(kFirstBonus + (rank[0] - '0'));
+  });
+  std::sort(h.bonus.begin(), h.bonus.end());
+  return h;
+}
+
+// `after` less `before`, as multisets of sorted lists; nullopt when `after` drops one.
+std::optional<std::vector<int>> gained(const std::vector<int>& before, const std::vector<int>& after) {
+  std::vector<int> added, dropped;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(dropped));
+  if (!dropped.empty()) return std::nullopt;
+  return added;
+}
+
+std::string describeDifference(const Counts& expected, const Counts& actual) {
+  std::string missing, extra;
+  for (int t = 0; t < kKinds; ++t) {
+    const int d = actual[static_cast<std::size_t>(t)] - expected[static_cast<std::size_t>(t)];
+    for (int i = 0; i < -d; ++i) missing += (missing.empty() ? "" : " ") + codeOf(t);
+    for (int i = 0; i < d; ++i) extra += (extra.empty() ? "" : " ") + codeOf(t);
+  }
+  std::string out;
+  if (!missing.empty()) out += "lacks " + missing;
+  if (!extra.empty()) out += std::string(out.empty() ? "" : " and ") + "holds " + extra + " too many";
+  return out;
+}
+
+// Completes a hand: sets and a pair from counts of the 34 playing kinds.
+bool formsSets(Counts& c, int pairs) {
+  int t = 0;
+  while (t < 34 && c[static_cast<std::size_t>(t)] == 0) ++t;
+  if (t == 34) return pairs == 1;
+  auto at = [&](int k) -> int& { return c[static_cast<std::size_t>(k)]; };
+  if (at(t) >= 3) {
+    at(t) -= 3;
+    const bool ok = formsSets(c, pairs);
+    at(t) += 3;
+    if (ok) return true;
+  }
+  if (pairs == 0 && at(t) >= 2) {
+    at(t) -= 2;
+    const bool ok = formsSets(c, 1);
+    at(t) += 2;
+    if (ok) return true;
+  }
+  if (t < 27 && t % 9 <= 6 && at(t + 1) > 0 && at(t + 2) > 0) {
+    --at(t), --at(t + 1), --at(t + 2);
+    const bool ok = formsSets(c, pairs);
+    ++at(t), ++at(t + 1), ++at(t + 2);
+    if (ok) return true;
+  }
+  return false;
+}
+
+bool isComplete(const Counts& hand) {
+  int total = 0;
+  for (int t = 0; t < kKinds; ++t) total += hand[static_cast<std::size_t>(t)];
+  for (int t = kFirstBonus; t < kKinds; ++t)
+    if (hand[static_cast<std::size_t>(t)] > 0) return false;
+  if (total % 3 != 2) return false;
+  Counts c = hand;
+  return formsSets(c, 0);
+}
+
+const char* wordName(std::string_view word) {
+  if (word == words::kDraw) return "draw";
+  if (word == words::kDiscard) return "discard";
+  if (word == words::kChow) return "chow";
+  if (word == words::kPong) return "pong";
+  if (word == words::kKong) return "kong";
+  if (word == words::kAddedKong) return "added kong";
+  if (word == words::kConcealedKong) return "concealed kong";
+  if (word == words::kReady) return "ready";
+  if (word == words::kWin) return "win";
+  if (word == words::kSelfDrawnWin) return "self-drawn win";
+  return nullptr;
+}
+
+// The rules side: one hand's table as the log shows it.
+class Table {
+ public:
+  using Say = std::function<void(std::uint64_t, std::uint32_t, std::string)>;
+  explicit Table(Say say) : say_(std::move(say)) {}
+
+  // A header: a new hand starts.
+  void header(const Record& r) {
+    finishHand(r.number);
+    *this = Table(std::move(say_));
+    inHand_ = true;
+    hand_ = r.hand;
+    auto dealer = text::parseDecimal(r.field(2));
+    auto east = text::parseDecimal(r.field(4));
+    dealer_ = dealer && *dealer >= 0 && *dealer <= 3 ? *dealer : -1;
+    east_ = east && *east >= 0 && *east <= 3 ? *east : -1;
+  }
+  // The seat line read at table position `position`.
+  void seatLine(const Record& r, int position, int seat) {
+    if (!inHand_) return;
+    positions_[static_cast<std::size_t>(position)] = seat;
+    Seat& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.present) {
+      say(r.number, "seat lines name seat " + std::to_string(seat) + " twice; this hand's rules are not checked");
+      broken_ = true;
+    }
+    s.present = true;
+    s.held = readHoldings(r);
+    remain_ -= static_cast<int>(s.held.bonus.size());
+    if (s.held.meldCount() != 0) say(r.number, "seat " + std::to_string(seat) + " starts the hand with melds");
+    checkSize(r.number, seat, 16);
+    line_ = r.number;
+  }
+  void setUpDone() {
+    if (!inHand_) return;
+    for (const Seat& s : seats_) broken_ = broken_ || !s.present;
+    if (broken_) return;
+    checkSight(line_);
+    state_ = kOpen;
+    actor_ = dealer_ >= 0 ? dealer_ : east_;
+  }
+
+  void action(const Record& r, int seat) {
+    if (!active()) return;
+    line_ = r.number;
+    const std::string_view word = r[2];
+    const char* name = wordName(word);
+    Seat& s = seats_[static_cast<std::size_t>(seat)];
+    const std::string who = "seat " + std::to_string(seat);
+    Holdings now = readHoldings(r);
+    if (!name) {
+      say(r.number, "unknown action word \"" + text::printable(word, 64) + "\"; its record only sets the holdings");
+      s.held = std::move(now);
+      s.pending.clear();
+      checkSight(r.number);
+      return;
+    }
+    if (word == words::kReady) {
+      // The viewer ignores the record; its hand text is still the seat's own.
+      expectHand(r.number, who, "ready", s.held.hand, now.hand);
+      return;
+    }
+    const int fieldTile = tileIndex(r.field(3));
+    Counts expected = s.held.hand;
+    int sizeAdjust = 0;  // 1 for a record whose hand holds the tile about to be discarded
+    std::array<std::vector<int>, 4> melds = s.held.melds;
+    bool meldsFollow = true;
+    auto gainOne = [&](std::size_t list, int& tile) {
+      auto added = gained(s.held.melds[list], now.melds[list]);
+      if (!added || added->size() != 1) return false;
+      tile = added->front();
+      return true;
+    };
+    auto sameOtherLists = [&](std::size_t except, std::size_t also = 9) {
+      for (std::size_t i = 0; i < 4; ++i)
+        if (i != except && i != also && now.melds[i] != s.held.melds[i]) return false;
+      return true;
+    };
+
+    if (word == words::kDraw) {
+      if (remain_ <= 0) say(r.number, who + " draws when no tile is left");
+      --remain_;
+      const bool mayDraw = (state_ == kOpen && seat == actor_) || (state_ == kDiscarded && seat == nextOf(discarder_)) ||
+                           (state_ == kMustDraw && seat == actor_) || (state_ == kDrawn && seat == actor_ && bonusDrawn_);
+      if (!mayDraw) outOfTurn(r.number, who, "draws");
+      meldsFollow = sameOtherLists(9);
+      const bool bonus = fieldTile >= kFirstBonus;
+      bool holdsDrawn = false;
+      if (bonus) {
+        s.pending.push_back({fieldTile, r.number, true});
+      } else if (fieldTile != kNoTile) {
+        // The hand text may leave the drawn tile out (our logs) or hold it.
+        Counts with = expected;
+        ++with[static_cast<std::size_t>(fieldTile)];
+        holdsDrawn = now.hand == with || (now.hand != expected && now.handSize == s.held.handSize + 1);
+        if (now.hand == with) expected = with;
+      }
+      drawn_ = fieldTile;
+      bonusDrawn_ = bonus;
+      state_ = kDrawn;
+      actor_ = seat;
+      finish(r, s, who, name, expected, now, meldsFollow, holdsDrawn ? 1 : 0);
+      // The seat holds the drawn tile from here on, whether the text showed it or not.
+      if (!bonus && fieldTile != kNoTile && !holdsDrawn) {
+        ++s.held.hand[static_cast<std::size_t>(fieldTile)];
+        ++s.held.handSize;
+      }
+      checkSight(r.number);
+      return;
+    }
+    if (word == words::kDiscard) {
+      if (!((state_ == kDrawn && !bonusDrawn_) || state_ == kClaimed) || seat != actor_) outOfTurn(r.number, who, "discards");
+      if (fieldTile != kNoTile) {
+        if (expected[static_cast<std::size_t>(fieldTile)] == 0) {
+          say(r.number, who + " discards " + codeOf(fieldTile) + ", which its hand does not hold");
+          quiet_ = true;
+        } else {
+          --expected[static_cast<std::size_t>(fieldTile)];
+        }
+      }
+      meldsFollow = sameOtherLists(9);
+      finish(r, s, who, name, expected, now, meldsFollow, 0);
+      discards_.push_back({seat, fieldTile, false});
+      state_ = kDiscarded;
+      discarder_ = seat;
+      actor_ = seat;
+      checkSight(r.number);
+      return;
+    }
+    if (word == words::kChow || word == words::kPong || word == words::kKong || word == words::kWin) {
+      // A claim of the latest discard.
+      const bool onDiscard = state_ == kDiscarded && !discards_.empty() && !discards_.back().claimed;
+      const bool robbing = word == words::kWin && state_ == kMustDraw && addedKong_ != kNoTile && seat != actor_;
+      const bool moreWins = word == words::kWin && state_ == kWon && winTile_ != kNoTile &&
+                            std::find(winners_.begin(), winners_.end(), seat) == winners_.end() && seat != winFrom_;
+      int claimed = kNoTile;
+      int from = -1;
+      if (moreWins) {
+        claimed = winTile_;
+        from = winFrom_;
+      } else if (robbing) {
+        claimed = addedKong_;
+        from = actor_;
+      } else if (onDiscard) {
+        claimed = discards_.back().tile;
+        from = discards_.back().seat;
+      }
+      if (claimed == kNoTile) {
+        say(r.number, who + "'s " + name + " has no discard to claim");
+        claimed = fieldTile;
+      } else if (from == seat) {
+        say(r.number, who + " claims its own discard (" + name + ")");
+      }
+      if (word == words::kChow) {
+        int code = -1;
+        if (!gainOne(0, code) || !sameOtherLists(0)) meldsFollow = false;
+        if (from >= 0 && from != seat && seat != nextOf(from)) {
+          say(r.number, who + " chows the discard of seat " + std::to_string(from) + ": only seat " +
+                            std::to_string(nextOf(from)) + ", next in play order, may chow it");
+        }
+        const auto run = chowTiles(code);
+        if (code >= 0 && !run) {
+          say(r.number, who + "'s chow code " + std::to_string(code) + " names no run of a suit A to C");
+        } else if (run && claimed != kNoTile) {
+          if (std::find(run->begin(), run->end(), claimed) == run->end()) {
+            say(r.number, who + "'s chow " + codeOf((*run)[0]) + " " + codeOf((*run)[1]) + " " + codeOf((*run)[2]) +
+                              " does not use the claimed " + codeOf(claimed));
+            quiet_ = true;
+          } else {
+            std::string lacking;
+            for (int t : *run) {
+              if (t == claimed) continue;
+              if (expected[static_cast<std::size_t>(t)] == 0) {
+                lacking += (lacking.empty() ? "" : " ") + codeOf(t);
+              } else {
+                --expected[static_cast<std::size_t>(t)];
+              }
+            }
+            if (!lacking.empty()) {
+              say(r.number, who + " chows " + codeOf(claimed) + " without " + lacking + " in hand");
+              quiet_ = true;
+            }
+          }
+        }
+        sizeAdjust = 1;
+        state_ = kClaimed;
+      } else if (word == words::kPong || word == words::kKong) {
+        const bool pong = word == words::kPong;
+        const std::size_t list = pong ? 1 : 2;
+        int tile = kNoTile;
+        if (!gainOne(list, tile) || !sameOtherLists(list) || (claimed != kNoTile && tile != claimed)) meldsFollow = false;
+        const int need = pong ? 2 : 3;
+        if (claimed != kNoTile) {
+          int& have = expected[static_cast<std::size_t>(claimed)];
+          if (have < need) {
+            say(r.number, who + "'s " + name + " of " + codeOf(claimed) + " needs " + std::to_string(need) +
+                              " in hand; it holds " + std::to_string(have));
+            have = 0;
+            quiet_ = true;
+          } else {
+            have -= need;
+          }
+        }
+        sizeAdjust = pong ? 1 : 0;
+        state_ = pong ? kClaimed : kMustDraw;
+        addedKong_ = kNoTile;
+      } else {
+        // A win: the hand text holds the winning tile.
+        meldsFollow = sameOtherLists(9);
+        if (claimed != kNoTile) ++expected[static_cast<std::size_t>(claimed)];
+        winTile_ = claimed;
+        winFrom_ = from;
+        winners_.push_back(seat);
+        wins_.push_back(r.number);
+        sizeAdjust = 1;
+        if (!isComplete(now.hand) && now.hand == expected) {
+          say(r.number, who + "'s win on " + codeOf(claimed) + " is no complete hand");
+        }
+        if (state_ != kWon && !discards_.empty() && onDiscard) discards_.back().claimed = true;
+        if (moreWins) ++sharedWinTiles_;
+        if (robbing) ++sharedWinTiles_;
+        state_ = kWon;
+      }
+      if (word != words::kWin && onDiscard) discards_.back().claimed = true;
+      actor_ = seat;
+      finish(r, s, who, name, expected, now, meldsFollow, sizeAdjust);
+      checkSight(r.number);
+      return;
+    }
+    // The seat's own go after its draw: a concealed or added kong, or a self-drawn win.
+    if (!(state_ == kDrawn && !bonusDrawn_ && seat == actor_)) {
+      outOfTurn(r.number, who, word == words::kSelfDrawnWin ? std::string("wins self-drawn") : "declares a " + std::string(name));
+    }
+    if (word == words::kConcealedKong) {
+      int tile = kNoTile;
+      if (!gainOne(3, tile) || !sameOtherLists(3)) meldsFollow = false;
+      if (tile == kNoTile) tile = fieldTile;
+      if (tile != kNoTile) {
+        int& have = expected[static_cast<std::size_t>(tile)];
+        if (have < 4) {
+          say(r.number, who + "'s concealed kong of " + codeOf(tile) + " needs four in hand; it holds " +
+                            std::to_string(have));
+          have = 0;
+          quiet_ = true;
+        } else {
+          have -= 4;
+        }
+      }
+      state_ = kMustDraw;
+      addedKong_ = kNoTile;
+    } else if (word == words::kAddedKong) {
+      int tile = kNoTile;
+      if (!gainOne(2, tile)) meldsFollow = false;
+      if (tile == kNoTile) tile = fieldTile;
+      // The pong list keeps the kong's tile or drops it; both read the same.
+      const auto& pongsBefore = s.held.melds[1];
+      const bool hadPong = tile != kNoTile && std::find(pongsBefore.begin(), pongsBefore.end(), tile) != pongsBefore.end();
+      if (tile != kNoTile && !hadPong) say(r.number, who + "'s added kong of " + codeOf(tile) + " has no pong of it");
+      if (meldsFollow) {
+        std::vector<int> pongsWithout = pongsBefore;
+        auto at = std::find(pongsWithout.begin(), pongsWithout.end(), tile);
+        if (at != pongsWithout.end()) pongsWithout.erase(at);
+        meldsFollow = (now.melds[1] == pongsBefore || now.melds[1] == pongsWithout) && sameOtherLists(1, 2);
+      }
+      if (tile != kNoTile) {
+        int& have = expected[static_cast<std::size_t>(tile)];
+        if (have < 1) {
+          say(r.number, who + "'s added kong of " + codeOf(tile) + " needs the tile in hand");
+          quiet_ = true;
+        } else {
+          --have;
+        }
+      }
+      state_ = kMustDraw;
+      addedKong_ = tile;
+    } else {
+      meldsFollow = sameOtherLists(9);
+      winTile_ = drawn_;
+      winFrom_ = -1;
+      winners_.push_back(seat);
+      wins_.push_back(r.number);
+      sizeAdjust = 1;
+      if (!isComplete(now.hand) && now.hand == expected) {
+        say(r.number, who + "'s self-drawn win on " + codeOf(drawn_) + " is no complete hand");
+      }
+      state_ = kWonSelf;
+    }
+    actor_ = seat;
+    finish(r, s, who, name, expected, now, meldsFollow, sizeAdjust);
+    checkSight(r.number);
+  }
+
+  void tai(const Record& r) {
+    if (!active()) return;
+    ++tais_;
+    if (tais_ > wins_.size()) say(r.number, "tai record without a win");
+  }
+  void score() {
+    if (active()) {
+      missingTai();
+      ended_ = true;
+    }
+  }
+  void drawnHand(const Record& r) {
+    if (!active()) return;
+    missingTai();
+    if (!wins_.empty() || tais_ > 0) {
+      // The wins and tai records are told above; a drawn-hand line after a win is one more.
+      say(r.number, "drawn-hand line in a hand that was won");
+    }
+    ended_ = true;
+  }
+  void finishHand(std::uint64_t) {
+    if (active() && !ended_) missingTai();
+    ended_ = true;
+  }
+  // A record after the hand's set-up that no rule here reads (a tai or score record).
+  bool active() const { return inHand_ && !broken_; }
+
+ private:
+  enum State { kSetUp, kOpen, kDrawn, kDiscarded, kClaimed, kMustDraw, kWon, kWonSelf };
+  struct Pending {
+    int tile;
+    std::uint64_t line;
+    bool fresh;  // drawn by the record being read: its own bonus list may leave it out
+  };
+  struct Seat {
+    bool present = false;
+    Holdings held;
+    std::vector<Pending> pending;
+    bool sizeOff = false;
+  };
+  struct Discard {
+    int seat;
+    int tile;
+    bool claimed;
+  };
+
+  void say(std::uint64_t line, std::string message) { say_(line, hand_, std::move(message)); }
+
+  int positionOf(int seat) const {
+    for (int p = 0; p < 4; ++p)
+      if (positions_[static_cast<std::size_t>(p)] == seat) return p;
+    return 0;
+  }
+  int nextOf(int seat) const { return positions_[static_cast<std::size_t>((positionOf(seat) + 1) % 4)]; }
+
+  void outOfTurn(std::uint64_t line, const std::string& who, const std::string& what) {
+    std::string expected;
+    switch (state_) {
+      case kOpen:
+        expected = actor_ >= 0 ? "seat " + std::to_string(actor_) + " is to open the hand with a draw" : "";
+        break;
+      case kDrawn:
+        expected = bonusDrawn_ ? "seat " + std::to_string(actor_) + " is to draw for its bonus tile"
+                               : "seat " + std::to_string(actor_) + " is to play after its draw";
+        break;
+      case kDiscarded:
+        expected = "seat " + std::to_string(nextOf(discarder_)) + " is to draw or a seat to claim the discard";
+        break;
+      case kClaimed:
+        expected = "seat " + std::to_string(actor_) + " is to discard after its claim";
+        break;
+      case kMustDraw:
+        expected = "seat " + std::to_string(actor_) + " is to draw after its kong";
+        break;
+      case kWon:
+      case kWonSelf:
+        expected = "the hand is won";
+        break;
+      case kSetUp:
+        break;
+    }
+    say(line, who + " " + what + " out of turn" + (expected.empty() ? "" : ": " + expected));
+    sizeQuiet_ = true;
+  }
+
+  void expectHand(std::uint64_t line, const std::string& who, const char* name, const Counts& expected,
+                  const Counts& actual) {
+    if (expected == actual) return;
+    say(line, who + "'s hand does not follow from its previous hand and the " + name + ": it " +
+                  describeDifference(expected, actual));
+  }
+
+  void checkSize(std::uint64_t line, int seat, int expectedSize) {
+    Seat& s = seats_[static_cast<std::size_t>(seat)];
+    if (s.held.handSize == expectedSize) {
+      s.sizeOff = false;
+      return;
+    }
+    if (s.sizeOff) return;
+    s.sizeOff = true;
+    const int melds = s.held.meldCount();
+    say(line, "seat " + std::to_string(seat) + " holds " + std::to_string(s.held.handSize) + " tiles with " +
+                  std::to_string(melds) + (melds == 1 ? " meld" : " melds") + "; " + std::to_string(expectedSize) +
+                  " expected");
+  }
+
+  // The record's holdings become the seat's, once they are checked against what follows.
+  void finish(const Record& r, Seat& s, const std::string& who, const char* name, const Counts& expected,
+              Holdings& now, bool meldsFollow, int sizeAdjust) {
+    // After a fault that leaves the hand unknown (a tile it lacks), the log's word is taken.
+    const bool quiet = std::exchange(quiet_, false);
+    const bool follows = quiet || expected == now.hand;
+    if (!quiet) expectHand(r.number, who, name, expected, now.hand);
+    if (!meldsFollow) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
+    // Bonus tiles only come from draws of them.
+    std::vector<int> added;
+    auto addedOk = gained(s.held.bonus, now.bonus);
+    if (!addedOk) {
+      say(r.number, who + "'s bonus list drops a bonus tile it held");
+    } else {
+      for (int t : *addedOk) {
+        auto p = std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& q) { return q.tile == t; });
+        if (p == s.pending.end()) {
+          say(r.number, who + "'s bonus list gains " + codeOf(t) + ", which the seat has not drawn");
+        } else {
+          s.pending.erase(p);
+        }
+      }
+    }
+    const int seat = static_cast<int>(&s - seats_.data());
+    s.held = std::move(now);
+    pendingBonus(s, r.number, who);
+    const int size = 16 - 3 * s.held.meldCount() + sizeAdjust;
+    if (!follows || quiet) {
+      // Told once: the hand is wrong, not its size as well.
+      s.sizeOff = s.held.handSize != size;
+      sizeQuiet_ = false;
+      return;
+    }
+    if (std::exchange(sizeQuiet_, false)) {
+      // A record out of turn explains its hand's size.
+      s.sizeOff = s.held.handSize != size;
+      return;
+    }
+    checkSize(r.number, seat, size);
+  }
+
+  // Bonus tiles drawn before this record must be in its list by now.
+  void pendingBonus(Seat& s, std::uint64_t, const std::string& who) {
+    for (auto it = s.pending.begin(); it != s.pending.end();) {
+      if (it->fresh) {
+        it->fresh = false;
+        ++it;
+        continue;
+      }
+      say(line_, who + "'s bonus list lacks " + codeOf(it->tile) + ", drawn at line " + std::to_string(it->line));
+      it = s.pending.erase(it);
+    }
+  }
+
+  // More copies of a tile in sight than the game has.
+  void checkSight(std::uint64_t line) {
+    Counts seen{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Seat& s = seats_[i];
+      for (int t = 0; t < kKinds; ++t) seen[static_cast<std::size_t>(t)] += s.held.hand[static_cast<std::size_t>(t)];
+      for (int code : s.held.melds[0]) {
+        if (auto run = chowTiles(code))
+          for (int t : *run) ++seen[static_cast<std::size_t>(t)];
+      }
+      for (int t : s.held.melds[1]) seen[static_cast<std::size_t>(t)] += s.held.keptPong(t) ? 0 : 3;
+      for (int t : s.held.melds[2]) seen[static_cast<std::size_t>(t)] += 4;
+      for (int t : s.held.melds[3]) seen[static_cast<std::size_t>(t)] += 4;
+      for (int t : s.held.bonus) ++seen[static_cast<std::size_t>(t)];
+    }
+    for (const Discard& d : discards_)
+      if (!d.claimed && d.tile != kNoTile) ++seen[static_cast<std::size_t>(d.tile)];
+    if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
+    for (int t = 0; t < kKinds; ++t) {
+      const int most = t >= kFirstBonus ? 1 : 4;
+      if (seen[static_cast<std::size_t>(t)] > most && !overSeen_[static_cast<std::size_t>(t)]) {
+        overSeen_[static_cast<std::size_t>(t)] = true;
+        say(line, std::to_string(seen[static_cast<std::size_t>(t)]) + " copies of " + codeOf(t) +
+                      " are in sight; the game has " + (most == 1 ? "one" : "four"));
+      }
+    }
+  }
+
+  void missingTai() {
+    for (std::size_t i = tais_; i < wins_.size(); ++i) say(wins_[i], "win without a tai record");
+    tais_ = std::max(tais_, wins_.size());
+  }
+
+  Say say_;
+  bool inHand_ = false;
+  std::uint32_t hand_ = UINT32_MAX;
+  bool broken_ = false;
+  bool ended_ = false;
+  int dealer_ = -1, east_ = -1;
+  std::array<int, 4> positions_{0, 1, 2, 3};
+  std::array<Seat, 4> seats_;
+  int remain_ = 64;
+  State state_ = kSetUp;
+  int actor_ = -1;
+  int discarder_ = -1;
+  int drawn_ = kNoTile;
+  bool bonusDrawn_ = false;
+  int addedKong_ = kNoTile;
+  std::vector<Discard> discards_;
+  int winTile_ = kNoTile;
+  int winFrom_ = -1;
+  int sharedWinTiles_ = 0;
+  std::vector<int> winners_;
+  std::vector<std::uint64_t> wins_;
+  std::size_t tais_ = 0;
+  std::array<bool, tiles::kTileCount> overSeen_{};
+  std::uint64_t line_ = 0;
+  bool quiet_ = false;
+  bool sizeQuiet_ = false;
+};
+
+// Replays a loaded log as the viewer does, telling its syntax findings as --check words
+// them and its rules findings from the table above.
+class Auditor {
+ public:
+  Auditor(const GameLog& log, Collected& out)
+      : log_(log), out_(out), cursor_(log), table_([this](std::uint64_t line, std::uint32_t hand, std::string m) {
+          out_.add(line, hand, true, std::move(m));
+        }) {}
+
+  void run() {
+    turnOrder();
+    while (true) {
+      if (!cursor_.next(current_)) break;
+      if (current_[0] == words::kDrawnHand) {
+        table_.drawnHand(current_);
+        if (!cursor_.next(current_)) break;
+      }
+      if (current_.size() >= 2 && text::contains(current_[1], words::kWind)) setUpHand();
+      action();
+    }
+    table_.finishHand(current_.number);
+  }
+
+ private:
+  void syntax(std::string message) {
+    out_.add(current_.number, current_.hand, false, text::printable(message, kMaxMessageBytes));
+  }
+
+  void checkCodes(bool seatLine) {
+    auto isCode = [](std::string_view code) { return tileIndex(code) != kNoTile; };
+    const text::Fields hand = text::splitWords(current_.field(4));
+    for (std::size_t i = 0; i < std::min(hand.size(), kMaxEntries); ++i) {
+      if (!isCode(hand[i])) syntax("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
+    }
+    const text::Fields bonus = text::splitWords(current_.field(9));
+    for (std::size_t i = 0; i < std::min(bonus.size(), kMaxEntries); ++i) {
+      if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
+        syntax("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
+      }
+    }
+    const std::string_view word = current_.field(2);
+    if (!seatLine && (word == words::kDraw || word == words::kDiscard) && !isCode(current_.field(3))) {
+      syntax("tile \"" + std::string(current_.field(3)) + "\" of the draw or discard is no tile code");
+    }
+  }
+
+  void setUpHand() {
+    const std::uint32_t headerGroup = current_.group;
+    const Record header = current_;
+    if (header.size() < 5) syntax("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
+    auto number = [&](std::size_t i, const char* what) {
+      if (i >= header.size()) return;
+      if (!text::parseDecimal(header[i])) {
+        syntax(std::string("hand header's ") + what + " \"" + std::string(header[i]) + "\" is not a number");
+      }
+    };
+    number(2, "dealer seat");
+    number(3, "dealer run count");
+    number(4, "East seat");
+    table_.header(header);
+    for (auto& seat : syntax_) seat.clear();
+
+    bool more = cursor_.next(current_);
+    for (int position = 0; position < 4; ++position) {
+      auto seat = current_.size() >= 2 ? text::parseDecimal(current_[1]) : std::nullopt;
+      if (!more) {
+        syntax("log ends before the hand's four seat lines");
+      } else if (!seat || *seat < 0 || *seat > 3) {
+        syntax("seat line's seat \"" + std::string(current_.field(1)) + "\" is not 0 to 3; position " +
+               std::to_string(position) + " keeps its seat");
+      } else {
+        if (current_.size() < 10) {
+          syntax("seat line has " + std::to_string(current_.size()) + " fields, 10 needed; missing fields read as empty");
+        }
+        checkCodes(true);
+        SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
+        s.clear();
+        auto say = [this](std::string m) { syntax(std::move(m)); };
+        s.hand(current_.field(4), say);
+        s.bonus(current_.field(9), say);
+        table_.seatLine(current_, position, *seat);
+      }
+      more = cursor_.next(current_);
+    }
+    table_.setUpDone();
+    // As the replay does: the cursor goes on in turn 1 (at the same place in its group).
+    if (cursor_.hand() < log_.handCount() && headerGroup == 0) cursor_.toTurnOne();
+    if (!more) current_.fields = text::Fields{};
+  }
+
+  void action() {
+    const Record& r = current_;
+    if (r.size() < 3) {
+      if (!r.empty() && r[0] == words::kDrawnHand) table_.drawnHand(r);
+      return;
+    }
+    if (r[2] == words::kReady) {
+      if (r[0] != words::kTai && r[0] != words::kScore && r.size() >= 10) {
+        auto seat = text::parseDecimal(r[1]);
+        if (seat && *seat >= 0 && *seat <= 3) table_.action(r, *seat);
+      }
+      return;
+    }
+    if (r[0] == words::kTai) {
+      taiChain();
+      return;
+    }
+    if (r[0] == words::kScore) {
+      score();
+      return;
+    }
+    if (r.size() < 10) {
+      syntax("action record has " + std::to_string(r.size()) + " fields, 10 needed; skipped");
+      return;
+    }
+    auto seat = text::parseDecimal(r[1]);
+    if (!seat || *seat < 0 || *seat > 3) {
+      syntax("action record's seat \"" + std::string(r[1]) + "\" is not 0 to 3; skipped");
+      return;
+    }
+    checkCodes(false);
+    SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
+    auto say = [this](std::string m) { syntax(std::move(m)); };
+    s.hand(r[4], say);
+    s.melds({r[5], r[6], r[7], r[8]}, say);
+    s.bonus(r[9], say);
+    s.state(r[2], say);
+    table_.action(r, *seat);
+  }
+
+  void taiChain() {
+    while (true) {
+      const Record& r = current_;
+      auto base = text::parseDecimal(r.field(1));
+      auto total = text::parseDecimal(r.field(3));
+      if (r.size() < 6 || !base || !total) {
+        syntax(r.size() < 6 ? "tai record has " + std::to_string(r.size()) + " fields, 6 needed; skipped"
+                            : "tai record's base or total tai is not a number; skipped");
+        return;
+      }
+      table_.tai(r);
+      if (!cursor_.next(current_)) return;
+      if (current_.size() >= 3 && current_[2] != words::kReady && current_[0] == words::kTai) continue;
+      action();
+      return;
+    }
+  }
+
+  void score() {
+    const Record& r = current_;
+    std::array<std::int64_t, 4> scores{};
+    for (std::size_t s = 0; s < 4; ++s) {
+      auto value = text::parseDecimal(r.field(1 + s));
+      if (!value) {
+        syntax(r.size() < 5 ? "score record has " + std::to_string(r.size()) + " fields, 5 needed; skipped"
+                            : "score record's score \"" + std::string(r[1 + s]) + "\" is not a number; skipped");
+        table_.score();
+        return;
+      }
+      scores[s] = *value;
+    }
+    std::int64_t sum = 0;
+    for (std::size_t s = 0; s < 4; ++s) sum += scores[s] - scores_[s];
+    if (sum != 0) {
+      out_.add(r.number, r.hand, true, "score changes sum to " + std::to_string(sum) + ", not 0");
+    }
+    scores_ = scores;
+    table_.score();
+  }
+
+  // Turn numbers in file order: a lower one after a higher one is replayed before it.
+  void turnOrder() {
+    for (std::uint32_t h = 0; h < log_.handCount(); ++h) {
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> turns;  // line, turn
+      for (std::uint32_t t = 0; t < log_.turnGroupCount(h); t = log_.nextFilledTurn(h, t + 1)) {
+        for (std::uint32_t i = 0; i < log_.lineCount(h, t); ++i) {
+          const std::string_view line = log_.line(h, t, i);
+          if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+          if (text::contains(line, words::kWind) && text::splitAll(line, ',').size() == 5) continue;
+          turns.push_back({log_.lineNumber(h, t, i), t});
+        }
+      }
+      std::sort(turns.begin(), turns.end());
+      for (std::size_t i = 1; i < turns.size(); ++i) {
+        if (turns[i].second < turns[i - 1].second) {
+          out_.add(turns[i].first, h, true,
+                   "turn " + std::to_string(turns[i].second) + " comes after turn " +
+                       std::to_string(turns[i - 1].second) + "; the viewer replays it before the lines of turn " +
+                       std::to_string(turns[i - 1].second));
+        }
+      }
+    }
+  }
+
+  const GameLog& log_;
+  Collected& out_;
+  Cursor cursor_;
+  Record current_;
+  Table table_;
+  std::array<SeatSyntax, 4> syntax_;
+  std::array<std::int64_t, 4> scores_{};
+};
+
+Report auditLoaded(GameLog& log, const GameLog::LoadResult& result, Collected& out, std::size_t limit) {
+  (void)limit;
+  if (result.status != GameLog::LoadResult::Status::kLoaded) {
+    Report report;
+    report.findings.push_back({0, UINT32_MAX, text::printable(result.problem)});
+    report.status = result.status == GameLog::LoadResult::Status::kUnreadable ? Report::Status::kUnreadable
+                                                                              : Report::Status::kWrongEncoding;
+    return report;
+  }
+  Auditor auditor(log, out);
+  auditor.run();
+  if (log.handCount() == 0) out.add(0, UINT32_MAX, false, "the log holds no complete hand; nothing to replay");
+  return out.take();
+}
+
+GameLog::FindingSink loaderSink(Collected& out) {
+  return [&out](const GameLog::Finding& f) {
+    out.add(f.line, UINT32_MAX, false, text::printable(f.message));
+  };
+}
+
+}  // namespace
+
+Report auditFileReport(const std::string& path, std::size_t limit) {
+  Collected out(limit);
+  GameLog log;
+  const GameLog::LoadResult result = log.loadFile(path, loaderSink(out));
+  return auditLoaded(log, result, out, limit);
+}
+
+Report auditBytesReport(std::string_view bytes, const std::string& name, std::size_t limit) {
+  Collected out(limit);
+  GameLog log;
+  const GameLog::LoadResult result = log.load(bytes, loaderSink(out), name);
+  return auditLoaded(log, result, out, limit);
+}
+
+std::vector<Finding> auditFile(const std::string& path) { return auditFileReport(path).findings; }
+
+std::vector<Finding> auditBytes(std::string_view bytes, const std::string& name) {
+  return auditBytesReport(bytes, name).findings;
+}
+
+}  // namespace audit
