@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/waits.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
@@ -122,7 +123,7 @@ class Collected {
  public:
   explicit Collected(std::size_t limit) : limit_(limit) {}
   void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
-    list_.push_back({{line, hand, std::move(message)}, rules, serial_++});
+    list_.push_back({{line, hand, std::move(message), rules}, rules, serial_++});
     if (list_.size() >= 2 * limit_ + 16) settle();
   }
   void settle() {
@@ -380,41 +381,13 @@ std::string describeDifference(const Counts& expected, const Counts& actual) {
   return out;
 }
 
-// Completes a hand: sets and a pair from counts of the 34 playing kinds.
-bool formsSets(Counts& c, int pairs) {
-  int t = 0;
-  while (t < 34 && c[static_cast<std::size_t>(t)] == 0) ++t;
-  if (t == 34) return pairs == 1;
-  auto at = [&](int k) -> int& { return c[static_cast<std::size_t>(k)]; };
-  if (at(t) >= 3) {
-    at(t) -= 3;
-    const bool ok = formsSets(c, pairs);
-    at(t) += 3;
-    if (ok) return true;
-  }
-  if (pairs == 0 && at(t) >= 2) {
-    at(t) -= 2;
-    const bool ok = formsSets(c, 1);
-    at(t) += 2;
-    if (ok) return true;
-  }
-  if (t < 27 && t % 9 <= 6 && at(t + 1) > 0 && at(t + 2) > 0) {
-    --at(t), --at(t + 1), --at(t + 2);
-    const bool ok = formsSets(c, pairs);
-    ++at(t), ++at(t + 1), ++at(t + 2);
-    if (ok) return true;
-  }
-  return false;
-}
-
-bool isComplete(const Counts& hand) {
-  int total = 0;
-  for (int t = 0; t < kKinds; ++t) total += hand[static_cast<std::size_t>(t)];
-  for (int t = kFirstBonus; t < kKinds; ++t)
-    if (hand[static_cast<std::size_t>(t)] > 0) return false;
-  if (total % 3 != 2) return false;
-  Counts c = hand;
-  return formsSets(c, 0);
+// A hand holding its winning tile is complete when the rest waits on that tile.
+bool completesWith(const Counts& hand, int winning) {
+  if (winning < 0 || winning >= kKinds || hand[static_cast<std::size_t>(winning)] == 0) return false;
+  Counts before = hand;
+  --before[static_cast<std::size_t>(winning)];
+  const std::vector<std::size_t> kinds = analysis::waits(before);
+  return std::find(kinds.begin(), kinds.end(), static_cast<std::size_t>(winning)) != kinds.end();
 }
 
 const char* wordName(std::string_view word) {
@@ -646,7 +619,7 @@ class Table {
         winners_.push_back(seat);
         wins_.push_back(r.number);
         sizeAdjust = 1;
-        if (!isComplete(now.hand) && now.hand == expected) {
+        if (claimed != kNoTile && now.hand == expected && !completesWith(now.hand, claimed)) {
           say(r.number, who + "'s win on " + codeOf(claimed) + " is no complete hand");
         }
         if (state_ != kWon && !discards_.empty() && onDiscard) discards_.back().claimed = true;
@@ -688,7 +661,10 @@ class Table {
       // The pong list keeps the kong's tile or drops it; both read the same.
       const auto& pongsBefore = s.held.melds[1];
       const bool hadPong = tile != kNoTile && std::find(pongsBefore.begin(), pongsBefore.end(), tile) != pongsBefore.end();
-      if (tile != kNoTile && !hadPong) say(r.number, who + "'s added kong of " + codeOf(tile) + " has no pong of it");
+      if (tile != kNoTile && !hadPong) {
+        say(r.number, who + "'s added kong of " + codeOf(tile) + " has no pong of it");
+        quiet_ = true;
+      }
       if (meldsFollow) {
         std::vector<int> pongsWithout = pongsBefore;
         auto at = std::find(pongsWithout.begin(), pongsWithout.end(), tile);
@@ -713,7 +689,7 @@ class Table {
       winners_.push_back(seat);
       wins_.push_back(r.number);
       sizeAdjust = 1;
-      if (!isComplete(now.hand) && now.hand == expected) {
+      if (drawn_ != kNoTile && now.hand == expected && !completesWith(now.hand, drawn_)) {
         say(r.number, who + "'s self-drawn win on " + codeOf(drawn_) + " is no complete hand");
       }
       state_ = kWonSelf;

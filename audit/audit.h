@@ -17,6 +17,7 @@ struct Finding {
   std::uint64_t line;    // 1-based log line, as --check numbers lines
   std::uint32_t hand;    // 0-based hand index (engine hand), UINT32_MAX outside any hand
   std::string message;   // without the "FILE:LINE: " prefix
+  bool rules = false;    // a rules finding; else one that --check lists too, worded as it words it
 };
 
 // At most this many findings are kept, those of the lowest lines.

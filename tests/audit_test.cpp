@@ -1,0 +1,211 @@
+// The rules audit: each fixture breaks one rule of docs/log-format.md (made from the
+// guide's example hand, which itself audits clean); the sample games and simulated games
+// break none; the syntax findings are --check's, word for word; the command prints them
+// as --check prints its own.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/check.h"
+#include "audit/audit.h"
+#include "tools/simulate/game.h"
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR;
+const std::string kFixtures = kData + "/audit/";
+
+std::vector<std::string> lines(const std::vector<audit::Finding>& findings) {
+  std::vector<std::string> out;
+  for (const audit::Finding& f : findings) out.push_back(std::to_string(f.line) + ": " + f.message);
+  return out;
+}
+
+struct FaultCase {
+  const char* name;  // the fixture, tests/data/audit/NAME.csv
+  std::vector<std::string> expected;
+};
+
+// Big5 of the unknown word 想.
+const std::string kUnknownWord = "\xB7\x51";
+
+const FaultCase kFaults[] = {
+    {"discard_not_held", {"12: seat 3 discards 7B, which its hand does not hold"}},
+    {"hand_not_following",
+     {"14: seat 0's hand does not follow from its previous hand and the discard: it lacks 1A and holds 2A too many"}},
+    {"five_copies", {"5: 5 copies of 1D are in sight; the game has four"}},
+    {"chow_wrong_seat", {"15: seat 2 chows the discard of seat 0: only seat 1, next in play order, may chow it"}},
+    {"chow_without_claimed", {"15: seat 1's chow 0C 1C 2C does not use the claimed 3C"}},
+    {"pong_without_tiles", {"8: seat 2's pong of 3E needs 2 in hand; it holds 1"}},
+    {"kong_without_tiles", {"8: seat 2's kong of 3E needs 3 in hand; it holds 2"}},
+    {"concealed_kong_without_tiles", {"7: seat 0's concealed kong of 1A needs four in hand; it holds 3"}},
+    {"added_kong_without_pong",
+     {"7: added kong finds no pong of its tile in the melds; the kong stays a meld of its own",
+      "7: seat 0's added kong of 8C has no pong of it",
+      // The log's own kong shows four 8C beside the two in the hands.
+      "7: 6 copies of 8C are in sight; the game has four"}},
+    {"claim_without_discard", {"6: seat 1's pong has no discard to claim"}},
+    {"draw_out_of_turn", {"13: seat 2 draws out of turn: seat 0 is to draw or a seat to claim the discard"}},
+    {"discard_without_draw",
+     {"8: seat 1 discards out of turn: seat 1 is to draw or a seat to claim the discard"}},
+    {"hand_wrong_size", {"5: seat 3 holds 15 tiles with 0 melds; 16 expected"}},
+    {"draw_from_empty_wall", {"141: seat 3 draws when no tile is left"}},
+    {"win_not_complete", {"15: seat 1's win on 3C is no complete hand"}},
+    {"win_without_tai", {"15: win without a tai record"}},
+    {"tai_without_win", {"17: tai record without a win"}},
+    {"score_not_zero", {"17: score changes sum to 1, not 0"}},
+    {"turn_backwards", {"15: turn 3 comes after turn 4; the viewer replays it before the lines of turn 4"}},
+    {"unknown_word", {"13: unknown action word \"" + kUnknownWord + "\"; its record only sets the holdings"}},
+    {"bonus_not_drawn", {"9: seat 2's bonus list gains 5F, which the seat has not drawn"}},
+};
+
+class AuditFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(AuditFault, FindsTheFaultOnItsLine) {
+  const FaultCase& c = GetParam();
+  const std::vector<audit::Finding> findings = audit::auditFile(kFixtures + c.name + ".csv");
+  EXPECT_EQ(lines(findings), c.expected);
+  for (const audit::Finding& f : findings) EXPECT_EQ(f.hand, 0u) << f.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AuditFault, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+class AuditClean : public testing::TestWithParam<std::string> {};
+
+TEST_P(AuditClean, FindsNothing) { EXPECT_EQ(lines(audit::auditFile(GetParam())), std::vector<std::string>{}); }
+
+INSTANTIATE_TEST_SUITE_P(Logs, AuditClean,
+                         testing::Values(kFixtures + "clean.csv", std::string(SAMPLE_LOG_DIR) + "/test2.csv",
+                                         std::string(SAMPLE_LOG_DIR) + "/full_game.csv",
+                                         std::string(SAMPLE_LOG_DIR) + "/short_game.csv"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           const std::string& p = info.param;
+                           const std::size_t slash = p.rfind('/');
+                           std::string name = p.substr(slash + 1, p.size() - slash - 5);
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
+TEST(AuditSimulated, GamesFromManySeedsAuditClean) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    simulate::GameOptions options;
+    options.seed = seed;
+    const std::vector<std::string> found = lines(audit::auditBytes(simulate::playGame(options), "simulated.csv"));
+    EXPECT_EQ(found, std::vector<std::string>{}) << "seed " << seed;
+  }
+}
+
+// What --check prints for a log, without its closing count line.
+std::vector<std::string> checkLines(const std::string& path) {
+  std::ostringstream out;
+  runCheck(path, out);
+  std::vector<std::string> result;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  if (!result.empty()) result.pop_back();
+  return result;
+}
+
+class AuditSyntax : public testing::TestWithParam<std::string> {};
+
+TEST_P(AuditSyntax, ListsWhatCheckListsWordForWord) {
+  const std::string path = kData + "/" + GetParam();
+  std::vector<std::string> syntax;
+  for (const audit::Finding& f : audit::auditFile(path)) {
+    if (f.rules) continue;
+    syntax.push_back(path + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message);
+  }
+  EXPECT_EQ(syntax, checkLines(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, AuditSyntax,
+                         testing::Values("faulty.csv", "two_hands.csv", "empty.csv",
+                                         "audit/added_kong_without_pong.csv", "audit/unknown_word.csv",
+                                         "audit/claim_without_discard.csv"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(0, info.param.size() - 4);
+                           for (char& ch : name)
+                             if (ch == '/' || ch == '.') ch = '_';
+                           return name;
+                         });
+
+TEST(AuditBound, KeepsTheLowestLinesAndCountsTheRest) {
+  // Every discard of a tile not held is a finding: a hand of many such lines.
+  std::ifstream in(kFixtures + "clean.csv", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string many = log.substr(0, log.find("1,0,"));
+  for (int i = 0; i < 10; ++i) many += "1,0,\xA5\xE1,9A,,,,,,\r\n";
+  many += "\xAC\x79\xA7\xBD\r\n";
+  const audit::Report all = audit::auditBytesReport(many, "many.csv");
+  const audit::Report few = audit::auditBytesReport(many, "many.csv", 3);
+  ASSERT_GT(all.findings.size(), 3u);
+  EXPECT_EQ(few.findings.size(), 3u);
+  EXPECT_EQ(few.leftOut, all.findings.size() - 3);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(few.findings[i].message, all.findings[i].message);
+}
+
+TEST(AuditUnusable, SaysWhyAtLineZero) {
+  const audit::Report missing = audit::auditFileReport(kFixtures + "no_such_log.csv");
+  EXPECT_EQ(missing.status, audit::Report::Status::kUnreadable);
+  ASSERT_EQ(missing.findings.size(), 1u);
+  EXPECT_EQ(missing.findings[0].line, 0u);
+  const audit::Report utf8 = audit::auditBytesReport("\xEF\xBB\xBF,x\n", "utf8.csv");
+  EXPECT_EQ(utf8.status, audit::Report::Status::kWrongEncoding);
+  EXPECT_EQ(lines(utf8.findings), std::vector<std::string>{"0: utf8.csv looks like UTF-8 text; the log must be Big5"});
+}
+
+// The program itself: its output and exit status.
+struct Ran {
+  std::string out;
+  int status;
+};
+Ran run(const std::string& arguments) {
+  Ran result{{}, -1};
+  FILE* pipe = popen((std::string(MAHJONG_REPLAY) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+struct CommandCase {
+  const char* name;
+  std::string arguments;
+  std::string out;
+  int status;
+};
+
+const std::string kScore = kFixtures + "score_not_zero.csv";
+const std::string kClean = kFixtures + "clean.csv";
+const CommandCase kCommands[] = {
+    {"Finding", "--audit " + kScore, kScore + ":17: score changes sum to 1, not 0\n" + kScore + ": 1 problem\n", 1},
+    {"Clean", "--audit -- " + kClean, kClean + ": no problems found\n", 0},
+    {"Missing", "--audit " + kFixtures + "no_such_log.csv", "", 1},
+    {"NoLog", "--audit", "", 2},
+    {"TwoLogs", "--audit " + kClean + " " + kClean, "", 2},
+};
+
+class AuditCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(AuditCommand, PrintsAsCheckDoes) {
+  const Ran r = run(GetParam().arguments);
+  EXPECT_EQ(r.out, GetParam().out);
+  EXPECT_EQ(r.status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, AuditCommand, testing::ValuesIn(kCommands),
+                         [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
