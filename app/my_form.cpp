@@ -46,6 +46,12 @@
 #include "app/score_chart.h"
 #include "app/standings_panel.h"
 #include "app/status_panel.h"
+#include "app/record_status.h"
+#include "app/view_options.h"
+#include "app/tiles_menu.h"
+#include "app/unseen_panel.h"
+#include "app/waits_view.h"
+#include "app/window_exports.h"
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/texture_app.h"
@@ -139,6 +145,7 @@ const std::vector<KeyHelp>& keyHelp() {
       {"+ / -", "faster / slower (the step interval by 0.1 s)"},
       {"Ctrl+L", "go to a line of the log"},
       {"Ctrl+O", "open a log"},
+      {"Ctrl+E / Ctrl+C", "export the position as a picture / copy it to the clipboard"},
       {"F5", "open the log again, at the same hand"},
       {"F11", "full screen"},
       {"F1", "this list"},
@@ -178,6 +185,8 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
   InitializeComponent();
   numericUpDown1->setValue(1.0);
   if (options_.useSettings) loadSettings();
+  // The pictures' folder is known before the first paint loads them.
+  tilesMenu_->start(QFile::decodeName(options_.tiles.c_str()));
   timer1->setInterval(intervalMs(numericUpDown1->value()));
   // The replay starts playing; the position boxes work only while paused.
   numericUpDown2->setEnabled(false);
@@ -329,6 +338,8 @@ void MyForm::InitializeComponent() {
   }
   // The docks' host lies behind everything: the panel covers its central area.
   dockHost_->stackUnder(lumooglPanelControl1);
+  // Under the result banner and the standings, which are made after it.
+  waitsView_ = new WaitsView(this);
   resultBanner_ = new ResultBanner(this);
   standings_ = new StandingsPanel(this);
   standings_->hide();
@@ -518,6 +529,7 @@ void MyForm::placeAll() {
   lumooglPanelControl1->setGeometry(tableArea());
   for (const Placement& placement : placements_) place(placement);
   if (resultBanner_ != nullptr) resultBanner_->placeIn(tableRect());
+  if (waitsView_ != nullptr) waitsView_->placeIn(tableRect());
   placeStandings();
   placing_ = false;
   // The button grows with its text: the interval box keeps to its left.
@@ -566,6 +578,7 @@ void MyForm::showEnd() {
   if (timer1->isActive()) button1_Click();
   label6->setText(QString());
   label1->setText("End");
+  if (recordStatus_) recordStatus_->showRecord(engine());
   placeAll();
   showResults();
   repaint();
@@ -760,6 +773,8 @@ void MyForm::showNotice(const QString& message) {
 void MyForm::resetControls() {
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromUtf8(kInitialLabels[i]));
+  if (viewOptions_) viewOptions_->seatTextsSet();
+  if (recordStatus_) recordStatus_->showRecord(engine());
   following_ = true;
   numericUpDown2->setMaximum(std::max(1, toBoxInt(engine().roundCount)));
   numericUpDown2->setValue(1);
@@ -769,6 +784,7 @@ void MyForm::resetControls() {
   following_ = false;
   prev_ = 0;
   ended_ = false;
+  refreshAnalysis(waitsView_, unseenPanel_, engine());
   placeAll();
 }
 
@@ -875,6 +891,7 @@ void MyForm::loadSettings() {
   const QByteArray docks = settings.value("window/docks").toByteArray();
   if (!docks.isEmpty()) dockHost_->restoreState(docks);
   action("actionShowAllResults")->setChecked(settings.value("view/showAllResults", false).toBool());
+  if (viewOptions_) viewOptions_->load(settings);
   rebuildRecentMenu();
   placeAll();
 }
@@ -888,6 +905,7 @@ void MyForm::saveSettings() const {
   if (QAction* keep = action("actionKeepProportions")) settings.setValue("view/keepProportions", keep->isChecked());
   settings.setValue("window/docks", dockHost_->saveState());
   settings.setValue("view/showAllResults", action("actionShowAllResults")->isChecked());
+  if (viewOptions_) viewOptions_->save(settings);
   settings.sync();
 }
 
@@ -950,6 +968,8 @@ void MyForm::createMenus() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName("menuBar");
   menuBar_->setNativeMenuBar(false);
+  recordStatus_ = new RecordStatus(menuBar_);
+  menuBar_->setCornerWidget(recordStatus_, Qt::TopRightCorner);
 
   QMenu* file = menuBar_->addMenu("&File");
   addMenuAction(file, "actionOpen", "&Open...", {QKeySequence(Qt::CTRL | Qt::Key_O)}, "Open another game log",
@@ -959,6 +979,8 @@ void MyForm::createMenus() {
   addMenuAction(file, "actionReload", "&Reload", {QKeySequence(Qt::Key_F5)},
                 "Open the log again and return to the same hand", [this] { reload(); });
   file->addSeparator();
+  exports_ = new WindowExports(*this, *lumooglPanelControl1);
+  exports_->addFileEntries(file);
   addMenuAction(file, "actionExportChart", "&Export Chart...", {}, "Write the score chart as a PNG or SVG picture",
                 [this] {
                   const QString png = "PNG picture (*.png)";
@@ -976,6 +998,9 @@ void MyForm::createMenus() {
   file->addSeparator();
   addMenuAction(file, "actionQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, "Close the viewer",
                 [this] { close(); });
+
+  QMenu* edit = menuBar_->addMenu("&Edit");
+  exports_->addEditEntries(edit);
 
   QMenu* play = menuBar_->addMenu("&Play");
   addMenuAction(play, "actionPlayPause", "&Play / Pause", {QKeySequence(Qt::Key_Space)}, "Play or pause the replay",
@@ -1048,6 +1073,21 @@ void MyForm::createMenus() {
                                "List every hand with its result, also those not played yet", nullptr);
   all->setCheckable(true);
   connect(all, &QAction::toggled, this, [this](bool on) { handList_->setShowAll(on); });
+  QAction* waits = addMenuAction(view, "actionShowWaits", "Show &Waits", {},
+                                 "Show beside each hand the tiles that would complete it", nullptr);
+  waits->setCheckable(true);
+  connect(waits, &QAction::toggled, waitsView_, &QWidget::setVisible);
+  QAction* unseen = unseenPanel_->toggleViewAction();
+  unseen->setObjectName("actionUnseenTiles");
+  unseen->setText("&Unseen Tiles");
+  unseen->setStatusTip("Show or hide how many of each tile the bottom seat cannot see");
+  view->addAction(unseen);
+  viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {
+    placeAll();
+    lumooglPanelControl1->update();
+  });
+  view->addSeparator();
+  tilesMenu_ = new TilesMenu(*this, view, options_.useSettings);
 
   QMenu* help = menuBar_->addMenu("&Help");
   addMenuAction(help, "actionKeys", "&Keys", {QKeySequence(Qt::Key_F1)}, "The keys of the viewer",
@@ -1100,6 +1140,8 @@ void MyForm::update() {
   const StatusTexts texts = statusTexts(engine());
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));
+  if (viewOptions_) viewOptions_->seatTextsSet();
+  if (recordStatus_) recordStatus_->showRecord(engine());
   placeAll();
 
   // Past the log's end (a jump can read that far) there is no hand or turn to show:
@@ -1114,6 +1156,7 @@ void MyForm::update() {
     if (maximum < numericUpDown3->maximum()) numericUpDown3->setMaximum(maximum);
   }
   showResults();
+  refreshAnalysis(waitsView_, unseenPanel_, engine());
   lumooglPanelControl1->update();
 }
 
@@ -1123,7 +1166,11 @@ void MyForm::lumooglPanelControl1_Paint() {
   // Runs inside the panel's paintGL: its context and its OpenGL canvas are current.
   glInit();
   Player::initTexture();
-  engine().render();
+  if (viewOptions_) {
+    viewOptions_->drawTable(engine());
+  } else {
+    engine().render();
+  }
   if (!picturesChecked_) {
     picturesChecked_ = true;
     // The pictures are loaded now: a position asked for can be replayed.
@@ -1156,6 +1203,9 @@ void MyForm::createDocks() {
   chartDock_ = new QDockWidget("Score Chart", dockHost_);
   chartDock_->setObjectName("scoreChartDock");
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, chartDock_);
+  unseenPanel_ = new UnseenPanel(dockHost_);
+  dockHost_->addDockWidget(Qt::RightDockWidgetArea, unseenPanel_);
+  unseenPanel_->hide();
   // Qt Charts takes tens of ms to start: a chart shown at start-up is made shortly after
   // the table's first frame is on screen, not before it.
   connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {

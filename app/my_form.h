@@ -39,6 +39,12 @@ class ResultBanner;
 class ScoreChart;
 class StandingsPanel;
 class Subject;
+class WindowExports;
+class UnseenPanel;
+class WaitsView;
+class TilesMenu;
+class RecordStatus;
+class ViewOptions;
 
 // The longest file name the start-up dialogue takes, in bytes.
 inline constexpr std::size_t kMaxTypedFileName = 4096;
@@ -67,6 +73,9 @@ struct FormOptions {
   std::uint32_t hand = 0;
   std::uint32_t turn = 0;
   std::uint64_t line = 0;
+  // A folder to take the pictures from first (--tiles DIR); empty: the one remembered in
+  // the settings, else the default pictures.
+  std::string tiles;
 };
 
 // One entry of Help > Keys: the keys and what they do.
@@ -145,6 +154,9 @@ class MyForm : public QWidget {
   ResultBanner* resultBanner() const { return resultBanner_; }
   StandingsPanel* standings() const { return standings_; }
   QDockWidget* chartDock() const { return chartDock_; }
+  // View > Show Waits over the table and the View > Unseen Tiles dock.
+  WaitsView* waitsView() const { return waitsView_; }
+  UnseenPanel* unseenPanel() const { return unseenPanel_; }
   // The chart; made now if its dock has not been shown yet.
   ScoreChart* scoreChart();
   // Jumps to the start of hand `hand` (0-based) as the hand box does; a hand the log
@@ -154,6 +166,15 @@ class MyForm : public QWidget {
   bool exportChart(const QString& path);
 
   QMenuBar* menuBar() const { return menuBar_; }
+  // The exports of the table (File > Export Position..., Edit > Copy Position, ...).
+  WindowExports* exports() const { return exports_; }
+  // View's cues and point of view (Last Discard ... Hide Other Hands).
+  ViewOptions* viewOptions() const { return viewOptions_; }
+  // The status bar in the menu bar's corner: the record the last step read
+  // (showRecord), and passing messages of other parts of the window (showMessage).
+  RecordStatus* recordStatus() const { return recordStatus_; }
+  // View > Tiles... and Default Tiles.
+  TilesMenu* tilesMenu() const { return tilesMenu_; }
   // The menu entries, by their object names ("actionStepBack", ...).
   QAction* action(const char* name) const;
   // Help > Keys and the notice for a line in no hand, once shown.
@@ -263,6 +284,9 @@ class MyForm : public QWidget {
   FormOptions options_;
   std::vector<Placement> placements_;
   QMenuBar* menuBar_ = nullptr;
+  ViewOptions* viewOptions_ = nullptr;
+  RecordStatus* recordStatus_ = nullptr;
+  TilesMenu* tilesMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   QMessageBox* keysBox_ = nullptr;
   QMessageBox* noticeBox_ = nullptr;
@@ -293,6 +317,10 @@ class MyForm : public QWidget {
   ResultBanner* resultBanner_ = nullptr;
   StandingsPanel* standings_ = nullptr;
   ScoreChart* scoreChart_ = nullptr;
+  // File > Export Position, Export Hand as GIF and Edit > Copy Position.
+  WindowExports* exports_ = nullptr;
+  WaitsView* waitsView_ = nullptr;
+  UnseenPanel* unseenPanel_ = nullptr;
   bool firstFrameShown_ = false;
   // How long after the first frame a chart shown at start-up is made.
   static constexpr int kChartDelayMs = 100;

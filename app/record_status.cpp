@@ -1,0 +1,103 @@
+#include "app/record_status.h"
+
+#include <QFontMetrics>
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+#include <QResizeEvent>
+#include <algorithm>
+#include <string>
+
+#include "app/big5.h"
+#include "render/cue_facts.h"
+
+namespace {
+
+// A record's text as one line: control bytes (a tab, a stray carriage return) shown as
+// spaces rather than breaking the bar.
+QString oneLine(const std::string& utf8) {
+  QString text = QString::fromUtf8(utf8);
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(' ');
+  }
+  return text;
+}
+
+}  // namespace
+
+RecordStatus::RecordStatus(QWidget* parent) : QStatusBar(parent), label_(new QLabel(this)) {
+  setObjectName("recordStatus");
+  setSizeGripEnabled(false);
+  setContentsMargins(0, 0, 0, 0);
+  label_->setObjectName("recordLine");
+  label_->setTextFormat(Qt::PlainText);  // the log's text exactly, never markup
+  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label_->setFocusPolicy(Qt::NoFocus);
+  addWidget(label_, 1);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void RecordStatus::showRecord(const Subject& subject) {
+  const ReadLine read = lastReadLine(subject);
+  if (read.number == 0) {
+    showRecord(0, {});
+  } else if (read.found) {
+    showRecord(read.number, read.text);
+  } else {
+    showLineNumber(read.number);
+  }
+}
+
+void RecordStatus::showRecord(std::uint64_t line, std::string_view big5) {
+  if (line == 0) {
+    setRecordText(QString());
+    return;
+  }
+  setRecordText(QString("line %1: ").arg(line) + oneLine(decodeBig5(big5)));
+}
+
+void RecordStatus::showLineNumber(std::uint64_t line) { setRecordText(QString("line %1").arg(line)); }
+
+void RecordStatus::setRecordText(const QString& text) {
+  text_ = text;
+  label_->setToolTip(text);
+  elide();
+}
+
+void RecordStatus::elide() {
+  const QFontMetrics metrics(label_->font());
+  label_->setText(metrics.elidedText(text_, Qt::ElideRight, std::max(0, label_->width())));
+}
+
+void RecordStatus::resizeEvent(QResizeEvent* event) {
+  QStatusBar::resizeEvent(event);
+  elide();
+}
+
+QSize RecordStatus::sizeHint() const {
+  const QFontMetrics metrics(label_->font());
+  const auto* bar = qobject_cast<const QMenuBar*>(parentWidget());
+  if (bar == nullptr) return {metrics.horizontalAdvance(QString(60, QChar('x'))), metrics.height()};
+  // In the menu bar's corner it takes what the menus leave, and never pushes a menu
+  // out of sight. The menus' widths are measured as the menu bar measures them (asking
+  // the menu bar itself would ask this widget again).
+  const QStyle* style = bar->style();
+  QStyleOptionMenuItem option;
+  option.initFrom(bar);
+  option.menuItemType = QStyleOptionMenuItem::Normal;
+  const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+  int used = 2 * (style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) +
+                  style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar));
+  for (QAction* entry : bar->actions()) {
+    if (!entry->isVisible()) continue;
+    option.text = entry->text();
+    const QSize text = bar->fontMetrics().size(Qt::TextShowMnemonic, entry->text());
+    used += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width() + spacing;
+  }
+  constexpr int kGap = 24;  // between the last menu and the record
+  return {std::max(0, bar->width() - used - kGap), metrics.height()};
+}
+
+QSize RecordStatus::minimumSizeHint() const { return {0, QFontMetrics(label_->font()).height()}; }
