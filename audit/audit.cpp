@@ -410,6 +410,13 @@ class Table {
   using Say = std::function<void(std::uint64_t, std::uint32_t, std::string)>;
   explicit Table(Say say) : say_(std::move(say)) {}
 
+  // Every record read: a record of a hand whose header was not read is not checked.
+  void enter(std::uint32_t hand) {
+    if (hand == hand_) return;
+    finishHand(0);
+    *this = Table(std::move(say_));
+    hand_ = hand;
+  }
   // A header: a new hand starts.
   void header(const Record& r) {
     finishHand(r.number);
@@ -557,6 +564,7 @@ class Table {
       } else if (from == seat) {
         say(r.number, who + " claims its own discard (" + name + ")");
       }
+      namesTile(r, who, name, claimed, "claimed");
       if (word == words::kChow) {
         int code = -1;
         if (!gainOne(0, code) || !sameOtherLists(0)) meldsFollow = false;
@@ -641,6 +649,7 @@ class Table {
       int tile = kNoTile;
       if (!gainOne(3, tile) || !sameOtherLists(3)) meldsFollow = false;
       if (tile == kNoTile) tile = fieldTile;
+      namesTile(r, who, name, tile, "kong's");
       if (tile != kNoTile) {
         int& have = expected[static_cast<std::size_t>(tile)];
         if (have < 4) {
@@ -658,6 +667,7 @@ class Table {
       int tile = kNoTile;
       if (!gainOne(2, tile)) meldsFollow = false;
       if (tile == kNoTile) tile = fieldTile;
+      namesTile(r, who, name, tile, "kong's");
       // The pong list keeps the kong's tile or drops it; both read the same.
       const auto& pongsBefore = s.held.melds[1];
       const bool hadPong = tile != kNoTile && std::find(pongsBefore.begin(), pongsBefore.end(), tile) != pongsBefore.end();
@@ -684,6 +694,7 @@ class Table {
       addedKong_ = tile;
     } else {
       meldsFollow = sameOtherLists(9);
+      namesTile(r, who, name, drawn_, "drawn");
       winTile_ = drawn_;
       winFrom_ = -1;
       winners_.push_back(seat);
@@ -784,6 +795,14 @@ class Table {
     sizeQuiet_ = true;
   }
 
+  // The tile field of a claim, a kong or a win, when the record gives one, is its tile.
+  void namesTile(const Record& r, const std::string& who, const char* name, int tile, const char* what) {
+    const std::string_view field = r.field(3);
+    if (field.empty() || tile == kNoTile || tileIndex(field) == tile) return;
+    say(r.number, who + "'s " + name + " names the tile \"" + text::printable(field, 64) + "\", not the " + what + " " +
+                      codeOf(tile));
+  }
+
   void expectHand(std::uint64_t line, const std::string& who, const char* name, const Counts& expected,
                   const Counts& actual) {
     if (expected == actual) return;
@@ -812,17 +831,19 @@ class Table {
     const bool quiet = std::exchange(quiet_, false);
     const bool follows = quiet || expected == now.hand;
     if (!quiet) expectHand(r.number, who, name, expected, now.hand);
-    if (!meldsFollow) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
+    // A record out of turn whose hand is another's says nothing more about its lists.
+    const bool misplaced = sizeQuiet_ && !follows;
+    if (!meldsFollow && !misplaced) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
     // Bonus tiles only come from draws of them.
     std::vector<int> added;
     auto addedOk = gained(s.held.bonus, now.bonus);
     if (!addedOk) {
-      say(r.number, who + "'s bonus list drops a bonus tile it held");
+      if (!misplaced) say(r.number, who + "'s bonus list drops a bonus tile it held");
     } else {
       for (int t : *addedOk) {
         auto p = std::find_if(s.pending.begin(), s.pending.end(), [&](const Pending& q) { return q.tile == t; });
         if (p == s.pending.end()) {
-          say(r.number, who + "'s bonus list gains " + codeOf(t) + ", which the seat has not drawn");
+          if (!misplaced) say(r.number, who + "'s bonus list gains " + codeOf(t) + ", which the seat has not drawn");
         } else {
           s.pending.erase(p);
         }
@@ -877,14 +898,26 @@ class Table {
     for (const Discard& d : discards_)
       if (!d.claimed && d.tile != kNoTile) ++seen[static_cast<std::size_t>(d.tile)];
     if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
+    // Said once a hand for each tile, all the tiles of a record in one finding.
+    std::vector<std::string> over;
+    int most = 0;
     for (int t = 0; t < kKinds; ++t) {
-      const int most = t >= kFirstBonus ? 1 : 4;
-      if (seen[static_cast<std::size_t>(t)] > most && !overSeen_[static_cast<std::size_t>(t)]) {
+      const int allowed = t >= kFirstBonus ? 1 : 4;
+      if (seen[static_cast<std::size_t>(t)] > allowed && !overSeen_[static_cast<std::size_t>(t)]) {
         overSeen_[static_cast<std::size_t>(t)] = true;
-        say(line, std::to_string(seen[static_cast<std::size_t>(t)]) + " copies of " + codeOf(t) +
-                      " are in sight; the game has " + (most == 1 ? "one" : "four"));
+        over.push_back(std::to_string(seen[static_cast<std::size_t>(t)]) + (over.empty() ? " copies of " : " of ") +
+                       codeOf(t));
+        most = most == 0 || most == allowed ? allowed : -1;
       }
     }
+    if (over.empty()) return;
+    std::string message;
+    for (std::size_t i = 0; i < over.size(); ++i)
+      message += (i == 0 ? "" : i + 1 == over.size() ? " and " : ", ") + over[i];
+    message += " are in sight; the game has ";
+    if (over.size() == 1) message += most == 1 ? "one" : "four";
+    else message += most == 4 ? "four of each" : most == 1 ? "one of each" : "four of each playing tile and one of each bonus tile";
+    say(line, message);
   }
 
   void missingTai() {
@@ -934,6 +967,7 @@ class Auditor {
     while (true) {
       if (!cursor_.next(current_)) break;
       if (current_[0] == words::kDrawnHand) {
+        table_.enter(current_.hand);
         table_.drawnHand(current_);
         if (!cursor_.next(current_)) break;
       }
@@ -979,6 +1013,7 @@ class Auditor {
     number(2, "dealer seat");
     number(3, "dealer run count");
     number(4, "East seat");
+    table_.enter(header.hand);
     table_.header(header);
     for (auto& seat : syntax_) seat.clear();
 
@@ -1012,6 +1047,7 @@ class Auditor {
 
   void action() {
     const Record& r = current_;
+    if (!r.empty()) table_.enter(r.hand);
     if (r.size() < 3) {
       if (!r.empty() && r[0] == words::kDrawnHand) table_.drawnHand(r);
       return;
