@@ -642,8 +642,12 @@ class Table {
       return;
     }
     // The seat's own go after its draw: a concealed or added kong, or a self-drawn win.
-    if (!(state_ == kDrawn && !bonusDrawn_ && seat == actor_)) {
+    const bool ownGo = state_ == kDrawn && !bonusDrawn_ && seat == actor_;
+    if (!ownGo) {
       outOfTurn(r.number, who, word == words::kSelfDrawnWin ? std::string("wins self-drawn") : "declares a " + std::string(name));
+      // Without its draw the seat's hand is not known: the log's word is taken.
+      quiet_ = true;
+      if (seat != actor_) drawn_ = fieldTile;
     }
     if (word == words::kConcealedKong) {
       int tile = kNoTile;

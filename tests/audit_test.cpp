@@ -64,6 +64,13 @@ const FaultCase kFaults[] = {
     {"turn_backwards", {"15: turn 3 comes after turn 4; the viewer replays it before the lines of turn 4"}},
     {"unknown_word", {"13: unknown action word \"" + kUnknownWord + "\"; its record only sets the holdings"}},
     {"bonus_not_drawn", {"9: seat 2's bonus list gains 5F, which the seat has not drawn"}},
+    {"two_of_a_bonus_tile", {"11: 2 copies of 1F are in sight; the game has one"}},
+    {"tile_field_wrong", {"8: seat 2's pong names the tile \"2E\", not the claimed 3E"}},
+    {"pong_own_discard",
+     {"8: seat 0 claims its own discard (pong)", "8: seat 0's pong of 3E needs 2 in hand; it holds 0",
+      "8: 6 copies of 3E are in sight; the game has four"}},
+    {"self_drawn_out_of_turn",
+     {"8: seat 1 wins self-drawn out of turn: seat 1 is to draw or a seat to claim the discard"}},
 };
 
 class AuditFault : public testing::TestWithParam<FaultCase> {};
@@ -83,7 +90,12 @@ class AuditClean : public testing::TestWithParam<std::string> {};
 TEST_P(AuditClean, FindsNothing) { EXPECT_EQ(lines(audit::auditFile(GetParam())), std::vector<std::string>{}); }
 
 INSTANTIATE_TEST_SUITE_P(Logs, AuditClean,
-                         testing::Values(kFixtures + "clean.csv", std::string(SAMPLE_LOG_DIR) + "/test2.csv",
+                         testing::Values(kFixtures + "clean.csv",
+                                         // Readings the format leaves open, each accepted.
+                                         kFixtures + "reading_draw_holds_tile.csv",
+                                         kFixtures + "reading_bonus_in_its_draw.csv",
+                                         kFixtures + "reading_added_kong_keeps_pong.csv",
+                                         std::string(SAMPLE_LOG_DIR) + "/test2.csv",
                                          std::string(SAMPLE_LOG_DIR) + "/full_game.csv",
                                          std::string(SAMPLE_LOG_DIR) + "/short_game.csv"),
                          [](const testing::TestParamInfo<std::string>& info) {
