@@ -933,8 +933,9 @@ GameLog::Change GameLog::checkFile(const FileState& since) const {
   if (::fstat(file_.fd(), &open) != 0) return Change::kDeleted;
   const FileState now = stateOf(open);
   if (now.size < since.end || now.size < since.size) return Change::kTruncated;
-  if (now.size == since.size && now.mtimeNs == since.mtimeNs) return Change::kUnchanged;
-  // Written to: the bytes before the old end must still be what was read.
+  // The bytes before the old end must still be what was read. Looked at even when the
+  // size and time are the same: a time is only as fine as the clock's tick, and a
+  // rewrite in place keeps the size.
   const std::uint64_t length = std::min(since.end, kTailBytes);
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::uint64_t got = 0;

@@ -1,8 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -998,6 +1002,290 @@ TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
   EXPECT_EQ(missing.loadProblem(), "");
   EXPECT_EQ(missing.loadStatus(), GameLog::LoadResult::Status::kLoaded);
   EXPECT_TRUE(missing.run());
+}
+
+
+// Indexing on demand and following a growing file: what a whole load gives, reached a
+// piece at a time.
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes, bool append = false) {
+  std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+}
+
+// The sample game a dozen times over: more than the loader reads at once.
+const std::string& bigLog() {
+  static const std::string path = [] {
+    const std::string p = testing::TempDir() + "/on-demand-" + std::to_string(::getpid()) + ".csv";
+    const std::string game = readFile(TEST_DATA_DIR "/../../assets/logs/full_game.csv");
+    std::string bytes;
+    while (bytes.size() <= 2 * GameLog::kReadPiece) bytes += game;
+    writeFile(p, bytes);
+    return p;
+  }();
+  return path;
+}
+
+TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes) {
+  tiles::fillWithStandIns(Player::tileTexId);
+  struct Case {
+    const char* what;
+    // `hands` in the log, `known` of them indexed at first on demand.
+    std::function<void(Subject&, std::uint32_t hands, std::uint32_t known)> move;
+    bool readsAll;
+  };
+  const Case cases[] = {
+      {"first step", [](Subject& s, std::uint32_t, std::uint32_t) { s.run(); }, false},
+      {"jump to the last hand", [](Subject& s, std::uint32_t hands, std::uint32_t) { s.setRound(hands - 1); }, true},
+      {"jump to a hand past the first piece, then a turn", [](Subject& s, std::uint32_t hands, std::uint32_t) {
+         s.setRound(hands * 2 / 3);
+         s.setTurn(5);
+       }, false},
+      {"jump past the last hand", [](Subject& s, std::uint32_t hands, std::uint32_t) { s.setRound(hands); }, true},
+      {"a line of the last hand", [](Subject& s, std::uint32_t, std::uint32_t) {
+         const std::uint64_t lines = static_cast<std::uint64_t>(std::count(
+             std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(bigLog(), std::ios::binary)),
+             std::istreambuf_iterator<char>(), '\n'));
+         EXPECT_TRUE(s.goToLine(lines - 3));
+       }, true},
+      {"turns forward out of the first piece", [](Subject& s, std::uint32_t, std::uint32_t known) {
+         s.setRound(known - 1);
+         while (s.currRound < known + 1 && s.turnForward()) {
+         }
+       }, false},
+      {"play to the end", [](Subject& s, std::uint32_t, std::uint32_t) {
+         while (s.run()) s.render();
+       }, true},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream wholeSummary, lazySummary;
+    Subject whole(bigLog(), [](const std::string&) {});
+    Subject lazy(bigLog(), [](const std::string&) {}, {}, Subject::Indexing::kOnDemand);
+    whole.setSummaryStream(wholeSummary);
+    lazy.setSummaryStream(lazySummary);
+    ASSERT_GT(lazy.roundCount, 0u) << c.what;
+    ASSERT_LT(lazy.roundCount, whole.roundCount) << c.what;
+    ASSERT_FALSE(lazy.logComplete()) << c.what;
+    const std::uint32_t known = lazy.roundCount;
+    c.move(whole, whole.roundCount, known);
+    c.move(lazy, whole.roundCount, known);
+    EXPECT_EQ(snapshot(lazy), snapshot(whole)) << c.what;
+    EXPECT_EQ(lazySummary.str(), wholeSummary.str()) << c.what;
+    EXPECT_EQ(lazy.usedUp(), whole.usedUp()) << c.what;
+    if (c.readsAll) {
+      EXPECT_EQ(lazy.roundCount, whole.roundCount) << c.what;
+    } else {
+      EXPECT_LT(lazy.roundCount, whole.roundCount) << c.what;
+    }
+    // Whatever was read on demand, the rest comes a budget at a time.
+    while (!lazy.logComplete()) lazy.takeInMore(256 << 10);
+    EXPECT_EQ(lazy.roundCount, whole.roundCount) << c.what;
+  }
+}
+
+// A log followed while it is written: two hands, the second with a dealer run.
+std::string followedHands() { return oneHand() + oneHand("1"); }
+
+// The hands of a log, each as its lines joined.
+std::vector<std::string> handTexts(const GameLog& log) {
+  std::vector<std::string> hands;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    std::string text;
+    for (std::uint32_t t = 0; t < log.turnGroupCount(h); ++t) {
+      for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) text += std::string(log.line(h, t, i)) + "|";
+    }
+    hands.push_back(text);
+  }
+  return hands;
+}
+
+TEST(FollowedLog, AHandIsTakenInOnceItsEndLineAndItsLineEndAreWritten) {
+  const std::string path = testing::TempDir() + "/followed-" + std::to_string(::getpid()) + ".csv";
+  const std::string bytes = followedHands();
+  GameLog reference;
+  reference.load(bytes);
+  ASSERT_EQ(reference.handCount(), 2u);
+  // Where each hand's end line ends, its line end included.
+  std::vector<std::size_t> ends;
+  for (std::size_t at = bytes.find("score"); at != std::string::npos; at = bytes.find("score", at + 1)) {
+    ends.push_back(bytes.find('\n', at) + 1);
+  }
+  // Written in two pieces, cut at every byte: in a line, at its CR-less end, between lines.
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    writeFile(path, bytes.substr(0, cut));
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, {}, {GameLog::kAllHands, true})) << cut;
+    const auto complete = static_cast<std::uint32_t>(std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; }));
+    EXPECT_EQ(log.handCount(), complete) << "cut at byte " << cut;
+    EXPECT_FALSE(log.atEnd());
+    writeFile(path, bytes.substr(cut), true);
+    log.indexAll();
+    EXPECT_EQ(handTexts(log), handTexts(reference)) << "cut at byte " << cut;
+    EXPECT_FALSE(log.atEnd()) << "a followed log goes on until told";
+    log.finishInput();
+    EXPECT_TRUE(log.atEnd());
+    EXPECT_EQ(log.handCount(), 2u);
+  }
+  ::unlink(path.c_str());
+}
+
+TEST(FollowedLog, ALastLineWithoutItsLineEndCountsOnlyOnceTheInputIsOver) {
+  const std::string path = testing::TempDir() + "/no-line-end-" + std::to_string(::getpid()) + ".csv";
+  std::string bytes = followedHands();
+  bytes.pop_back();  // the last end line has no line end
+  struct Case {
+    const char* what;
+    bool follow;
+    std::uint32_t before;  // hands before the input is over
+  };
+  const Case cases[] = {{"followed", true, 1}, {"not followed", false, 2}};
+  for (const Case& c : cases) {
+    writeFile(path, bytes);
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, {}, {GameLog::kAllHands, c.follow})) << c.what;
+    log.indexAll();
+    EXPECT_EQ(log.handCount(), c.before) << c.what;
+    EXPECT_EQ(log.atEnd(), !c.follow) << c.what;
+    log.finishInput();
+    EXPECT_EQ(log.handCount(), 2u) << c.what;
+    EXPECT_FALSE(log.cutOff()) << c.what;
+  }
+  // An open hand at the end of the input is cut off, as at the end of a file.
+  writeFile(path, followedHands() + kHeader + "\n" + seatLine(0) + "\n");
+  GameLog log;
+  ASSERT_TRUE(log.loadFile(path, {}, {1, true}));
+  EXPECT_FALSE(log.cutOff());
+  log.finishInput();
+  EXPECT_EQ(log.handCount(), 2u);
+  ASSERT_TRUE(log.cutOff());
+  EXPECT_EQ(log.cutOff()->header, kHeader);
+  ::unlink(path.c_str());
+}
+
+TEST(FollowedLog, TheChangeCheckTellsAnAppendFromARewrite) {
+  const std::string path = testing::TempDir() + "/change-check-" + std::to_string(::getpid()) + ".csv";
+  const std::string other = path + ".other";
+  const std::string bytes = followedHands();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    GameLog::Change want;
+  };
+  const Case cases[] = {
+      {"untouched", [] {}, GameLog::Change::kUnchanged},
+      {"touched", [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }, GameLog::Change::kUnchanged},
+      {"rewritten with the same bytes", [&] { writeFile(path, bytes); }, GameLog::Change::kUnchanged},
+      {"appended to", [&] { writeFile(path, "1,x\n", true); }, GameLog::Change::kAppended},
+      {"a byte changed in place", [&] {
+         std::string changed = bytes;
+         changed[bytes.size() / 2] ^= 1;
+         const int fd = ::open(path.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, changed.data(), changed.size(), 0), static_cast<ssize_t>(changed.size()));
+         ::close(fd);
+       }, GameLog::Change::kRewritten},
+      {"rewritten longer", [&] { writeFile(path, oneHand("1") + oneHand() + oneHand()); }, GameLog::Change::kRewritten},
+      {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() - 1)), 0); },
+       GameLog::Change::kTruncated},
+      {"emptied", [&] { writeFile(path, ""); }, GameLog::Change::kTruncated},
+      {"replaced by a copy", [&] {
+         writeFile(other, bytes);
+         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+       }, GameLog::Change::kReplaced},
+      {"deleted", [&] { ::unlink(path.c_str()); }, GameLog::Change::kDeleted},
+  };
+  for (const Case& c : cases) {
+    writeFile(path, bytes);
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, {}, {GameLog::kAllHands, true})) << c.what;
+    const GameLog::FileState since = log.fileState();
+    EXPECT_EQ(since.end, bytes.size()) << c.what;
+    c.change();
+    EXPECT_EQ(log.checkFile(since), c.want) << c.what << ": " << GameLog::describe(log.checkFile(since));
+  }
+  // Bytes in memory and pipes are never rewritten.
+  GameLog memory;
+  memory.load(bytes);
+  EXPECT_EQ(memory.checkFile(), GameLog::Change::kUnchanged);
+  ::unlink(path.c_str());
+}
+
+TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing) {
+  const std::string path = testing::TempDir() + "/followed-replay-" + std::to_string(::getpid()) + ".csv";
+  const std::string second = oneHand("1");
+  const std::size_t endLine = second.rfind("score");
+  writeFile(path, oneHand());
+  std::ostringstream summary;
+  Subject s(path, [](const std::string&) {}, {}, Subject::Indexing::kFollow);
+  s.setSummaryStream(summary);
+  while (s.run()) s.render();
+  EXPECT_TRUE(s.waitingForMore());
+  const std::string firstSummary = summary.str();
+  ASSERT_FALSE(firstSummary.empty());
+
+  // The second hand up to its end line: not a hand yet, nothing more is played.
+  writeFile(path, second.substr(0, endLine), true);
+  EXPECT_EQ(s.takeInMore(), 1u);
+  EXPECT_FALSE(s.run());
+  EXPECT_EQ(summary.str(), firstSummary);
+  // Its end line, in two writes.
+  writeFile(path, second.substr(endLine, 3), true);
+  EXPECT_EQ(s.takeInMore(), 1u);
+  writeFile(path, second.substr(endLine + 3), true);
+  EXPECT_EQ(s.takeInMore(), 2u);
+  while (s.run()) s.render();
+  EXPECT_TRUE(s.waitingForMore());
+  s.finishInput();
+  EXPECT_TRUE(s.logComplete());
+  EXPECT_FALSE(s.waitingForMore());
+
+  std::ostringstream wholeSummary;
+  Subject whole("whole", oneHand() + second, [](const std::string&) {});
+  whole.setSummaryStream(wholeSummary);
+  while (whole.run()) whole.render();
+  EXPECT_EQ(summary.str(), wholeSummary.str());
+  EXPECT_EQ(snapshot(s), snapshot(whole));
+  ::unlink(path.c_str());
+}
+
+TEST(IndexedOnDemand, AReloadReturnsToTheSameStepOrTheLatestOneBeforeIt) {
+  const std::string path = testing::TempDir() + "/reload-" + std::to_string(::getpid()) + ".csv";
+  struct Case {
+    const char* what;
+    std::string after;  // the file's bytes at the reload
+    bool samePlace;
+    std::uint32_t hand;  // where the reload lands
+  };
+  const std::string bytes = followedHands() + oneHand();
+  const Case cases[] = {
+      {"unchanged", bytes, true, 1},
+      {"appended to", bytes + oneHand(), true, 1},
+      {"the hands after it gone", followedHands(), true, 1},
+      {"the hand shown gone", oneHand(), false, 0},
+  };
+  for (const Case& c : cases) {
+    writeFile(path, bytes);
+    Subject s(path, [](const std::string&) {}, {}, Subject::Indexing::kOnDemand);
+    std::ostringstream quiet;
+    s.setSummaryStream(quiet);
+    ASSERT_TRUE(s.goToLine(17)) << c.what;  // in the second hand
+    const std::string before = snapshot(s);
+    writeFile(path, c.after);
+    bool samePlace = false;
+    ASSERT_TRUE(s.reload(samePlace)) << c.what;
+    EXPECT_EQ(samePlace, c.samePlace) << c.what;
+    EXPECT_EQ(s.currRound, c.hand) << c.what;
+    if (c.samePlace) {
+      EXPECT_EQ(snapshot(s), before) << c.what;
+    }
+  }
+  ::unlink(path.c_str());
 }
 
 }  // namespace
