@@ -14,6 +14,7 @@ struct WindowOptions {
   std::uint32_t turn = 0;     // and then at turn T; 0: none
   std::uint64_t line = 0;     // open paused at the step reading line L; 0: none
   bool noSettings = false;    // start from the defaults and remember nothing
+  const char* tiles = nullptr;  // take the pictures from this folder first; null: the default ones
   bool help = false;          // only show the usage
 };
 

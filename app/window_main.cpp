@@ -138,6 +138,7 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   formOptions.hand = options.hand;
   formOptions.turn = options.turn;
   formOptions.line = options.line;
+  if (options.tiles != nullptr) formOptions.tiles = options.tiles;
 
   if (pickInstead && !subject.loadProblem().empty()) {
     QString folder;

@@ -594,9 +594,9 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
                       " pictures (first: " + firstLacking + "); the default pictures stand in for them");
   }
   if (fitted > 0) {
-    notes().push_back("mahjong-replay: " + std::to_string(fitted) + (fitted == 1 ? " picture" : " pictures") +
-                      " of " + userFolder() + " not of its tile's shape (first: " + firstFitted +
-                      "), drawn fitted into its tile with its proportions kept");
+    notes().push_back("mahjong-replay: " + userFolder() + " has " + std::to_string(fitted) + " of the " + total +
+                      " pictures not in the shape of their tiles (first: " + firstFitted +
+                      "); each is drawn fitted into its tile, its proportions kept");
   }
   for (const std::string& line : notes()) std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -1,0 +1,86 @@
+#include "app/tiles_menu.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSettings>
+#include <string>
+
+#include "app/gl_panel.h"
+#include "app/my_form.h"
+#include "render/texture_app.h"
+
+namespace {
+constexpr const char* kSettingsKey = "view/tiles";
+}  // namespace
+
+TilesMenu::TilesMenu(MyForm& form, QMenu* view, bool useSettings)
+    : QObject(&form), form_(form), useSettings_(useSettings) {
+  tiles_ = view->addAction("&Tiles...");
+  tiles_->setObjectName("actionTiles");
+  tiles_->setStatusTip("Draw the table with the pictures of another folder");
+  connect(tiles_, &QAction::triggered, this, [this] { chooseWithDialog(); });
+  defaultTiles_ = view->addAction("&Default Tiles");
+  defaultTiles_->setObjectName("actionDefaultTiles");
+  defaultTiles_->setStatusTip("Draw the table with the viewer's own pictures again");
+  connect(defaultTiles_, &QAction::triggered, this, [this] { use(QString()); });
+  updateEntries();
+}
+
+void TilesMenu::start(const QString& commandLineFolder) {
+  if (!commandLineFolder.isEmpty()) {
+    use(commandLineFolder);
+    return;
+  }
+  if (!useSettings_) return;
+  const QString remembered = QSettings().value(kSettingsKey).toString();
+  // A remembered folder that is gone is said once and forgotten.
+  if (!remembered.isEmpty() && !use(remembered)) remember(QString());
+}
+
+bool TilesMenu::use(const QString& folder) {
+  const std::string path = QFile::encodeName(folder).toStdString();
+  if (const std::string problem = TextureApp::useTileFolder(path); !problem.empty()) {
+    form_.showProblem("mahjong-replay: tiles " + problem + "; the table keeps its pictures");
+    return false;
+  }
+  remember(folder);
+  updateEntries();
+  // Loaded into the textures the seats already hold, in the panel's context; before the
+  // first paint the pictures are loaded from the folder then.
+  if (TextureApp::texturesAreLoaded()) {
+    {
+      GlPanel::OutsidePaint current(*form_.lumooglPanelControl1);
+      TextureApp::reloadTextures();
+    }
+    form_.showMissingPictures(TextureApp::missingPictureNames());
+  }
+  form_.lumooglPanelControl1->update();
+  return true;
+}
+
+void TilesMenu::chooseWithDialog() {
+  const QString start = folder().isEmpty() ? QString() : folder();
+  const QString chosen = QFileDialog::getExistingDirectory(&form_, "Tiles: a folder of pictures", start,
+                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (!chosen.isEmpty()) use(chosen);
+}
+
+QString TilesMenu::folder() const { return QFile::decodeName(TextureApp::tileFolder().c_str()); }
+
+void TilesMenu::remember(const QString& folder) const {
+  if (!useSettings_) return;
+  QSettings settings;
+  if (folder.isEmpty()) {
+    settings.remove(kSettingsKey);
+  } else {
+    settings.setValue(kSettingsKey, folder);
+  }
+}
+
+void TilesMenu::updateEntries() {
+  const QString current = folder();
+  defaultTiles_->setEnabled(!current.isEmpty());
+  tiles_->setToolTip(current.isEmpty() ? "The default pictures" : "The pictures of " + current);
+}
