@@ -1,0 +1,383 @@
+#include "app/window_exports.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QOpenGLContext>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/animate_command.h"
+#include "app/caption.h"
+#include "app/gl_panel.h"
+#include "app/my_form.h"
+#include "app/picture_session.h"
+#include "render/canvas.h"
+#include "render/gif_writer.h"
+#include "render/gl_canvas.h"
+#include "render/offscreen.h"
+#include "render/output_file.h"
+#include "player/player.h"
+#include "replay/subject.h"
+
+namespace {
+
+Subject& engine() { return *morvane::morvane; }
+
+// A framebuffer (RGBA8 colour, depth) in the panel's context, current while it lives:
+// drawing goes to it and not to the panel's frame. The panel's context must be current.
+class PanelFramebuffer {
+ public:
+  PanelFramebuffer(GlPanel& panel, int width, int height) : panel_(panel), width_(width), height_(height) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) return;
+    auto get = [&](const char* name) { return context->getProcAddress(name); };
+    gen_ = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
+    delete_ = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
+    bind_ = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
+    genRenderbuffers_ = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
+    deleteRenderbuffers_ = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
+    auto status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
+    if (!gen_ || !delete_ || !bind_ || !genRenderbuffers_ || !deleteRenderbuffers_ || !bindRenderbuffer || !storage ||
+        !attach || !status) {
+      return;
+    }
+    glGetIntegerv(GL_VIEWPORT, viewport_);
+    gen_(1, &framebuffer_);
+    bind_(GL_FRAMEBUFFER, framebuffer_);
+    genRenderbuffers_(2, buffers_);
+    bindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+    storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+    bindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+    storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
+    bindRenderbuffer(GL_RENDERBUFFER, 0);
+    ready_ = status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glViewport(0, 0, width, height);
+  }
+
+  ~PanelFramebuffer() {
+    if (bind_ == nullptr || framebuffer_ == 0) return;
+    bind_(GL_FRAMEBUFFER, panel_.defaultFramebufferObject());
+    deleteRenderbuffers_(2, buffers_);
+    delete_(1, &framebuffer_);
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+  }
+  PanelFramebuffer(const PanelFramebuffer&) = delete;
+  PanelFramebuffer& operator=(const PanelFramebuffer&) = delete;
+
+  bool ready() const { return ready_; }
+
+  // The position drawn as one frame, RGBA, top row first.
+  std::vector<std::uint8_t> paint() {
+    glViewport(0, 0, width_, height_);
+    GlCanvas canvas;
+    {
+      ScopedCanvas scoped(canvas);
+      beginFrame(canvas);
+      engine().render();
+    }
+    glFinish();
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < height_; ++y) {
+      std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height_ - 1 - y)), row,
+                  topDown.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    }
+    // The panel has no alpha planes; the picture is opaque.
+    for (std::size_t i = 3; i < topDown.size(); i += 4) topDown[i] = 255;
+    return topDown;
+  }
+
+ private:
+  GlPanel& panel_;
+  int width_;
+  int height_;
+  bool ready_ = false;
+  GLint viewport_[4] = {0, 0, 0, 0};
+  GLuint framebuffer_ = 0;
+  GLuint buffers_[2] = {0, 0};
+  PFNGLGENFRAMEBUFFERSPROC gen_ = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC delete_ = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind_ = nullptr;
+  PFNGLGENRENDERBUFFERSPROC genRenderbuffers_ = nullptr;
+  PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers_ = nullptr;
+};
+
+// Where the summary lines of a replay that must not print again go. The window's own
+// go to standard output, where they are sent back to after.
+std::ostream& nowhere() {
+  static std::ostream stream(nullptr);
+  return stream;
+}
+
+// The seats' one-shot slots (the drawn tile, the action picture), which drawing clears:
+// kept over an export so that the panel shows them as it would have.
+class KeptSlots {
+ public:
+  explicit KeptSlots(const Subject& subject) {
+    for (std::size_t s = 0; s < 4; ++s) seats_[s] = {subject.players[s]->drawTileTexId, subject.players[s]->actionTexId};
+  }
+  void restore(Subject& subject) const {
+    for (std::size_t s = 0; s < 4; ++s) {
+      subject.players[s]->drawTileTexId = seats_[s].first;
+      subject.players[s]->actionTexId = seats_[s].second;
+    }
+  }
+
+ private:
+  std::array<std::pair<Player::PictureId, Player::PictureId>, 4> seats_{};
+};
+
+// The table's size on screen in device pixels, within what a framebuffer takes.
+QSize tablePixels(const MyForm& form, const GlPanel& panel) {
+  const qreal ratio = panel.devicePixelRatioF();
+  const QRect table = form.tableRect();
+  const int width = std::clamp(static_cast<int>(table.width() * ratio + 0.5), 1, OffscreenContext::kMaxSide);
+  const int height = std::clamp(static_cast<int>(table.height() * ratio + 0.5), 1, OffscreenContext::kMaxSide);
+  return {width, height};
+}
+
+QImage toImage(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  QImage image(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
+  return image.convertToFormat(QImage::Format_RGB888);  // a deep copy
+}
+
+std::string localName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+WindowExports::WindowExports(MyForm& form, GlPanel& panel) : QObject(&form), form_(form), panel_(panel) {}
+
+QAction* WindowExports::addEntry(QMenu* menu, const char* name, const QString& text, const QKeySequence& key,
+                                 const QString& tip) {
+  // As the window's own entries: the key in the tooltip, and on the window itself so
+  // that it works with every menu closed.
+  auto* entry = new QAction(text, &form_);
+  entry->setObjectName(QString::fromLatin1(name));
+  entry->setShortcut(key);
+  entry->setToolTip(key.isEmpty() ? tip : tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+  entry->setStatusTip(tip);
+  menu->addAction(entry);
+  form_.addAction(entry);
+  return entry;
+}
+
+void WindowExports::addFileEntries(QMenu* file) {
+  QAction* position = addEntry(file, "actionExportPosition", "Export &Position...", QKeySequence(Qt::CTRL | Qt::Key_E),
+                               "Write the table as shown, with a caption, as a PNG picture");
+  connect(position, &QAction::triggered, this, [this] {
+    const QString path = askForName("Export the position", "position.png", "PNG picture (*.png)");
+    if (!path.isEmpty()) exportPosition(path);
+  });
+  QAction* hand = addEntry(file, "actionExportHandGif", "Export Hand as &GIF...", {},
+                           "Write every step of the hand shown as an animated GIF");
+  connect(hand, &QAction::triggered, this, [this] {
+    const QString path = askForName("Export the hand as GIF", "hand.gif", "GIF animation (*.gif)");
+    if (path.isEmpty()) return;
+    QProgressDialog progress("Drawing the hand's steps...", "Cancel", 0, 1, &form_);
+    progress.setObjectName("exportProgress");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    exportHand(path, [&progress](int, int turn, int turns) {
+      progress.setMaximum(std::max(turns, 1));
+      progress.setValue(std::min(turn, std::max(turns, 1)));
+      return progress.wasCanceled();
+    });
+  });
+}
+
+void WindowExports::addEditEntries(QMenu* edit) {
+  QAction* copy = addEntry(edit, "actionCopyPosition", "&Copy Position", QKeySequence(Qt::CTRL | Qt::Key_C),
+                           "Put the table as shown, with a caption, on the clipboard");
+  connect(copy, &QAction::triggered, this, [this] { copyPosition(); });
+}
+
+QString WindowExports::askForName(const QString& title, const QString& suggestion, const QString& filter) {
+  QString path = QFileDialog::getSaveFileName(&form_, title, QDir::currentPath() + "/" + suggestion, filter, nullptr,
+                                              QFileDialog::DontUseNativeDialog);
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suggestion.mid(suggestion.lastIndexOf('.'));
+  return path;
+}
+
+void WindowExports::pause() {
+  // As every jump of the window does: a step of the timer must not come in between.
+  if (form_.timer1->isActive()) form_.button1_Click();
+}
+
+void WindowExports::showFailure(const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, "Export", text, QMessageBox::Close, &form_);
+  box->setObjectName("exportFailure");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+}
+
+QImage WindowExports::positionPicture() {
+  Subject& subject = engine();
+  if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
+    showFailure("There is no position to draw yet.");
+    return {};
+  }
+  std::string error;
+  std::unique_ptr<CaptionPainter> caption = CaptionPainter::create(error);
+  if (!caption) {
+    showFailure(QString::fromStdString(error));
+    return {};
+  }
+  pause();
+  const QSize size = tablePixels(form_, panel_);
+  const Cursor cursor = cursorOf(subject);
+  const std::uint64_t line = subject.lastLineNumber();
+  const KeptSlots kept(subject);
+  std::vector<std::uint8_t> pixels;
+  std::array<std::string, 2> lines;
+  {
+    GlPanel::OutsidePaint drawing(panel_);
+    PanelFramebuffer framebuffer(panel_, size.width(), size.height());
+    if (!framebuffer.ready()) {
+      showFailure("Cannot draw the table offscreen: no framebuffer in the panel's OpenGL context.");
+      return {};
+    }
+    // The position again, with the drawn tile and the action picture the panel's paint
+    // used up; the jump draws between its steps into the framebuffer.
+    subject.setSummaryStream(nowhere());
+    returnTo(subject, cursor, line, [&] { engine().render(); });
+    subject.setSummaryStream(std::cout);
+    pixels = framebuffer.paint();
+    lines = captionLines(captionFacts(subject));
+    kept.restore(subject);
+  }
+  int height = size.height();
+  caption->addStrip(pixels, size.width(), height, lines);
+  return toImage(pixels, size.width(), height);
+}
+
+bool WindowExports::exportPosition(const QString& path) {
+  const QImage picture = positionPicture();
+  if (picture.isNull()) return false;
+  const std::string name = localName(path);
+  OutputTarget target;
+  std::string error = resolveOutput(name, target);
+  if (error.empty() && isSameFile(target, engine().fileName())) error = name + " is the log shown";
+  if (error.empty() && target.kind == OutputTarget::Kind::kReplace && !endsInExtension(name, ".png")) {
+    error = name + " does not end in .png";
+  }
+  if (error.empty()) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<std::uint8_t> bytes(rgba.constBits(), rgba.constBits() + rgba.sizeInBytes());
+    std::unique_ptr<OutputFile> out = OutputFile::open(target, error);
+    if (out) writePng(*out, rgba.width(), rgba.height(), bytes, error);
+  }
+  if (!error.empty()) {
+    showFailure("Cannot export the position: " + QString::fromStdString(error));
+    return false;
+  }
+  return true;
+}
+
+bool WindowExports::copyPosition() {
+  const QImage picture = positionPicture();
+  if (picture.isNull()) return false;
+  QGuiApplication::clipboard()->setImage(picture);
+  return true;
+}
+
+bool WindowExports::exportHand(const QString& path,
+                               const std::function<bool(int frame, int turn, int turns)>& cancelled) {
+  Subject& subject = engine();
+  if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
+    showFailure("There is no hand to export yet.");
+    return false;
+  }
+  const std::string name = localName(path);
+  OutputTarget target;
+  std::string error = resolveOutput(name, target);
+  if (error.empty() && isSameFile(target, subject.fileName())) error = name + " is the log shown";
+  if (error.empty() && target.kind == OutputTarget::Kind::kReplace && !endsInExtension(name, ".gif")) {
+    error = name + " does not end in .gif";
+  }
+  std::unique_ptr<CaptionPainter> caption;
+  if (error.empty()) caption = CaptionPainter::create(error);
+  std::unique_ptr<OutputFile> out;
+  if (error.empty()) out = OutputFile::open(target, error);
+  if (!out) {
+    showFailure("Cannot export the hand: " + QString::fromStdString(error));
+    return false;
+  }
+
+  pause();
+  const QSize size = tablePixels(form_, panel_);
+  const Cursor cursor = cursorOf(subject);
+  const std::uint64_t line = subject.lastLineNumber();
+  const KeptSlots kept(subject);
+  const std::uint32_t hand = std::min(subject.currRound, subject.roundCount - 1);
+  const int turns = static_cast<int>(subject.logs.turnGroupCount(hand)) - 1;
+  const int height = size.height() + CaptionPainter::stripHeight(size.width());
+  bool stopped = false;
+  std::uint32_t frames = 0;
+  int drawn = 0;
+  {
+    GlPanel::OutsidePaint drawing(panel_);
+    PanelFramebuffer framebuffer(panel_, size.width(), size.height());
+    std::unique_ptr<gif::Writer> writer;
+    if (!framebuffer.ready()) {
+      error = "no framebuffer in the panel's OpenGL context";
+    } else {
+      writer = gif::Writer::open(out->stream(), size.width(), height, error);
+    }
+    if (writer) {
+      // The hand's win is not printed again.
+      subject.setSummaryStream(nowhere());
+      const int delay = (kDefaultFrameDelayMs + 5) / 10;
+      frames = replayHand(
+          subject, hand, 0, UINT32_MAX, [&] { framebuffer.paint(); },
+          [&] {
+            std::vector<std::uint8_t> pixels = framebuffer.paint();
+            int h = size.height();
+            caption->addStrip(pixels, size.width(), h, captionLines(captionFacts(subject)));
+            if (!writer->addFrame(pixels, delay, error)) return false;
+            stopped = cancelled(++drawn, static_cast<int>(subject.currTurn), turns);
+            return !stopped;
+          });
+      if (error.empty() && !stopped) {
+        if (frames == 0) {
+          error = "the hand has no step to show";
+        } else if (writer->finish((kDefaultFrameDelayMs + kLastFrameHoldMs + 5) / 10, error)) {
+          out->commit(error);
+        }
+      }
+      returnTo(subject, cursor, line, [&] { engine().render(); });
+      kept.restore(subject);
+      subject.setSummaryStream(std::cout);
+    }
+  }
+  if (stopped) return false;
+  if (!error.empty()) {
+    showFailure("Cannot export the hand: " + QString::fromStdString(error));
+    return false;
+  }
+  return true;
+}

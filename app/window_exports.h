@@ -1,0 +1,53 @@
+#pragma once
+// The window's exports of the table: File > Export Position... (PNG), Edit > Copy
+// Position (to the clipboard) and File > Export Hand as GIF.... Each draws as --render
+// and --animate draw, with the caption strip under the table, at the size the table has
+// on screen, into a framebuffer of its own in the panel's context: the panel's own frame
+// is left as it is, and the drawn tile and the action picture, which a paint of the
+// panel has used up, come back by reaching the position again. The position shown is
+// the same afterwards.
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class GlPanel;
+class MyForm;
+class QAction;
+class QKeySequence;
+class QMenu;
+
+class WindowExports : public QObject {
+  Q_OBJECT
+
+ public:
+  WindowExports(MyForm& form, GlPanel& panel);
+
+  // Adds the entries: Export Position... (Ctrl+E) and Export Hand as GIF... to `file`,
+  // Copy Position (Ctrl+C) to `edit`.
+  void addFileEntries(QMenu* file);
+  void addEditEntries(QMenu* edit);
+
+  // The position shown, as a picture (null when there is nothing to draw, with the
+  // reason shown).
+  QImage positionPicture();
+  // Writes it to `path` as PNG; false, with the reason shown, on failure.
+  bool exportPosition(const QString& path);
+  // Puts it on the clipboard; false when there is nothing to draw.
+  bool copyPosition();
+  // Writes the hand shown as an animated GIF to `path`, a frame per step, as --animate
+  // does with --caption. `cancelled` is asked after each frame; when it says so, nothing
+  // is written. Playback pauses first; the position shown is the same afterwards. False,
+  // with the reason shown unless cancelled, when nothing was written.
+  bool exportHand(const QString& path, const std::function<bool(int frame, int turn, int turns)>& cancelled);
+
+ private:
+  QString askForName(const QString& title, const QString& suggestion, const QString& filter);
+  QAction* addEntry(QMenu* menu, const char* name, const QString& text, const QKeySequence& key, const QString& tip);
+  void showFailure(const QString& text);
+  void pause();
+
+  MyForm& form_;
+  GlPanel& panel_;
+};
