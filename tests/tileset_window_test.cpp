@@ -1,0 +1,190 @@
+// View > Tiles... and --tiles in the window: the table's pictures from another folder,
+// taken at start-up or while the table is shown, remembered, and back to the default
+// pictures. Needs an X server (the test command starts Xvfb) and skips without one.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/gl_panel.h"
+#include "app/my_form.h"
+#include "app/tiles_menu.h"
+#include "render/texture_app.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// The default pictures and a folder's: one flat colour each, told apart in the frame.
+const QColor kDefaultTile(0, 110, 0);
+const QColor kFolderTile(220, 150, 0);
+const QColor kOther(0, 0, 200);
+
+bool haveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The 52 pictures under `folder`, the tiles in `tile` and the rest in kOther.
+void writePictures(const QString& folder, const QColor& tile) {
+  QDir().mkpath(folder);
+  for (std::string_view name : tiles::pictureNames()) {
+    const bool isTile = name.size() == 2 && name[0] >= '0' && name[0] <= '9';
+    QImage picture(16, isTile ? 32 : 16, QImage::Format_RGB888);
+    picture.fill(isTile ? tile : kOther);
+    picture.save(folder + "/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
+  }
+}
+
+const std::string kLog = std::string(TEST_DATA_DIR) + "/two_hands.csv";
+
+class TilesWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+    QSettings().clear();
+    writePictures(folder_.path() + "/tiles", kFolderTile);
+    TextureApp::useTileFolder("");
+  }
+  void TearDown() override {
+    form_.reset();
+    TextureApp::useTileFolder("");
+  }
+
+  void open(FormOptions options) {
+    subject_ = std::make_unique<Subject>(kLog);
+    subject_->setSummaryStream(summary_);
+    form_ = std::make_unique<MyForm>(*subject_, options);
+    form_->timer1->setInterval(24 * 3600 * 1000);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    form_->timer1_Tick();  // the seats hold their tiles
+  }
+
+  // The colour of the top seat's hand, in a frame painted now.
+  QColor topHand() {
+    const QImage frame = form_->lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    return frame.pixelColor(frame.width() / 2, static_cast<int>((1 - 0.885) * frame.height()));
+  }
+
+  QString tiles() const { return folder_.path() + "/tiles"; }
+  QString banner() const { return form_->banner() == nullptr ? QString() : form_->banner()->text(); }
+
+  QTemporaryDir folder_;
+  std::ostringstream summary_;
+  std::unique_ptr<Subject> subject_;
+  std::unique_ptr<MyForm> form_;
+};
+
+TEST_F(TilesWindow, AFolderChosenWhileTheTableIsShownRepaintsItAndDefaultTilesGoesBack) {
+  FormOptions options;
+  options.useSettings = true;
+  open(options);
+  EXPECT_EQ(topHand(), kDefaultTile);
+  QAction* defaultTiles = form_->action("actionDefaultTiles");
+  ASSERT_NE(defaultTiles, nullptr);
+  EXPECT_FALSE(defaultTiles->isEnabled());
+
+  ASSERT_TRUE(form_->tilesMenu()->use(tiles()));
+  EXPECT_EQ(topHand(), kFolderTile);
+  EXPECT_EQ(QSettings().value("view/tiles").toString(), tiles());
+  EXPECT_TRUE(defaultTiles->isEnabled());
+  EXPECT_EQ(banner(), "");
+
+  // A folder that cannot be used is named in the banner; the table keeps its pictures.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(form_->tilesMenu()->use(folder_.path() + "/nowhere"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(topHand(), kFolderTile);
+  const QString line = "mahjong-replay: tiles " + folder_.path() +
+                       "/nowhere: No such file or directory; the table keeps its pictures";
+  EXPECT_EQ(banner(), line);
+  EXPECT_EQ(err, line.toStdString() + "\n");
+  EXPECT_EQ(QSettings().value("view/tiles").toString(), tiles());
+
+  defaultTiles->trigger();
+  EXPECT_EQ(topHand(), kDefaultTile);
+  EXPECT_FALSE(QSettings().contains("view/tiles"));
+  EXPECT_FALSE(defaultTiles->isEnabled());
+}
+
+TEST_F(TilesWindow, TheFolderOfTheCommandLineOrTheSettingsIsTakenBeforeTheFirstPaint) {
+  struct Case {
+    const char* name;
+    bool commandLine;
+    bool useSettings;
+    QColor seen;
+  };
+  for (const Case& c : {Case{"--tiles", true, false, kFolderTile}, Case{"remembered", false, true, kFolderTile},
+                        Case{"remembered, but --no-settings", false, false, kDefaultTile}}) {
+    SCOPED_TRACE(c.name);
+    QSettings().setValue("view/tiles", c.commandLine ? QString() : tiles());
+    FormOptions options;
+    options.useSettings = c.useSettings;
+    if (c.commandLine) options.tiles = QFile::encodeName(tiles()).toStdString();
+    open(options);
+    EXPECT_EQ(topHand(), c.seen);
+    EXPECT_EQ(banner(), "");
+    form_.reset();
+    TextureApp::useTileFolder("");
+  }
+}
+
+TEST_F(TilesWindow, AFolderThatCannotBeUsedAtStartUpIsNamedInTheBannerAndForgotten) {
+  const QString empty = folder_.path() + "/empty";
+  QDir().mkpath(empty);
+  for (const bool remembered : {false, true}) {
+    SCOPED_TRACE(remembered ? "remembered" : "--tiles");
+    FormOptions options;
+    options.useSettings = remembered;
+    if (remembered) {
+      QSettings().setValue("view/tiles", empty);
+    } else {
+      options.tiles = QFile::encodeName(empty).toStdString();
+    }
+    testing::internal::CaptureStderr();
+    open(options);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(topHand(), kDefaultTile);
+    EXPECT_TRUE(banner().startsWith("mahjong-replay: tiles " + empty + "/ holds none of the 52 pictures")) << banner().toStdString();
+    EXPECT_TRUE(form_->reportedProblem());
+    EXPECT_FALSE(QSettings().contains("view/tiles"));
+    form_.reset();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Never destroyed, as in the other window tests: Qt's plugins stay loaded to the end.
+  [[maybe_unused]] static QApplication* application = nullptr;
+  QTemporaryDir pictures;
+  if (haveDisplay()) {
+    application = new QApplication(argc, argv);
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QApplication::setOrganizationName("mahjong-replay-tests");
+    QApplication::setApplicationName("tileset-window-tests");
+    // The default pictures, found from <pictures>/bin as ../assets/texture/.
+    writePictures(pictures.path() + "/assets/texture", kDefaultTile);
+    QDir().mkpath(pictures.path() + "/bin");
+    QDir::setCurrent(pictures.path() + "/bin");
+  }
+  return RUN_ALL_TESTS();
+}
