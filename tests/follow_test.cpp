@@ -1,0 +1,280 @@
+// --summary --follow on a log that the test writes while the program runs: what is
+// printed as hands complete, how it ends (idle, a signal, the log changed under it).
+// Nothing here is timed: each wait is for output or an exit, with a generous bound.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a machine many times slower than usual; only a fault waits this long.
+constexpr std::chrono::seconds kBound{60};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes, bool append = false) {
+  std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+}
+
+// The program, started with `arguments`; its standard output and error are collected.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& arguments) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      const int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      std::vector<char*> argv;
+      std::string program = MAHJONG_REPLAY;
+      argv.push_back(program.data());
+      std::vector<std::string> copies = arguments;
+      for (std::string& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Reads until standard output holds at least `size` bytes, or the program has ended.
+  const std::string& outputOf(std::size_t size) {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (out_ >= 0 && output_.size() < size && std::chrono::steady_clock::now() < until) readSome(500);
+    return output_;
+  }
+  // Waits for the program's end: its exit status, or 128 + the signal (-1 past the bound).
+  int status() {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < until) readSome(500);
+    while (status_ < 0 && pid_ > 0 && std::chrono::steady_clock::now() < until) {
+      int raw = 0;
+      const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+      if (done == pid_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      } else if (done < 0) {
+        break;
+      } else {
+        readSome(100);
+      }
+    }
+    return status_;
+  }
+  void signal(int number) const { ::kill(pid_, number); }
+  const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  void readSome(int ms) {
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (::poll(fds, 2, ms) <= 0) return;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      int& fd = i == 0 ? out_ : err_;
+      if (fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? output_ : errors_).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  int status_ = -1;
+  std::string output_;
+  std::string errors_;
+};
+
+class FollowSummary : public testing::Test {
+ protected:
+  FollowSummary()
+      : dir_(fs::path(testing::TempDir()) / ("follow-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name())),
+        log_((dir_ / "game.csv").string()),
+        game_(readAll(SAMPLE_LOG)) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~FollowSummary() override { fs::remove_all(dir_); }
+
+  // What --summary prints for these bytes, read to their end.
+  std::string summaryOf(const std::string& bytes) const {
+    const std::string path = (dir_ / "whole.csv").string();
+    writeFile(path, bytes);
+    Program run({"--summary", path});
+    EXPECT_EQ(run.status(), 0);
+    return run.output();
+  }
+  // The whole log written, then followed until its summary is out.
+  std::unique_ptr<Program> followedToItsEnd() {
+    writeFile(log_, game_);
+    auto run = std::make_unique<Program>(std::vector<std::string>{"--summary", "--follow", log_});
+    const std::string want = summaryOf(game_);
+    EXPECT_EQ(run->outputOf(want.size()), want);
+    return run;
+  }
+
+  fs::path dir_;
+  std::string log_;
+  std::string game_;
+};
+
+TEST_F(FollowSummary, PrintsEachHandAsItsEndLineArrivesFromWritesThatSplitLines) {
+  // The sample's first hands end in a win: a tai line, then the score record.
+  const std::size_t score1 = game_.find("\nscore") + 1;
+  const std::size_t score2 = game_.find("\nscore", score1) + 1;
+  ASSERT_NE(score2, std::string::npos + 1);
+  const std::size_t cuts[] = {
+      game_.find('\n', 200) - 7,        // in a line of the first hand
+      score1,                           // after the tai line: no summary without its score record
+      score1 + 3,                       // in the score record
+      game_.find('\n', score1),         // the score record without its line end
+      game_.find('\n', score1) + 1,     // the first hand complete
+      game_.find('\n', score2) - 1,     // in the second hand's score record
+      game_.size() / 2,                 // anywhere
+      game_.size() - 1,                 // all but the last line end
+      game_.size(),
+  };
+  writeFile(log_, "");
+  Program run({"--summary", "--follow", "--idle", "3", log_});
+  std::size_t written = 0;
+  for (const std::size_t cut : cuts) {
+    ASSERT_GE(cut, written);
+    writeFile(log_, game_.substr(written, cut - written), true);
+    written = cut;
+    // The hands whose end line has its line end, and no more.
+    const std::string want = summaryOf(game_.substr(0, game_.rfind('\n', cut == 0 ? 0 : cut - 1) + 1));
+    EXPECT_EQ(run.outputOf(want.size()), want) << "written up to byte " << cut;
+  }
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.output(), summaryOf(game_));
+  EXPECT_EQ(run.errors(), "");
+}
+
+TEST_F(FollowSummary, EndsWhenIdleTakingALastLineWithoutItsLineEnd) {
+  std::string bytes = game_;
+  ASSERT_EQ(bytes.back(), '\n');
+  bytes.pop_back();
+  writeFile(log_, bytes);
+  Program run({"--summary", "--follow", "--idle", "1", log_});
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.output(), summaryOf(game_));
+  EXPECT_EQ(run.errors(), "");
+}
+
+TEST_F(FollowSummary, ASignalEndsItAfterWholeLines) {
+  struct Case {
+    const char* what;
+    int signal;
+    int status;
+  };
+  const Case cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}};
+  for (const Case& c : cases) {
+    std::unique_ptr<Program> run = followedToItsEnd();
+    run->signal(c.signal);
+    EXPECT_EQ(run->status(), c.status) << c.what;
+    EXPECT_EQ(run->output(), summaryOf(game_)) << c.what;
+    EXPECT_EQ(run->errors(), "") << c.what;
+  }
+}
+
+TEST_F(FollowSummary, ALogChangedUnderItEndsItWithOneMessageNamingIt) {
+  const std::string other = (dir_ / "other.csv").string();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"truncated", [&] { ASSERT_EQ(::truncate(log_.c_str(), static_cast<off_t>(game_.size() / 2)), 0); }},
+      {"rewritten in place",
+       [&] {
+         const std::size_t at = game_.size() - 40;
+         const char other = game_[at] == 'x' ? 'y' : 'x';
+         const int fd = ::open(log_.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::pwrite(fd, &other, 1, static_cast<off_t>(at)), 1);
+         ::close(fd);
+       }},
+      {"replaced",
+       [&] {
+         writeFile(other, game_ + game_);
+         ASSERT_EQ(::rename(other.c_str(), log_.c_str()), 0);
+       }},
+      {"deleted", [&] { ASSERT_EQ(::unlink(log_.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Program> run = followedToItsEnd();
+    c.change();
+    EXPECT_EQ(run->status(), 1) << c.what;
+    const std::string& errors = run->errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
+    EXPECT_NE(errors.find(log_), std::string::npos) << c.what << ": " << errors;
+    EXPECT_EQ(run->output(), summaryOf(game_)) << c.what;
+  }
+}
+
+TEST_F(FollowSummary, BadArgumentsAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--summary", "--follow"},
+      {"--summary", "--follow", "--idle", "-1", "x.csv"},
+      {"--summary", "--follow", "--idle", "soon", "x.csv"},
+      {"--summary", "--follow", "--idle"},
+      {"--summary", "--follow", "--follow", "x.csv"},
+      {"--summary", "--follow", "x.csv", "y.csv"},
+      {"--summary", "--follow", "--frobnicate", "x.csv"},
+  };
+  for (const auto& arguments : cases) {
+    Program run(arguments);
+    EXPECT_EQ(run.status(), 2) << arguments.back();
+    EXPECT_NE(run.errors().find("usage:"), std::string::npos) << arguments.back();
+  }
+  Program missing({"--summary", "--follow", "--", (dir_ / "missing.csv").string()});
+  EXPECT_EQ(missing.status(), 1);
+  EXPECT_NE(missing.errors().find("missing.csv"), std::string::npos);
+}
+
+}  // namespace
