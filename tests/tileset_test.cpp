@@ -225,6 +225,20 @@ TEST_F(TileFolder, AFolderThatCannotBeUsedIsRefusedWithStatusTwo) {
   }
 }
 
+// The window's --tiles is checked with its other options, before any window opens.
+TEST_F(TileFolder, TheWindowsTilesOptionNeedsOneFolder) {
+  for (const auto& [arguments, message] : std::vector<std::pair<std::string, std::string>>{
+           {"--tiles", "--tiles needs a folder"},
+           {"../game.csv --tiles ''", "--tiles needs a folder"},
+           {"--tiles ../tiles --tiles ../tiles ../game.csv", "--tiles given twice"},
+       }) {
+    SCOPED_TRACE(arguments);
+    const RunResult r = run(dir_, MAHJONG_REPLAY, arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("mahjong-replay: " + message + "\n", 0), 0u) << r.err;
+  }
+}
+
 TEST_F(TileFolder, WithoutTheImageLibraryAFolderTakesPngOnlyAndSaysSo) {
   if (MAHJONG_OPENCV) GTEST_SKIP() << "built with OpenCV: a tileset folder takes its other formats";
   for (const std::string_view name : tiles::pictureNames()) writeAs(dir_.file("tiles"), name, ".jpg");
