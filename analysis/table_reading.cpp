@@ -122,12 +122,19 @@ std::array<std::vector<std::size_t>, 4> currentWaits() {
   return currentWaits(*morvane::morvane);
 }
 
-std::array<int, 34> unseenTiles(const Subject& subject, int seatNumber) {
+std::array<SeatTiles, 4> readTable(const Subject& subject) {
+  std::array<SeatTiles, 4> table;
+  for (std::size_t s = 0; s < table.size(); ++s) {
+    if (subject.players[s]) table[s] = readSeat(*subject.players[s]);
+  }
+  return table;
+}
+
+std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seatNumber) {
   std::array<int, kPlayingKinds> unseen;
   unseen.fill(4);
-  for (std::size_t s = 0; s < subject.players.size(); ++s) {
-    if (!subject.players[s]) continue;
-    const SeatTiles seat = readSeat(*subject.players[s]);
+  for (std::size_t s = 0; s < table.size(); ++s) {
+    const SeatTiles& seat = table[s];
     const bool own = static_cast<int>(s) == seatNumber;
     for (std::size_t k = 0; k < kPlayingKinds; ++k) {
       unseen[k] -= seat.discards[k] + (own ? seat.meldTiles[k] + seat.concealed[k] : seat.meldFaces[k]);
@@ -139,6 +146,8 @@ std::array<int, 34> unseenTiles(const Subject& subject, int seatNumber) {
   for (int& n : unseen) n = std::max(n, 0);
   return unseen;
 }
+
+std::array<int, 34> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
 
 std::array<int, 34> unseenTiles(int seat) {
   if (morvane::morvane == nullptr) {

@@ -43,10 +43,14 @@ std::vector<std::size_t> seatWaits(const SeatTiles& seat);
 std::array<std::vector<std::size_t>, 4> currentWaits();
 std::array<std::vector<std::size_t>, 4> currentWaits(const Subject& subject);
 
+// Every seat's tiles, by seat number, on the engine's current table.
+std::array<SeatTiles, 4> readTable(const Subject& subject);
+
 // For each of the 34 playing kinds (catalogue 0..33), the copies `seat` cannot see.
 // A seat number outside 0..3 sees only what is on the table. None are counted below 0.
 std::array<int, 34> unseenTiles(int seat);
 std::array<int, 34> unseenTiles(const Subject& subject, int seat);
+std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
 
 // The `waits` command's four lines: "waits seat=S" and each code after a space, or " -".
 std::string waitsLines(const Subject& subject);

@@ -1,0 +1,95 @@
+#include "app/unseen_panel.h"
+
+#include <QGridLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "analysis/table_reading.h"
+#include "app/waits_view.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// A tile's picture at the panel's size.
+constexpr int kTileWidth = 20;
+constexpr int kTileHeight = 2 * kTileWidth;
+
+QPixmap smallTile(std::size_t kind) {
+  QPixmap pixmap(kTileWidth, kTileHeight);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QFont font = painter.font();
+  font.setPixelSize(9);
+  painter.setFont(font);
+  drawSmallTile(painter, pixmap.rect(), kind);
+  return pixmap;
+}
+
+}  // namespace
+
+UnseenPanel::UnseenPanel(QWidget* parent) : QDockWidget("Unseen Tiles", parent) {
+  setObjectName("unseenTilesDock");
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  caption_ = new QLabel(body);
+  caption_->setObjectName("unseenCaption");
+  column->addWidget(caption_);
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(4);
+  grid->setVerticalSpacing(1);
+  for (std::size_t kind = 0; kind < countLabels_.size(); ++kind) {
+    // Nine to a row: each suit on a row of its own, then the dragons and the winds.
+    const int row = 2 * static_cast<int>(kind < 27 ? kind / 9 : 3);
+    const int col = static_cast<int>(kind < 27 ? kind % 9 : kind - 27);
+    auto* picture = new QLabel(body);
+    picture->setPixmap(smallTile(kind));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setToolTip(QString::fromLatin1(tiles::kCodes[kind].data(), 2));
+    grid->addWidget(picture, row, col);
+    auto* count = new QLabel(body);
+    count->setObjectName(QStringLiteral("unseen") + QString::fromLatin1(tiles::kCodes[kind].data(), 2));
+    count->setAlignment(Qt::AlignCenter);
+    grid->addWidget(count, row + 1, col);
+    countLabels_[kind] = count;
+  }
+  column->addLayout(grid);
+  column->addStretch(1);
+  setWidget(body);
+  count();
+}
+
+void UnseenPanel::setSeat(int seat) {
+  seat_ = seat;
+  count();
+}
+
+void UnseenPanel::refresh(const Subject& subject) {
+  table_ = analysis::readTable(subject);
+  loggedBottom_ = subject.seats[0];
+  count();
+}
+
+void UnseenPanel::count() {
+  const int seat = seat_ >= 0 && seat_ <= 3 ? seat_ : loggedBottom_;
+  countedSeat_ = seat;
+  counts_ = analysis::unseenTiles(table_, seat);
+  caption_->setText(QStringLiteral("Not seen by p%1").arg(seat));
+  for (std::size_t kind = 0; kind < counts_.size(); ++kind) {
+    QLabel* label = countLabels_[kind];
+    label->setText(QString::number(counts_[kind]));
+    // Kinds with no copy left stand out.
+    const bool none = counts_[kind] == 0;
+    if (label->property("none").toBool() != none) {
+      label->setProperty("none", none);
+      label->setStyleSheet(none ? QStringLiteral("color: #b00000; font-weight: bold") : QString());
+    }
+  }
+}
+
+void refreshAnalysis(WaitsView* waits, UnseenPanel* unseen, const Subject& subject) {
+  if (waits != nullptr) waits->refresh(subject);
+  if (unseen != nullptr) unseen->refresh(subject);
+}

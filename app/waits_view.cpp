@@ -1,0 +1,166 @@
+#include "app/waits_view.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPaintEvent>
+#include <algorithm>
+#include <string>
+
+#include "analysis/table_reading.h"
+#include "render/table_view.h"
+#include "render/texture_app.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+TilePictures::TilePictures() {
+  const std::string folder = TextureApp::pictureFolder().path;
+  for (std::size_t kind = 0; kind < pictures_.size(); ++kind) {
+    QImage image(QString::fromStdString(folder + std::string(tiles::kCodes[kind]) + ".png"));
+    // Shown a few dozen pixels tall at most: keep them small.
+    if (!image.isNull() && image.height() > 64) image = image.scaledToHeight(64, Qt::SmoothTransformation);
+    pictures_[kind] = image;
+  }
+}
+
+const TilePictures& TilePictures::shared() {
+  static const TilePictures pictures;
+  return pictures;
+}
+
+const QImage& TilePictures::picture(std::size_t kind) const { return pictures_.at(kind); }
+
+bool TilePictures::complete() const {
+  return std::none_of(pictures_.begin(), pictures_.end(), [](const QImage& image) { return image.isNull(); });
+}
+
+void drawSmallTile(QPainter& painter, const QRect& box, std::size_t kind) {
+  const QImage& image = TilePictures::shared().picture(kind);
+  if (!image.isNull()) {
+    painter.drawImage(box, image);
+    return;
+  }
+  painter.setPen(Qt::black);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.drawText(box, Qt::AlignCenter, QString::fromLatin1(tiles::kCodes[kind].data(), 2));
+}
+
+namespace {
+
+// A seat's box in its own frame of the table's 100 x 100 view (the frame the drawing
+// turns for each edge): after the drawn tile's place, from the hand row down to the
+// seat's edge.
+constexpr double kBoxLeft = 74.5, kBoxRight = 92, kBoxLow = -7, kBoxHigh = 7.5;
+
+// A point of a seat's frame in the view (y up), for the edge the seat is drawn at.
+QPointF toView(int edge, double x, double y) {
+  switch (edge) {
+    case 1:
+      return {92 - y, x + 8};
+    case 2:
+      return {92 - x, 92 - y};
+    case 3:
+      return {y + 8, 92 - x};
+    default:
+      return {x + 8, y + 8};
+  }
+}
+
+}  // namespace
+
+WaitsView::WaitsView(QWidget* parent) : QWidget(parent) {
+  setObjectName("waitsView");
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+}
+
+void WaitsView::placeIn(const QRect& table) {
+  table_ = table;
+  setGeometry(table);
+  layOut();
+}
+
+void WaitsView::setBottomSeat(int seat) {
+  bottomSeat_ = seat;
+  findEdges();
+  layOut();
+}
+
+void WaitsView::refresh(const Subject& subject) {
+  waits_ = analysis::currentWaits(subject);
+  for (std::size_t s = 0; s < positions_.size(); ++s) {
+    positions_[s] = subject.players[s] ? subject.players[s]->position : static_cast<int>(s);
+  }
+  findEdges();
+  layOut();
+}
+
+void WaitsView::findEdges() {
+  const int bottom = bottomSeat_ >= 0 && bottomSeat_ <= 3 ? positions_[static_cast<std::size_t>(bottomSeat_)] : 0;
+  for (std::size_t s = 0; s < edges_.size(); ++s) edges_[s] = shownEdge(positions_[s], bottom);
+}
+
+const std::vector<std::size_t>& WaitsView::waits(int seat) const { return waits_.at(static_cast<std::size_t>(seat)); }
+
+QString WaitsView::waitsText(int seat) const {
+  QStringList codes;
+  for (const std::size_t kind : waits(seat)) codes << QString::fromLatin1(tiles::kCodes[kind].data(), 2);
+  return codes.isEmpty() ? QStringLiteral("-") : codes.join(' ');
+}
+
+QRect WaitsView::box(int seat) const { return boxes_.at(static_cast<std::size_t>(seat)); }
+
+void WaitsView::layOut() {
+  const double w = table_.width() / 100.0;
+  const double h = table_.height() / 100.0;
+  for (std::size_t s = 0; s < boxes_.size(); ++s) {
+    boxes_[s] = QRect();
+    const std::size_t n = waits_[s].size();
+    if (n == 0 || table_.isEmpty()) continue;
+    const QPointF a = toView(edges_[s], kBoxLeft, kBoxLow);
+    const QPointF b = toView(edges_[s], kBoxRight, kBoxHigh);
+    const QRectF room(QPointF(std::min(a.x(), b.x()) * w, (100 - std::max(a.y(), b.y())) * h),
+                      QPointF(std::max(a.x(), b.x()) * w, (100 - std::min(a.y(), b.y())) * h));
+    // The column count that gives the largest tiles (twice as tall as wide).
+    int bestColumns = 1;
+    double tileWidth = 0;
+    for (std::size_t columns = 1; columns <= n; ++columns) {
+      const std::size_t rows = (n + columns - 1) / columns;
+      const double width = std::min(room.width() / static_cast<double>(columns),
+                                    room.height() / (2.0 * static_cast<double>(rows)));
+      if (width > tileWidth) {
+        tileWidth = width;
+        bestColumns = static_cast<int>(columns);
+      }
+    }
+    tileWidth = std::min(tileWidth, room.width() / 4);
+    const int tile = std::max(1, static_cast<int>(tileWidth) - 1);
+    const int rows = static_cast<int>((n + static_cast<std::size_t>(bestColumns) - 1) / static_cast<std::size_t>(bestColumns));
+    const QSize used(bestColumns * tile, rows * 2 * tile);
+    boxes_[s] = QRect(room.center().toPoint() - QPoint(used.width() / 2, used.height() / 2), used);
+    columns_[s] = bestColumns;
+    tiles_[s] = tile;
+  }
+  update();
+}
+
+void WaitsView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QFont font = painter.font();
+  for (std::size_t s = 0; s < boxes_.size(); ++s) {
+    const QRect& area = boxes_[s];
+    if (area.isEmpty()) continue;
+    painter.fillRect(area.adjusted(-2, -2, 2, 2), QColor(255, 255, 230, 220));
+    painter.setPen(QColor(200, 120, 0));
+    painter.drawRect(area.adjusted(-2, -2, 1, 1));
+    const int tile = tiles_[s];
+    font.setPixelSize(std::max(6, tile * 2 / 3));
+    painter.setFont(font);
+    for (std::size_t i = 0; i < waits_[s].size(); ++i) {
+      const int column = static_cast<int>(i) % columns_[s];
+      const int row = static_cast<int>(i) / columns_[s];
+      drawSmallTile(painter, QRect(area.left() + column * tile, area.top() + row * 2 * tile, tile, 2 * tile),
+                    waits_[s][i]);
+    }
+  }
+}

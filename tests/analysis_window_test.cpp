@@ -1,0 +1,221 @@
+// View > Show Waits and View > Unseen Tiles in the window, under an X server (the test
+// command starts Xvfb): both are off at start and toggle from the View menu; the waits
+// sit beside the hand of the seat they belong to, and the counts follow every step and
+// jump, the tile just drawn counted although the table's drawing has ended it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "app/gl_panel.h"
+#include "app/my_form.h"
+#include "app/unseen_panel.h"
+#include "app/waits_view.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// One hand: seat 0 draws a bonus tile and 8B and discards 8B (lines 6 to 8); seat 1
+// draws and discards 3E (9, 10), which seat 2 pongs before discarding 0D (11, 12); seat
+// 3 kongs 2E concealed (13), draws and discards 0E (14, 15); seat 0 draws 7C and wins
+// (16, 17). The seat lines put seat 0 at the bottom.
+const std::string kLog = std::string(TEST_DATA_DIR) + "/waits.csv";
+
+bool haveDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Plain pictures in <root>/assets/texture, where the window looks for them from <root>/bin.
+void writePictures(const QString& root) {
+  QDir(root).mkpath("assets/texture");
+  QDir(root).mkpath("bin");
+  for (std::string_view name : tiles::pictureNames()) {
+    QImage picture(16, 32, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
+  }
+}
+
+std::size_t indexOf(std::string_view code) {
+  for (std::size_t i = 0; i < tiles::kCodes.size(); ++i) {
+    if (tiles::kCodes[i] == code) return i;
+  }
+  ADD_FAILURE() << "no tile " << code;
+  return 0;
+}
+
+class AnalysisWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+    subject_ = std::make_unique<Subject>(kLog);
+    subject_->setSummaryStream(summary_);
+    form_ = std::make_unique<MyForm>(*subject_);
+    // The test makes every tick itself.
+    form_->timer1->setInterval(24 * 3600 * 1000);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    QApplication::processEvents();
+  }
+  void TearDown() override { form_.reset(); }
+
+  MyForm& form() { return *form_; }
+  UnseenPanel& panel() { return *form().unseenPanel(); }
+  WaitsView& waits() { return *form().waitsView(); }
+
+  // Ticks until the step that reads `line`, the table drawn after every tick as
+  // playing draws it.
+  void tickTo(std::uint64_t line) {
+    for (int ticks = 0; ticks < 40 && subject_->lastLineNumber() < line; ++ticks) {
+      form().timer1_Tick();
+      form().lumooglPanelControl1->repaint();
+      QApplication::processEvents();
+    }
+    ASSERT_EQ(subject_->lastLineNumber(), line);
+    QApplication::processEvents();
+  }
+  // The count shown for `code`, as the label reads it.
+  std::string shown(std::string_view code) { return panel().countLabel(indexOf(code))->text().toStdString(); }
+
+  std::ostringstream summary_;
+  std::unique_ptr<Subject> subject_;
+  std::unique_ptr<MyForm> form_;
+};
+
+TEST_F(AnalysisWindow, BothViewsAreOffAtStartAndToggleFromTheViewMenu) {
+  QAction* showWaits = form().action("actionShowWaits");
+  QAction* unseen = form().action("actionUnseenTiles");
+  ASSERT_NE(showWaits, nullptr);
+  ASSERT_NE(unseen, nullptr);
+  EXPECT_TRUE(showWaits->isCheckable());
+  EXPECT_FALSE(showWaits->isChecked());
+  EXPECT_FALSE(unseen->isChecked());
+  EXPECT_FALSE(waits().isVisible());
+  EXPECT_FALSE(panel().isVisible());
+
+  showWaits->trigger();
+  unseen->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(waits().isVisible());
+  EXPECT_TRUE(panel().isVisible());
+  // The waits cover the table and nothing else; the mouse goes through to it.
+  EXPECT_EQ(waits().geometry(), form().tableRect());
+  EXPECT_TRUE(waits().testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  showWaits->trigger();
+  unseen->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(waits().isVisible());
+  EXPECT_FALSE(panel().isVisible());
+}
+
+TEST_F(AnalysisWindow, CountsFollowTheReplay) {
+  form().action("actionUnseenTiles")->trigger();
+  tickTo(6);
+  EXPECT_EQ(panel().countedSeat(), 0);
+  EXPECT_EQ(shown("0C"), "1");  // three in seat 0's hand
+  EXPECT_EQ(shown("8B"), "4");
+  // Seat 0's draw: counted while it is in the drawn slot, also once the table has been
+  // drawn (which ends the slot).
+  tickTo(7);
+  EXPECT_EQ(shown("8B"), "3");
+  tickTo(8);
+  EXPECT_EQ(shown("8B"), "3");  // now among the discards
+  tickTo(10);
+  EXPECT_EQ(shown("3E"), "3");  // seat 1's discard
+  tickTo(11);
+  EXPECT_EQ(shown("3E"), "1");  // in seat 2's pong, the discard taken
+  tickTo(13);
+  EXPECT_EQ(shown("2E"), "2");  // a concealed kong shows two of its four
+  EXPECT_EQ(shown("3E"), "1");
+  // A step back and a jump to the hand's start count again.
+  form().stepBack();
+  EXPECT_EQ(shown("2E"), "4");
+  form().goToHandStart();
+  EXPECT_EQ(shown("3E"), "4");
+  EXPECT_EQ(shown("0C"), "1");
+}
+
+TEST_F(AnalysisWindow, ThePanelCountsForTheSeatItIsGiven) {
+  tickTo(13);
+  EXPECT_EQ(panel().counts()[indexOf("2D")], 4);
+  panel().setSeat(2);
+  EXPECT_EQ(panel().countedSeat(), 2);
+  EXPECT_EQ(shown("2D"), "1");  // three in seat 2's hand
+  EXPECT_EQ(shown("3E"), "1");  // its own pong
+  panel().setSeat(3);
+  EXPECT_EQ(shown("2E"), "0");  // its own concealed kong
+  panel().setSeat(-1);
+  EXPECT_EQ(panel().countedSeat(), 0);
+  EXPECT_EQ(shown("2E"), "2");
+}
+
+TEST_F(AnalysisWindow, WaitsSitBesideTheirSeatsHands) {
+  form().action("actionShowWaits")->trigger();
+  tickTo(6);
+  EXPECT_EQ(waits().waitsText(0).toStdString(), "4C 7C");
+  EXPECT_EQ(waits().waitsText(1).toStdString(), "0E");
+  EXPECT_EQ(waits().waitsText(2).toStdString(), "-");  // three pairs, a single and a run to make
+  EXPECT_TRUE(waits().box(2).isEmpty());
+  tickTo(13);
+  EXPECT_EQ(waits().waitsText(2).toStdString(), "5C 8C");
+  EXPECT_EQ(waits().waitsText(3).toStdString(), "0D 1E");
+  // Each box lies at the corner after its seat's hand: bottom right for the bottom
+  // seat, then top right, top left and bottom left going round.
+  const QRect table = waits().rect();
+  const struct {
+    int seat;
+    bool right;
+    bool bottom;
+  } corners[] = {{0, true, true}, {1, true, false}, {2, false, false}, {3, false, true}};
+  for (const auto& c : corners) {
+    const QRect box = waits().box(c.seat);
+    ASSERT_FALSE(box.isEmpty()) << "seat " << c.seat;
+    EXPECT_TRUE(table.contains(box)) << "seat " << c.seat;
+    EXPECT_EQ(box.center().x() > table.center().x(), c.right) << "seat " << c.seat;
+    EXPECT_EQ(box.center().y() > table.center().y(), c.bottom) << "seat " << c.seat;
+  }
+  // With seat 2 at the bottom the table turns half round, and the boxes with it.
+  waits().setBottomSeat(2);
+  EXPECT_GT(waits().box(2).center().y(), table.center().y());
+  EXPECT_GT(waits().box(2).center().x(), table.center().x());
+  EXPECT_LT(waits().box(0).center().y(), table.center().y());
+  waits().setBottomSeat(-1);
+  // The win: a complete hand waits on nothing.
+  tickTo(17);
+  EXPECT_EQ(waits().waitsText(0).toStdString(), "-");
+  EXPECT_TRUE(waits().box(0).isEmpty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Without a display the window cannot be shown: the tests skip instead. Never
+  // destroyed, as in the other window tests.
+  [[maybe_unused]] static QApplication* application = nullptr;
+  QTemporaryDir pictures;
+  if (haveDisplay()) {
+    application = new QApplication(argc, argv);
+    writePictures(pictures.path());
+    QDir::setCurrent(pictures.path() + "/bin");
+  }
+  return RUN_ALL_TESTS();
+}
