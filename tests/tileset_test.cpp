@@ -251,8 +251,8 @@ TEST_F(TileFolder, WithoutTheImageLibraryAFolderTakesPngOnlyAndSaysSo) {
   r = render("out.png", "--tiles ../tiles");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "mahjong-replay: this program reads tileset pictures as PNG only (built without OpenCV): "
-                   "../tiles/0B.jpg and 50 more passed over\n"
-                   "mahjong-replay: ../tiles/ lacks 51 of the 52 pictures (first: 0B); the default pictures "
+                   "../tiles/1A.jpg and 50 more passed over\n"
+                   "mahjong-replay: ../tiles/ lacks 51 of the 52 pictures (first: 1A); the default pictures "
                    "stand in for them\n");
 }
 
