@@ -30,7 +30,7 @@ TilesMenu::TilesMenu(MyForm& form, QMenu* view, bool useSettings)
 
 void TilesMenu::start(const QString& commandLineFolder) {
   if (!commandLineFolder.isEmpty()) {
-    use(commandLineFolder);
+    use(commandLineFolder, false);
     return;
   }
   if (!useSettings_) return;
@@ -39,13 +39,13 @@ void TilesMenu::start(const QString& commandLineFolder) {
   if (!remembered.isEmpty() && !use(remembered)) remember(QString());
 }
 
-bool TilesMenu::use(const QString& folder) {
+bool TilesMenu::use(const QString& folder, bool rememberIt) {
   const std::string path = QFile::encodeName(folder).toStdString();
   if (const std::string problem = TextureApp::useTileFolder(path); !problem.empty()) {
     form_.showProblem("mahjong-replay: tiles " + problem + "; the table keeps its pictures");
     return false;
   }
-  remember(folder);
+  if (rememberIt) remember(folder);
   updateEntries();
   // Loaded into the textures the seats already hold, in the panel's context; before the
   // first paint the pictures are loaded from the folder then.
@@ -61,9 +61,9 @@ bool TilesMenu::use(const QString& folder) {
 }
 
 void TilesMenu::chooseWithDialog() {
-  const QString start = folder().isEmpty() ? QString() : folder();
-  const QString chosen = QFileDialog::getExistingDirectory(&form_, "Tiles: a folder of pictures", start,
-                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  const QString chosen =
+      QFileDialog::getExistingDirectory(&form_, "Tiles: a folder of pictures", folder(),
+                                        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (!chosen.isEmpty()) use(chosen);
 }
 

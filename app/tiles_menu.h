@@ -18,13 +18,15 @@ class TilesMenu : public QObject {
   // under "view/tiles" and taken again at the next start.
   TilesMenu(MyForm& form, QMenu* view, bool useSettings);
 
-  // Before the first paint: the folder of --tiles when given, else the one remembered.
-  // A folder that cannot be used is named in the banner; the default pictures stay.
+  // Before the first paint: the folder of --tiles when given (for this run only: it is
+  // not remembered), else the one remembered. A folder that cannot be used is named in
+  // the banner; the default pictures stay.
   void start(const QString& commandLineFolder);
   // Takes the pictures from `folder` (empty: the default pictures) and repaints the
   // table with them. False, with the reason in the banner, when the folder cannot be
-  // used; the table then keeps the pictures it had.
-  bool use(const QString& folder);
+  // used; the table then keeps the pictures it had. The folder is remembered unless
+  // `rememberIt` is false.
+  bool use(const QString& folder, bool rememberIt = true);
   // The folder dialog of View > Tiles....
   void chooseWithDialog();
   // The folder in use; empty for the default pictures.

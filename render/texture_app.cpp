@@ -506,9 +506,10 @@ bool fitToShape(DecodedPicture& picture, std::pair<int, int> shape) {
   }
   const std::size_t channels = picture.hasAlpha ? 4 : 3;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-  std::unique_ptr<unsigned char[]> padded(new (std::nothrow) unsigned char[rowBytes * static_cast<std::size_t>(height)]);
+  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+  std::unique_ptr<unsigned char[]> padded(new (std::nothrow) unsigned char[bytes]);
   if (!padded) return false;
-  std::memset(padded.get(), 255, rowBytes * static_cast<std::size_t>(height));
+  std::memset(padded.get(), 255, bytes);
   const std::size_t left = static_cast<std::size_t>((width - picture.width) / 2) * channels;
   const int bottom = (height - picture.height) / 2;
   const std::size_t pictureRow = static_cast<std::size_t>(picture.width) * channels;

@@ -72,7 +72,9 @@ RunResult run(const TempDir& dir, const std::string& program, const std::string&
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("stdout")), readFile(dir.file("stderr"))};
 }
 
-std::string builtPicture(std::string_view name) { return std::string(BUILT_PICTURES) + "/" + std::string(name) + ".png"; }
+std::string builtPicture(std::string_view name) {
+  return std::string(BUILT_PICTURES) + "/" + std::string(name) + ".png";
+}
 
 // Writes the build's picture `name` into `folder` as `extension` (".jpg", ".bmp", ...).
 void writeAs(const std::string& folder, std::string_view name, const std::string& extension) {
@@ -218,7 +220,8 @@ TEST_F(TileFolder, AFolderThatCannotBeUsedIsRefusedWithStatusTwo) {
            {"twice", "--tiles ../empty --tiles ../empty", "--tiles given twice"},
        }) {
     SCOPED_TRACE(c.name);
-    const RunResult r = run(dir_, MAHJONG_REPLAY, "--render ../out.png " + c.arguments + (c.arguments == "--tiles" ? "" : " ../game.csv"));
+    const std::string log = c.arguments == "--tiles" ? "" : " ../game.csv";
+    const RunResult r = run(dir_, MAHJONG_REPLAY, "--render ../out.png " + c.arguments + log);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("mahjong-replay --render: " + c.message + "\n", 0), 0u) << r.err;
     EXPECT_FALSE(fs::exists(dir_.file("out.png")));
@@ -457,7 +460,8 @@ TEST(MakePictures, RefusesATilesetOfAnotherLayoutNamingWhatItLacks) {
             dir.file("other.svg") + " is not a KDE mahjongg tileset of the usual layout: it lacks 42 of the 43 "
                                     "elements needed (CHARACTER_2, CHARACTER_3, CHARACTER_4, CHARACTER_5, "
                                     "CHARACTER_6, ...)"},
-           {"no SVG", dir.file("text.svgz"), "cannot read the tileset " + dir.file("text.svgz") + ": it is no SVG picture"},
+           {"no SVG", dir.file("text.svgz"),
+            "cannot read the tileset " + dir.file("text.svgz") + ": it is no SVG picture"},
            {"missing", dir.file("none.svgz"), "tileset " + dir.file("none.svgz") + " not found"},
            {"a folder", dir.path().string(), "tileset " + dir.path().string() + " is not a file"},
        }) {

@@ -130,16 +130,22 @@ TEST_F(TilesWindow, TheFolderOfTheCommandLineOrTheSettingsIsTakenBeforeTheFirstP
     bool useSettings;
     QColor seen;
   };
-  for (const Case& c : {Case{"--tiles", true, false, kFolderTile}, Case{"remembered", false, true, kFolderTile},
+  const QString other = folder_.path() + "/other";
+  for (const Case& c : {Case{"--tiles", true, false, kFolderTile},
+                        Case{"--tiles before the one remembered", true, true, kFolderTile},
+                        Case{"remembered", false, true, kFolderTile},
                         Case{"remembered, but --no-settings", false, false, kDefaultTile}}) {
     SCOPED_TRACE(c.name);
-    QSettings().setValue("view/tiles", c.commandLine ? QString() : tiles());
+    // The folder of --tiles is for one run: the one remembered stays.
+    const QString remembered = c.commandLine ? other : tiles();
+    QSettings().setValue("view/tiles", remembered);
     FormOptions options;
     options.useSettings = c.useSettings;
     if (c.commandLine) options.tiles = QFile::encodeName(tiles()).toStdString();
     open(options);
     EXPECT_EQ(topHand(), c.seen);
     EXPECT_EQ(banner(), "");
+    EXPECT_EQ(QSettings().value("view/tiles").toString(), remembered);
     form_.reset();
     TextureApp::useTileFolder("");
   }
@@ -161,7 +167,8 @@ TEST_F(TilesWindow, AFolderThatCannotBeUsedAtStartUpIsNamedInTheBannerAndForgott
     open(options);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(topHand(), kDefaultTile);
-    EXPECT_TRUE(banner().startsWith("mahjong-replay: tiles " + empty + "/ holds none of the 52 pictures")) << banner().toStdString();
+    EXPECT_TRUE(banner().startsWith("mahjong-replay: tiles " + empty + "/ holds none of the 52 pictures"))
+        << banner().toStdString();
     EXPECT_TRUE(form_->reportedProblem());
     EXPECT_FALSE(QSettings().contains("view/tiles"));
     form_.reset();
