@@ -163,22 +163,24 @@ int animateCommand(int argc, char** argv) {
   std::unique_ptr<CaptionPainter> captionPainter;
   if (options.caption && !(captionPainter = CaptionPainter::create(error))) return failure(error);
 
-  const int height = options.height + (captionPainter ? CaptionPainter::stripHeight(options.width) : 0);
-  std::unique_ptr<gif::Writer> writer = gif::Writer::open(out->stream(), options.width, height, error);
-  if (!writer) return failure(error);
-  const std::uint32_t delay = options.delay.value_or(kDefaultFrameDelayMs);
-  bool failed = false;
-  const std::uint32_t frames = replayHand(
-      subject, hand - 1, options.from.value_or(0), options.to.value_or(UINT32_MAX),
-      [&] { paintFrame(*offscreen, options.keepProportions); },
-      [&] {
-        std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions);
-        int h = options.height;
-        if (captionPainter) captionPainter->addStrip(pixels, options.width, h, captionLines(captionFacts(subject)));
-        failed = !writer->addFrame(pixels, centiseconds(delay), error);
-        return !failed;
-      });
-  if (failed) return failure(error);
+  const std::uint32_t from = options.from.value_or(0);
+  const std::uint32_t to = options.to.value_or(UINT32_MAX);
+  const auto draw = [&] { paintFrame(*offscreen, options.keepProportions); };
+  const auto frame = [&] {
+    std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions);
+    int height = options.height;
+    if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(subject)));
+    return pixels;
+  };
+  // The palette is made for all the frames: the hand is replayed once to count their
+  // colours (printing nothing), then again to write them.
+  gif::Histogram histogram;
+  subject.setSummaryStream(discardedOutput());
+  const std::uint32_t frames = replayHand(subject, hand - 1, from, to, draw, [&] {
+    histogram.add(frame());
+    return true;
+  });
+  subject.setSummaryStream(writesToStandardOutput(target) ? std::cerr : std::cout);
   if (frames == 0) {
     std::string where = "hand " + std::to_string(hand);
     if (options.from || options.to) {
@@ -187,6 +189,17 @@ int animateCommand(int argc, char** argv) {
     }
     return badArguments(where + " of " + options.log + " has no step to show");
   }
+  const int height = options.height + (captionPainter ? CaptionPainter::stripHeight(options.width) : 0);
+  std::unique_ptr<gif::Writer> writer =
+      gif::Writer::open(out->stream(), options.width, height, histogram.palette(), error);
+  if (!writer) return failure(error);
+  const std::uint32_t delay = options.delay.value_or(kDefaultFrameDelayMs);
+  bool failed = false;
+  replayHand(subject, hand - 1, from, to, draw, [&] {
+    failed = !writer->addFrame(frame(), centiseconds(delay), error);
+    return !failed;
+  });
+  if (failed) return failure(error);
   if (!writer->finish(centiseconds(delay + kLastFrameHoldMs), error)) return failure(error);
   if (!out->commit(error)) return failure(error);
   return 0;

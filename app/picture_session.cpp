@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <ostream>
+
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
@@ -58,6 +60,11 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
     morvane::morvane->render();
   }
   return offscreen.readPixels();
+}
+
+std::ostream& discardedOutput() {
+  static std::ostream stream(nullptr);
+  return stream;
 }
 
 Cursor cursorOf(const Subject& subject) { return {subject.currRound, subject.currTurn, subject.currLine}; }

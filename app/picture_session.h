@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ Cursor cursorOf(const Subject& subject);
 // `frame` returns false to stop early. Returns how many steps went to `frame`.
 std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t from, std::uint32_t to,
                          const std::function<void()>& draw, const std::function<bool()>& frame);
+
+// A stream that writes nothing: where the summary lines of a replay that must not print
+// go.
+std::ostream& discardedOutput();
 
 // Brings the engine back to the step `cursor` names: the line jump to `line` when that
 // lands on it, else replaying the cursor's hand (the last hand for the log's end) from

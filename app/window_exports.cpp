@@ -125,13 +125,6 @@ class PanelFramebuffer {
   PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers_ = nullptr;
 };
 
-// Where the summary lines of a replay that must not print again go. The window's own
-// go to standard output, where they are sent back to after.
-std::ostream& nowhere() {
-  static std::ostream stream(nullptr);
-  return stream;
-}
-
 // The seats' one-shot slots (the drawn tile, the action picture), which drawing clears:
 // kept over an export so that the panel shows them as it would have.
 class KeptSlots {
@@ -202,9 +195,9 @@ void WindowExports::addFileEntries(QMenu* file) {
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    exportHand(path, [&progress](int, int turn, int turns) {
-      progress.setMaximum(std::max(turns, 1));
-      progress.setValue(std::min(turn, std::max(turns, 1)));
+    exportHand(path, [&progress](int done, int total) {
+      progress.setMaximum(std::max(total, 1));
+      progress.setValue(std::min(done, std::max(total, 1)));
       return progress.wasCanceled();
     });
   });
@@ -263,7 +256,7 @@ QImage WindowExports::positionPicture() {
     }
     // The position again, with the drawn tile and the action picture the panel's paint
     // used up; the jump draws between its steps into the framebuffer.
-    subject.setSummaryStream(nowhere());
+    subject.setSummaryStream(discardedOutput());
     returnTo(subject, cursor, line, [&] { engine().render(); });
     subject.setSummaryStream(std::cout);
     pixels = framebuffer.paint();
@@ -305,8 +298,7 @@ bool WindowExports::copyPosition() {
   return true;
 }
 
-bool WindowExports::exportHand(const QString& path,
-                               const std::function<bool(int frame, int turn, int turns)>& cancelled) {
+bool WindowExports::exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled) {
   Subject& subject = engine();
   if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
     showFailure("There is no hand to export yet.");
@@ -337,35 +329,45 @@ bool WindowExports::exportHand(const QString& path,
   const int turns = static_cast<int>(subject.logs.turnGroupCount(hand)) - 1;
   const int height = size.height() + CaptionPainter::stripHeight(size.width());
   bool stopped = false;
-  std::uint32_t frames = 0;
-  int drawn = 0;
   {
     GlPanel::OutsidePaint drawing(panel_);
     PanelFramebuffer framebuffer(panel_, size.width(), size.height());
-    std::unique_ptr<gif::Writer> writer;
-    if (!framebuffer.ready()) {
-      error = "no framebuffer in the panel's OpenGL context";
-    } else {
-      writer = gif::Writer::open(out->stream(), size.width(), height, error);
-    }
-    if (writer) {
-      // The hand's win is not printed again.
-      subject.setSummaryStream(nowhere());
-      const int delay = (kDefaultFrameDelayMs + 5) / 10;
-      frames = replayHand(
-          subject, hand, 0, UINT32_MAX, [&] { framebuffer.paint(); },
-          [&] {
-            std::vector<std::uint8_t> pixels = framebuffer.paint();
-            int h = size.height();
-            caption->addStrip(pixels, size.width(), h, captionLines(captionFacts(subject)));
-            if (!writer->addFrame(pixels, delay, error)) return false;
-            stopped = cancelled(++drawn, static_cast<int>(subject.currTurn), turns);
-            return !stopped;
-          });
-      if (error.empty() && !stopped) {
-        if (frames == 0) {
-          error = "the hand has no step to show";
-        } else if (writer->finish((kDefaultFrameDelayMs + kLastFrameHoldMs + 5) / 10, error)) {
+    if (!framebuffer.ready()) error = "no framebuffer in the panel's OpenGL context";
+    const auto draw = [&] { framebuffer.paint(); };
+    const auto frame = [&] {
+      std::vector<std::uint8_t> pixels = framebuffer.paint();
+      int h = size.height();
+      caption->addStrip(pixels, size.width(), h, captionLines(captionFacts(subject)));
+      return pixels;
+    };
+    if (error.empty()) {
+      // The hand's win is not printed again. As --animate: one replay counts the frames'
+      // colours for the palette, the next writes them; the progress goes by turns, then
+      // by frames.
+      subject.setSummaryStream(discardedOutput());
+      gif::Histogram histogram;
+      const std::uint32_t frames = replayHand(subject, hand, 0, UINT32_MAX, draw, [&] {
+        histogram.add(frame());
+        stopped = cancelled(static_cast<int>(std::min<std::uint32_t>(subject.currTurn, static_cast<std::uint32_t>(turns))),
+                            2 * turns);
+        return !stopped;
+      });
+      std::unique_ptr<gif::Writer> writer;
+      if (!stopped && frames == 0) error = "the hand has no step to show";
+      if (!stopped && error.empty()) {
+        writer = gif::Writer::open(out->stream(), size.width(), height, histogram.palette(), error);
+      }
+      if (writer) {
+        const int delay = (kDefaultFrameDelayMs + 5) / 10;
+        std::uint32_t written = 0;
+        replayHand(subject, hand, 0, UINT32_MAX, draw, [&] {
+          if (!writer->addFrame(frame(), delay, error)) return false;
+          ++written;
+          stopped = cancelled(turns + static_cast<int>((std::uint64_t{written} * static_cast<std::uint64_t>(turns) + frames - 1) / frames),
+                              2 * turns);
+          return !stopped;
+        });
+        if (error.empty() && !stopped && writer->finish((kDefaultFrameDelayMs + kLastFrameHoldMs + 5) / 10, error)) {
           out->commit(error);
         }
       }

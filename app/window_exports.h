@@ -37,10 +37,12 @@ class WindowExports : public QObject {
   // Puts it on the clipboard; false when there is nothing to draw.
   bool copyPosition();
   // Writes the hand shown as an animated GIF to `path`, a frame per step, as --animate
-  // does with --caption. `cancelled` is asked after each frame; when it says so, nothing
-  // is written. Playback pauses first; the position shown is the same afterwards. False,
-  // with the reason shown unless cancelled, when nothing was written.
-  bool exportHand(const QString& path, const std::function<bool(int frame, int turn, int turns)>& cancelled);
+  // does with --caption. `cancelled` is asked after each frame drawn, with the work done
+  // so far out of a total; when it says so, nothing is written. Playback pauses first;
+  // the position shown is the same afterwards (the window's summary lines go to standard
+  // output again). False, with the reason shown unless cancelled, when nothing was
+  // written.
+  bool exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled);
 
  private:
   QString askForName(const QString& title, const QString& suggestion, const QString& filter);

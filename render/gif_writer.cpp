@@ -12,7 +12,7 @@ namespace {
 
 struct Entry {
   Rgb colour;
-  std::uint32_t count;
+  std::uint64_t count;
 };
 
 struct Box {
@@ -60,13 +60,15 @@ std::string giflibError(const char* what, int code) {
 
 }  // namespace
 
-std::vector<Rgb> medianCutPalette(const std::vector<std::uint8_t>& rgba) {
-  std::unordered_map<std::uint32_t, std::uint32_t> histogram;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) ++histogram[packed(&rgba[i])];
+void Histogram::add(const std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) ++counts_[packed(&rgba[i])];
+}
+
+std::vector<Rgb> Histogram::palette() const {
   std::vector<Entry> entries;
-  entries.reserve(histogram.size());
-  for (const auto& [colour, count] : histogram) entries.push_back({unpacked(colour), count});
-  // A fixed order, so that the same frame always gives the same palette.
+  entries.reserve(counts_.size());
+  for (const auto& [colour, count] : counts_) entries.push_back({unpacked(colour), count});
+  // A fixed order, so that the same frames always give the same palette.
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.colour < b.colour; });
   std::vector<Rgb> palette;
   if (entries.size() <= 256) {
@@ -137,7 +139,12 @@ std::size_t nearestIndex(const std::vector<Rgb>& palette, const Rgb& colour) {
   return best;
 }
 
-std::unique_ptr<Writer> Writer::open(std::FILE* stream, int width, int height, std::string& error) {
+std::unique_ptr<Writer> Writer::open(std::FILE* stream, int width, int height, std::vector<Rgb> palette,
+                                     std::string& error) {
+  if (palette.empty() || palette.size() > 256) {
+    error = "cannot write the GIF: a palette of " + std::to_string(palette.size()) + " colours";
+    return nullptr;
+  }
   int code = 0;
   GifFileType* file = EGifOpen(stream, writeToStream, &code);
   if (file == nullptr) {
@@ -149,6 +156,7 @@ std::unique_ptr<Writer> Writer::open(std::FILE* stream, int width, int height, s
   writer->file_ = file;
   writer->width_ = width;
   writer->height_ = height;
+  writer->palette_ = std::move(palette);
   return writer;
 }
 
@@ -174,8 +182,7 @@ bool Writer::addFrame(const std::vector<std::uint8_t>& rgba, int delay, std::str
     return false;
   }
   auto* file = static_cast<GifFileType*>(file_);
-  if (palette_.empty()) {
-    palette_ = medianCutPalette(rgba);
+  if (!hasPending_ && !hasShown_) {
     // giflib wants a power of two of entries; the unused ones stay black.
     int size = 2;
     while (size < static_cast<int>(palette_.size())) size *= 2;

@@ -1,10 +1,10 @@
 #pragma once
 // Animated GIF output through giflib: one palette for the whole animation, made by
-// median cut over the first frame's colours (its own colours when it has 256 or fewer),
-// every pixel mapped to its nearest palette colour without dithering, so that flat tile
-// art stays flat and a pixel that does not change keeps its index from frame to frame.
-// Each frame after the first is stored as the rectangle that changed; the animation
-// loops for ever.
+// median cut over the colours of all its frames (their own colours when there are 256
+// or fewer), every pixel mapped to its nearest palette colour without dithering, so
+// that flat tile art stays flat and a pixel that does not change keeps its index from
+// frame to frame. Each frame after the first is stored as the rectangle that changed;
+// the animation loops for ever.
 
 #include <array>
 #include <cstdint>
@@ -18,10 +18,18 @@ namespace gif {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-// Up to 256 colours that stand for the colours of RGBA pixels `rgba` (alpha ignored):
-// the distinct colours themselves when there are at most 256, else the count-weighted
-// means of median-cut boxes.
-std::vector<Rgb> medianCutPalette(const std::vector<std::uint8_t>& rgba);
+// How often each colour occurs in a set of frames.
+class Histogram {
+ public:
+  // Counts the colours of RGBA pixels (alpha ignored).
+  void add(const std::vector<std::uint8_t>& rgba);
+  // Up to 256 colours that stand for those counted: the distinct colours themselves
+  // when there are at most 256, else the count-weighted means of median-cut boxes.
+  std::vector<Rgb> palette() const;
+
+ private:
+  std::unordered_map<std::uint32_t, std::uint64_t> counts_;  // 0xRRGGBB
+};
 
 // The index of the palette colour nearest to `colour` (squared RGB distance; the lowest
 // index among equals).
@@ -32,16 +40,18 @@ class Writer {
   // The longest delay a GIF frame can hold, in hundredths of a second.
   static constexpr int kMaxDelay = 65535;
 
-  // Starts an animation of width x height frames on `stream` (which the caller keeps
-  // open until finish). nullptr with the reason in `error` when giflib refuses.
-  static std::unique_ptr<Writer> open(std::FILE* stream, int width, int height, std::string& error);
+  // Starts an animation of width x height frames in the colours of `palette` (1 to 256
+  // of them) on `stream` (which the caller keeps open until finish). nullptr with the
+  // reason in `error` when giflib refuses.
+  static std::unique_ptr<Writer> open(std::FILE* stream, int width, int height, std::vector<Rgb> palette,
+                                      std::string& error);
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
   // Adds a frame of RGBA bytes, top row first, shown for `delay` hundredths of a second.
-  // The first frame fixes the palette. Frames are written one behind, so that the last
-  // one can be given its own delay by finish.
+  // Frames are written one behind, so that the last one can be given its own delay by
+  // finish.
   bool addFrame(const std::vector<std::uint8_t>& rgba, int delay, std::string& error);
   // Writes the last frame with `lastDelay` (its hold) and the file's trailer. False
   // when no frame was added or anything fails.

@@ -191,7 +191,15 @@ TEST_P(Exports, ExportPositionDrawsWhatRenderDrawsAndLeavesThePosition) {
 }
 
 TEST_P(Exports, ExportHandAsGifGivesWhatAnimateGivesAndLeavesThePosition) {
-  ASSERT_TRUE(form_->exports()->exportHand(path("hand.gif"), [](int, int, int) { return false; }));
+  int lastDone = -1;
+  int total = 0;
+  ASSERT_TRUE(form_->exports()->exportHand(path("hand.gif"), [&](int done, int of) {
+    EXPECT_GE(done, lastDone);  // the progress never goes back
+    lastDone = done;
+    total = of;
+    return false;
+  }));
+  EXPECT_EQ(lastDone, total);
   EXPECT_EQ(state(), before_);
   EXPECT_EQ(form_->atEnd(), GetParam().line == 0);
   const Gif gif = readGif(local("hand.gif"));
@@ -218,11 +226,12 @@ TEST_P(Exports, ExportHandAsGifGivesWhatAnimateGivesAndLeavesThePosition) {
 
 TEST_P(Exports, ACancelledGifWritesNothingAndLeavesThePosition) {
   int asked = 0;
-  EXPECT_FALSE(form_->exports()->exportHand(path("cancelled.gif"), [&](int frame, int, int) {
-    ++asked;
-    return frame == 3;
-  }));
-  EXPECT_EQ(asked, 3);
+  // Cancelled in the replay that counts colours, and in the one that writes.
+  for (const int cancelAt : {3, GetParam().handSteps + 2}) {
+    asked = 0;
+    EXPECT_FALSE(form_->exports()->exportHand(path("cancelled.gif"), [&](int, int) { return ++asked == cancelAt; }));
+    EXPECT_EQ(asked, cancelAt);
+  }
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_EQ(state(), before_);
 }
