@@ -49,7 +49,7 @@ bool TilesMenu::use(const QString& folder, bool rememberIt) {
   updateEntries();
   // Loaded into the textures the seats already hold, in the panel's context; before the
   // first paint the pictures are loaded from the folder then.
-  if (TextureApp::texturesAreLoaded()) {
+  if (TextureApp::texturesAreLoaded() && form_.lumooglPanelControl1->isValid()) {
     {
       GlPanel::OutsidePaint current(*form_.lumooglPanelControl1);
       TextureApp::reloadTextures();
