@@ -217,6 +217,9 @@ void HandList::refresh() {
     QStringList cells(kColumnCount);
     cells[kHand] = entry.cutOff ? QString("(%1)").arg(entry.hand) : QString::number(entry.hand);
     if (entry.wind) cells[kWind] = fromBig5(*entry.wind);
+    const QString mark = static_cast<std::size_t>(row) < marks_.size() ? marks_[row] : QString();
+    if (!mark.isEmpty()) cells[kHand] += " !";
+    table_->item(row, kHand)->setToolTip(mark);
     if (result) {
       cells[kEnding] = endingText(entry.ending);
       cells[kWinners] = winnersText(entry);
@@ -234,6 +237,11 @@ void HandList::refresh() {
     }
     table_->setRowHidden(row, !isListed(row));
   }
+}
+
+void HandList::setMarks(std::vector<QString> marks) {
+  marks_ = std::move(marks);
+  refresh();
 }
 
 void HandList::choose(int row) {

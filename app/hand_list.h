@@ -76,6 +76,10 @@ class HandList : public QDockWidget {
   int currentHand() const { return currentHand_; }
 
   HandTable* table() const { return table_; }
+  // The rules audit's mark of each hand (entry index): a tooltip text, empty for none.
+  // A marked hand's number is followed by "!".
+  void setMarks(std::vector<QString> marks);
+  const std::vector<QString>& marks() const { return marks_; }
   // Whether entry `row` is listed, and with its result.
   bool isListed(int row) const;
   bool showsResult(int row) const;
@@ -94,4 +98,5 @@ class HandList : public QDockWidget {
   bool progressEnded_ = false;
   bool showAll_ = false;
   int currentHand_ = -1;
+  std::vector<QString> marks_;
 };

@@ -41,6 +41,7 @@
 #include <ostream>
 
 #include "app/gl_panel.h"
+#include "app/audit_marks.h"
 #include "app/hand_list.h"
 #include "app/result_banner.h"
 #include "app/score_chart.h"
@@ -144,6 +145,7 @@ const std::vector<KeyHelp>& keyHelp() {
       {"Home / End", "start / end of the hand"},
       {"+ / -", "faster / slower (the step interval by 0.1 s)"},
       {"Ctrl+L", "go to a line of the log"},
+      {"F8 / Shift+F8", "next / previous record the rules audit reports"},
       {"Ctrl+O", "open a log"},
       {"Ctrl+E / Ctrl+C", "export the position as a picture / copy it to the clipboard"},
       {"F5", "open the log again, at the same hand"},
@@ -1239,6 +1241,9 @@ ScoreChart* MyForm::scoreChart() {
 void MyForm::loadResults() {
   results_ = results::readResults(engine().logs);
   handList_->setEntries(results_);
+  // The audit reads the log again in a worker thread; the replay is not touched.
+  if (auditMarks_ == nullptr) auditMarks_ = new AuditMarks(*this);
+  auditMarks_->start(engine().loadProblem().empty() ? engine().fileName() : std::string());
   if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
   standings_->showStandings(results_);
   standings_->hide();

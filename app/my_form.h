@@ -35,6 +35,7 @@ class QSpinBox;
 class QTimer;
 class GlPanel;
 class HandList;
+class AuditMarks;
 class ResultBanner;
 class ScoreChart;
 class StandingsPanel;
@@ -151,6 +152,8 @@ class MyForm : public QWidget {
   // over it. The chart is made when its dock is first shown (Qt Charts is slow to start).
   const std::vector<results::Entry>& results() const { return results_; }
   HandList* handList() const { return handList_; }
+  // The rules audit's findings: marks in the hand list, F8 / Shift+F8.
+  AuditMarks* auditMarks() const { return auditMarks_; }
   ResultBanner* resultBanner() const { return resultBanner_; }
   StandingsPanel* standings() const { return standings_; }
   QDockWidget* chartDock() const { return chartDock_; }
@@ -314,6 +317,7 @@ class MyForm : public QWidget {
   QDockWidget* chartDock_ = nullptr;
   std::vector<results::Entry> results_;
   HandList* handList_ = nullptr;
+  AuditMarks* auditMarks_ = nullptr;
   ResultBanner* resultBanner_ = nullptr;
   StandingsPanel* standings_ = nullptr;
   ScoreChart* scoreChart_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#ifndef AUDIT_WINDOW_TESTS
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -221,3 +223,84 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AuditCommand, testing::ValuesIn(kCommands),
                          [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#else  // AUDIT_WINDOW_TESTS: the audit in the window, on a display (Xvfb in the test command).
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/audit_marks.h"
+#include "app/hand_list.h"
+#include "app/my_form.h"
+#include "app/record_status.h"
+#include "replay/subject.h"
+
+namespace {
+
+// Nothing read from or written to the user's settings.
+FormOptions noSettings() {
+  FormOptions options;
+  options.useSettings = false;
+  return options;
+}
+
+TEST(AuditMarksWindow, MarksTheHandAndStepsToEachFinding) {
+  if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+  // One finding: a draw out of turn at line 13.
+  const std::string path = std::string(TEST_DATA_DIR) + "/audit/draw_out_of_turn.csv";
+  std::ostringstream summary;
+  Subject subject(path);
+  subject.setSummaryStream(summary);
+  auto form = std::make_unique<MyForm>(subject, noSettings());
+  form->timer1->setInterval(24 * 3600 * 1000);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  AuditMarks* marks = form->auditMarks();
+  ASSERT_NE(marks, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !marks->running(); }));
+  ASSERT_EQ(marks->findings().size(), 1u);
+  ASSERT_GE(form->handList()->marks().size(), 1u);
+  EXPECT_TRUE(form->handList()->marks()[0].contains("line 13"));
+  EXPECT_TRUE(form->handList()->table()->item(0, HandList::kHand)->text().endsWith(" !"));
+
+  form->action("actionNextFinding")->trigger();
+  EXPECT_EQ(subject.lastLineNumber(), 13u);
+  EXPECT_TRUE(form->recordStatus()->currentMessage().contains("Finding 1 of 1, line 13"));
+  // Round the log: the one finding again, also backwards.
+  form->action("actionPreviousFinding")->trigger();
+  EXPECT_EQ(subject.lastLineNumber(), 13u);
+  form.reset();
+}
+
+TEST(AuditMarksWindow, ACleanLogMarksNothing) {
+  if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+  Subject subject(std::string(TEST_DATA_DIR) + "/audit/clean.csv");
+  std::ostringstream summary;
+  subject.setSummaryStream(summary);
+  auto form = std::make_unique<MyForm>(subject, noSettings());
+  form->timer1->setInterval(24 * 3600 * 1000);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->auditMarks()->running(); }));
+  EXPECT_TRUE(form->auditMarks()->findings().empty());
+  const std::uint64_t before = subject.lastLineNumber();
+  EXPECT_FALSE(form->auditMarks()->next());
+  EXPECT_EQ(subject.lastLineNumber(), before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Never destroyed, as in the window tests: Qt's plugins stay loaded to the end.
+  [[maybe_unused]] static QApplication* application = nullptr;
+  if (std::getenv("DISPLAY") != nullptr) application = new QApplication(argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+#endif

@@ -1,0 +1,147 @@
+#include "app/audit_marks.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "app/big5.h"
+#include "app/hand_list.h"
+#include "app/my_form.h"
+#include "app/record_status.h"
+#include "replay/subject.h"
+
+namespace {
+constexpr int kMessageMs = 10000;
+}
+
+AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
+  auto make = [&](const char* name, const QString& text, const QKeySequence& key, const QString& tip) {
+    auto* entry = new QAction(text, &form);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setShortcut(key);
+    entry->setToolTip(tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+    entry->setStatusTip(tip);
+    // On the window itself, so that the key works with every menu closed.
+    form.addAction(entry);
+    return entry;
+  };
+  next_ = make("actionNextFinding", "Next &Finding", QKeySequence(Qt::Key_F8),
+               "The next record that the rules audit reports");
+  previous_ = make("actionPreviousFinding", "Previous F&inding", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                   "The previous record that the rules audit reports");
+  connect(next_, &QAction::triggered, this, [this] { next(); });
+  connect(previous_, &QAction::triggered, this, [this] { previous(); });
+  // In the Play menu, after Go to Line.
+  if (QAction* goToLine = form.action("actionGoToLine")) {
+    for (QObject* owner : goToLine->associatedObjects()) {
+      auto* menu = qobject_cast<QMenu*>(owner);
+      if (menu == nullptr) continue;
+      const QList<QAction*> entries = menu->actions();
+      const qsizetype at = entries.indexOf(goToLine);
+      QAction* before = at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr;
+      menu->insertAction(before, next_);
+      menu->insertAction(before, previous_);
+      break;
+    }
+  }
+}
+
+AuditMarks::~AuditMarks() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void AuditMarks::start(const std::string& path) {
+  // An audit still running belongs to a log no longer shown: its findings are dropped.
+  if (worker_.joinable()) worker_.join();
+  const std::uint64_t generation = ++generation_;
+  findings_.clear();
+  current_ = SIZE_MAX;
+  if (HandList* list = form_.handList()) list->setMarks({});
+  running_ = !path.empty();
+  if (!running_) return;
+  worker_ = std::thread([this, path, generation] {
+    std::vector<audit::Finding> found = audit::auditFile(path);
+    QMetaObject::invokeMethod(
+        this, [this, generation, found = std::move(found)]() mutable { deliver(generation, std::move(found)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> findings) {
+  if (generation != generation_) return;
+  running_ = false;
+  // Only a record in a hand has a step to go to.
+  findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                [](const audit::Finding& f) { return f.hand == UINT32_MAX || f.line == 0; }),
+                 findings.end());
+  findings_ = std::move(findings);
+  // Each hand's mark: how many findings it holds and the first of them.
+  std::map<std::uint32_t, std::pair<int, const audit::Finding*>> perHand;
+  for (const audit::Finding& f : findings_) {
+    auto& mark = perHand[f.hand];
+    if (mark.first++ == 0) mark.second = &f;
+  }
+  std::vector<QString> marks;
+  for (const auto& [hand, mark] : perHand) {
+    if (hand >= marks.size()) marks.resize(hand + 1);
+    marks[hand] = QString("%1 audit finding%2; the first, line %3: %4")
+                      .arg(mark.first)
+                      .arg(mark.first == 1 ? "" : "s")
+                      .arg(mark.second->line)
+                      .arg(QString::fromStdString(decodeBig5(mark.second->message)));
+  }
+  if (HandList* list = form_.handList()) list->setMarks(std::move(marks));
+  emit finished();
+}
+
+bool AuditMarks::next() {
+  if (findings_.empty()) {
+    say(running_ ? "The rules audit is still running" : "The rules audit found nothing");
+    return false;
+  }
+  const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
+  std::size_t index = 0;
+  if (current_ < findings_.size() && findings_[current_].line == line) {
+    index = (current_ + 1) % findings_.size();
+  } else {
+    const auto after = std::upper_bound(findings_.begin(), findings_.end(), line,
+                                        [](std::uint64_t l, const audit::Finding& f) { return l < f.line; });
+    index = after == findings_.end() ? 0 : static_cast<std::size_t>(after - findings_.begin());
+  }
+  return jump(index);
+}
+
+bool AuditMarks::previous() {
+  if (findings_.empty()) {
+    say(running_ ? "The rules audit is still running" : "The rules audit found nothing");
+    return false;
+  }
+  const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
+  std::size_t index = 0;
+  if (current_ < findings_.size() && findings_[current_].line == line) {
+    index = (current_ + findings_.size() - 1) % findings_.size();
+  } else {
+    const auto before = std::lower_bound(findings_.begin(), findings_.end(), line,
+                                         [](const audit::Finding& f, std::uint64_t l) { return f.line < l; });
+    index = before == findings_.begin() ? findings_.size() - 1 : static_cast<std::size_t>(before - findings_.begin()) - 1;
+  }
+  return jump(index);
+}
+
+bool AuditMarks::jump(std::size_t index) {
+  const audit::Finding& f = findings_[index];
+  if (!form_.goToLine(f.line)) return false;
+  current_ = index;
+  say(QString("Finding %1 of %2, line %3: %4")
+          .arg(index + 1)
+          .arg(findings_.size())
+          .arg(f.line)
+          .arg(QString::fromStdString(decodeBig5(f.message))));
+  return true;
+}
+
+void AuditMarks::say(const QString& text) {
+  if (RecordStatus* status = form_.recordStatus()) status->showMessage(text, kMessageMs);
+}
