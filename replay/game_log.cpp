@@ -84,6 +84,39 @@ LineScan scanLine(const char* p, const char* end) {
 }
 
 
+// What a line was, to tell when it is read again whether it changed: two lanes of eight
+// bytes at a time, so that the multiplications of one do not wait for the other's.
+inline std::uint64_t word(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+std::uint64_t lineHash(std::string_view line) {
+  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15u;
+  constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Fu;
+  const char* p = line.data();
+  std::size_t n = line.size();
+  std::uint64_t a = 0x243F6A8885A308D3u ^ n;
+  std::uint64_t b = 0x13198A2E03707344u;
+  for (; n >= 16; p += 16, n -= 16) {
+    a = (a ^ word(p)) * kMul1;
+    b = (b ^ word(p + 8)) * kMul2;
+    a ^= a >> 31;
+    b ^= b >> 29;
+  }
+  if (line.size() >= 8) {
+    // The last eight bytes (some hashed already), when there are eight.
+    if (n > 0) b = (b ^ word(line.data() + line.size() - 8)) * kMul2;
+  } else {
+    std::uint64_t rest = 0;
+    for (std::size_t i = 0; i < n; ++i) rest |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    b = (b ^ rest) * kMul2;
+  }
+  const std::uint64_t h = (a ^ (b >> 27) ^ (b << 37)) * kMul1;
+  return h ^ (h >> 32);
+}
+
 void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
     out += static_cast<char>((v & 0x7F) | 0x80);
@@ -236,14 +269,24 @@ class GameLog::Builder {
       for (std::uint32_t i = 0; i < log_->groups_[g].lineCount; ++i) {
         entry = log_->decode(entry.next, entry.number);
         if (cut.firstLine == 0) cut.firstLine = entry.number;
-        const text::Fields fields = text::splitAll(entry.text, ',');
-        if (cut.header.empty() && fields.size() == 5 && text::contains(fields[1], words::kWind)) {
+        if (cut.header.empty() && isHeader(entry.text)) {
           cut.header.assign(entry.text);
           cut.firstLine = entry.number;
         }
       }
     }
+    // A file's hands are found without their lines' bytes: its header was noted.
+    if (header_) {
+      cut.header = header_->second;
+      cut.firstLine = header_->first;
+    }
     if (!workingEmpty()) log_->cutOff_ = std::move(cut);
+  }
+
+  // A hand's header: five fields, 風 in field 1.
+  static bool isHeader(std::string_view line) {
+    const text::Fields fields = text::splitAll(line, ',');
+    return fields.size() == 5 && text::contains(fields[1], words::kWind);
   }
 
   bool judge() {
@@ -363,7 +406,7 @@ class GameLog::Builder {
       }
       return;
     }
-    if (text.size() - handText_ > kMaxHandText) {
+    if ((mode_ == Mode::kFind ? handBytes_ : text.size() - handText_) > kMaxHandText) {
       tell(lineNumber_, "hand holds more than 3 GiB of lines; the rest of the log is not read", false);
       stopped_ = true;
       return;
@@ -374,16 +417,21 @@ class GameLog::Builder {
       rangeBegin_ = lineBegin_;
       rangeLineBefore_ = lineNumber_ - 1;
       hash_ = 0;
+      handBytes_ = 0;
+      header_.reset();
     }
     // What the hand's lines were, to tell when it is read again whether they changed.
-    hash_ = (hash_ ^ std::hash<std::string_view>{}(line)) * 0x100000001B3u + (lineNumber_ - rangeLineBefore_);
+    hash_ = (hash_ ^ lineHash(line)) * 0x100000001B3u + (lineNumber_ - rangeLineBefore_);
+    handBytes_ += line.size();
+    if (mode_ == Mode::kFind && turn == 0 && !header_ && isHeader(line)) header_ = {lineNumber_, std::string(line)};
     if (sameGroup) {
       ++groups.back().lineCount;
     } else {
       if (!workingEmpty() && turn < groups.back().turn) ordered_ = false;
       groups.push_back({turn, 1, static_cast<std::uint32_t>(text.size() - handText_)});
     }
-    putEntry(text, line, lineNumber_ - lastNumber_);
+    // Finding a file's hands needs only their lines' numbers: their bytes are read again.
+    putEntry(text, mode_ == Mode::kFind ? std::string_view{} : line, lineNumber_ - lastNumber_);
     lastNumber_ = lineNumber_;
   }
 
@@ -541,6 +589,8 @@ class GameLog::Builder {
   bool ordered_ = true;
   bool capTold_ = false;
   std::uint64_t workingFirstLine_ = 0;
+  std::uint64_t handBytes_ = 0;  // of the working hand's lines
+  std::optional<std::pair<std::uint64_t, std::string>> header_;  // kFind: the working hand's header
   bool workingHasText_ = false;  // blank lines alone at the end lose nothing
 };
 
