@@ -131,6 +131,12 @@ check_documents() {
   gzip -t "$page" 2>/dev/null || fail "$page is not gzip data"
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man: status $?"
   [ -s "$work/man.err" ] && fail "man --warnings: $(cat "$work/man.err")"
+  # --help prints its source's text as written: quotes, backslashes, ';' and '[' too.
+  awk '/^#/ { next } /^= / { in_help = !/\(man page only\)$/; next } in_help' \
+    "$source_dir/packaging/usage.txt" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/help.expected"
+  run_installed "$prefix" --help >"$work/help.txt"
+  cmp -s "$work/help.txt" "$work/help.expected" ||
+    fail "--help differs from packaging/usage.txt: $(diff "$work/help.expected" "$work/help.txt" | head -5)"
   local option
   for option in $(run_installed "$prefix" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
     grep -q -- "$option" "$work/man.txt" || fail "the man page does not name $option"
