@@ -621,6 +621,7 @@ std::string useTileFolder(const std::string& folder) {
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return folder + ": " + std::strerror(errno);
   if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  if (::access(folder.c_str(), R_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
   const std::string dir = folder.back() == '/' ? folder : folder + "/";
   std::size_t found = 0, other = 0;
   for (const std::string_view name : tiles::pictureNames()) {
