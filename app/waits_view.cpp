@@ -65,6 +65,22 @@ QPointF toView(int edge, double x, double y) {
   }
 }
 
+// The corner of a seat's room that touches both its hand's end and its hand row: top
+// left for the bottom seat, bottom left for the right seat, bottom right for the top
+// seat and top right for the left seat.
+QPoint anchorCorner(int edge, const QRect& room) {
+  switch (edge) {
+    case 1:
+      return room.bottomLeft();
+    case 2:
+      return room.bottomRight();
+    case 3:
+      return room.topRight();
+    default:
+      return room.topLeft();
+  }
+}
+
 }  // namespace
 
 WaitsView::WaitsView(QWidget* parent) : QWidget(parent) {
@@ -120,23 +136,25 @@ void WaitsView::layOut() {
     const QPointF b = toView(edges_[s], kBoxRight, kBoxHigh);
     const QRectF room(QPointF(std::min(a.x(), b.x()) * w, (100 - std::max(a.y(), b.y())) * h),
                       QPointF(std::max(a.x(), b.x()) * w, (100 - std::min(a.y(), b.y())) * h));
-    // The column count that gives the largest tiles (twice as tall as wide).
-    int bestColumns = 1;
-    double tileWidth = 0;
-    for (std::size_t columns = 1; columns <= n; ++columns) {
-      const std::size_t rows = (n + columns - 1) / columns;
-      const double width = std::min(room.width() / static_cast<double>(columns),
-                                    room.height() / (2.0 * static_cast<double>(rows)));
-      if (width > tileWidth) {
-        tileWidth = width;
-        bestColumns = static_cast<int>(columns);
-      }
+    // Tiles a little narrower than the hand's, twice as tall as wide, in as few rows
+    // as the room takes; smaller when they would not fit.
+    int tile = std::max(1, static_cast<int>(3 * w));
+    int columns = 1;
+    int rows = 1;
+    for (; tile > 1; --tile) {
+      columns = std::max(1, std::min(static_cast<int>(n), static_cast<int>(room.width()) / tile));
+      rows = (static_cast<int>(n) + columns - 1) / columns;
+      if (rows * 2 * tile <= static_cast<int>(room.height())) break;
     }
-    tileWidth = std::min(tileWidth, room.width() / 4);
-    const int tile = std::max(1, static_cast<int>(tileWidth) - 1);
-    const int rows = static_cast<int>((n + static_cast<std::size_t>(bestColumns) - 1) / static_cast<std::size_t>(bestColumns));
-    const QSize used(bestColumns * tile, rows * 2 * tile);
-    boxes_[s] = QRect(room.center().toPoint() - QPoint(used.width() / 2, used.height() / 2), used);
+    const QSize used(columns * tile, rows * 2 * tile);
+    // Against the hand's end and its row: the room's corner nearest to both.
+    const QPoint corner = anchorCorner(edges_[s], room.toAlignedRect());
+    const bool right = edges_[s] == 2 || edges_[s] == 3;
+    const bool bottom = edges_[s] == 1 || edges_[s] == 2;
+    boxes_[s] = QRect(QPoint(right ? corner.x() - used.width() + 1 : corner.x(),
+                             bottom ? corner.y() - used.height() + 1 : corner.y()),
+                      used);
+    const int bestColumns = columns;
     columns_[s] = bestColumns;
     tiles_[s] = tile;
   }

@@ -74,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         WaitsCase{"SevenInARow", "1A 2A 3A 4A 5A 6A 7A", "1A 4A 7A"},
         WaitsCase{"RunBesidePong", "2A 3A 4A 5A 6A 6A 6A", "1A 2A 4A 5A 7A"},
         WaitsCase{"StackedRuns", "3B 3B 3B 4B 4B 4B 5B 5B 5B 6B 6B 6B 7B", "2B 4B 5B 6B 7B 8B"},
+        // Hands beside melds: one set fewer to make for each.
+        WaitsCase{"ThirteenTilesBesideOneMeld", "1A 2A 3A 5B 6B 7B 2D 2D 2D 6C 7C 0E 0E", "5C 8C"},
+        WaitsCase{"SevenTilesBesideThreeMelds", "3C 4C 5C 6C 0D 0D 0D", "3C 6C"},
         // Runs stop at the end of a suit.
         WaitsCase{"RunEndsAtNine", "7A 8A 5C 5C", "6A"},
         WaitsCase{"NoRunAcrossSuits", "8A 0B 5C 5C", "-"},
