@@ -76,17 +76,34 @@ check_files() {
   done
 }
 
-# Runs the program under PREFIX from another folder with an empty HOME.
+# Runs the program under PREFIX from another folder with an empty HOME, started the way
+# WAY names: by its path, by its name through PATH (as the menu entry starts it), or
+# through a symbolic link in yet another folder.
+run_as() {
+  local prefix=$1 way=$2
+  shift 2
+  local program
+  case "$way" in
+    path) program="$prefix/bin/mahjong-replay" ;;
+    name) program=mahjong-replay ;;
+    link)
+      mkdir -p "$work/links"
+      ln -sfn "$prefix/bin/mahjong-replay" "$work/links/mahjong-replay"
+      program="$work/links/mahjong-replay"
+      ;;
+  esac
+  (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME= \
+    PATH="$prefix/bin:/usr/bin:/bin" "$program" "$@")
+}
 run_installed() {
   local prefix=$1
   shift
-  (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME= \
-    "$prefix/bin/mahjong-replay" "$@")
+  run_as "$prefix" path "$@"
 }
 
 # The installed program's modes, each against the same mode of the program in the build.
 check_program() {
-  local prefix=$1 log="$1/share/mahjong-replay/logs/test2.csv" out status
+  local prefix=$1 log="$1/share/mahjong-replay/logs/test2.csv" out status way
   out=$(run_installed "$prefix" --version)
   [ "$out" = "mahjong-replay $version" ] || fail "--version printed '$out', not 'mahjong-replay $version'"
 
@@ -97,21 +114,22 @@ check_program() {
   [ -s "$work/summary.txt" ] && cmp -s "$work/summary.txt" "$work/summary.build.txt" ||
     fail "--summary of the installed test2.csv differs from the build's"
 
-  # The pictures can only come from the installed share/mahjong-replay/texture/.
-  run_installed "$prefix" --render picture.png "$log" 2>"$work/render.err"
-  status=$?
-  [ $status -eq 0 ] || fail "--render of $log: status $status: $(cat "$work/render.err")"
-  case "$(file -b "$work/elsewhere/picture.png" 2>&1)" in
-    "PNG image data, 584 x 563,"*) ;;
-    *) fail "--render wrote no 584x563 picture: $(file -b "$work/elsewhere/picture.png" 2>&1)" ;;
-  esac
-  grep -q 'cannot find' "$work/render.err" && fail "--render: $(cat "$work/render.err")"
+  for way in path name link; do
+    # The pictures can only come from the installed share/mahjong-replay/texture/.
+    run_as "$prefix" $way --render "picture-$way.png" "$log" 2>"$work/render-$way.err"
+    status=$?
+    [ $status -eq 0 ] || fail "started by $way, --render of $log: status $status: $(cat "$work/render-$way.err")"
+    case "$(file -b "$work/elsewhere/picture-$way.png" 2>&1)" in
+      "PNG image data, 584 x 563,"*) ;;
+      *) fail "started by $way, --render wrote no 584x563 picture: $(file -b "$work/elsewhere/picture-$way.png" 2>&1)" ;;
+    esac
+    grep -q 'cannot find' "$work/render-$way.err" && fail "started by $way, --render: $(cat "$work/render-$way.err")"
 
-  # Without a display the window module, once loaded, says there is none.
-  (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" \
-    "$prefix/bin/mahjong-replay" "$log" </dev/null >/dev/null 2>"$work/window.err")
-  grep -q 'no display to open the window on' "$work/window.err" ||
-    fail "the window module was not found: $(cat "$work/window.err")"
+    # Without a display the window module, once loaded, says there is none.
+    (unset DISPLAY WAYLAND_DISPLAY; run_as "$prefix" $way "$log" </dev/null >/dev/null 2>"$work/window-$way.err")
+    grep -q 'no display to open the window on' "$work/window-$way.err" ||
+      fail "started by $way, the window module was not found: $(cat "$work/window-$way.err")"
+  done
 
   [ -z "$(ls -A "$work/home")" ] || fail "the program wrote into HOME: $(ls -A "$work/home")"
 }
