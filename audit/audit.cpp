@@ -469,8 +469,9 @@ class Table {
       return;
     }
     if (word == words::kReady) {
-      // The viewer ignores the record; its hand text is still the seat's own.
-      expectHand(r.number, who, "ready", s.held.hand, now.hand);
+      // The viewer ignores the record; its hand text is still the seat's own, at rest
+      // (between a draw and its discard either hand could be meant).
+      if (!(state_ == kDrawn && actor_ == seat)) expectHand(r.number, who, "ready", s.held.hand, now.hand);
       return;
     }
     const int fieldTile = tileIndex(r.field(3));
