@@ -263,6 +263,10 @@ TEST_F(CuesWindow, TheRecordAtHandShowsTheLineTheLastStepRead) {
     }
     EXPECT_EQ(status->recordText().toStdString(), "line " + std::to_string(c.line) + ": " + big5);
     EXPECT_EQ(status->recordLabel()->toolTip(), status->recordText());
+    // Shown in full or cut at its end to the room beside the menus, never empty.
+    const QString shown = status->recordLabel()->text();
+    EXPECT_TRUE(shown.startsWith(QString("line %1").arg(c.line))) << shown.toStdString();
+    EXPECT_TRUE(status->recordText().startsWith(shown.chopped(shown.endsWith(QChar(0x2026)) ? 1 : 0)));
   }
   // At the end the last line read stays.
   form().goToHandEnd();
