@@ -164,8 +164,11 @@ check_documents() {
 case "$mode" in
   install)
     need_tools cmake file desktop-file-validate appstreamcli man gzip
-    prefix="$work/prefix"
-    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
+    # Installed, then moved: nothing may depend on the folder it was installed into.
+    cmake --install "$build" --prefix "$work/installed" >"$work/install.log" 2>&1 ||
+      { cat "$work/install.log" >&2; exit 1; }
+    prefix="$work/moved"
+    mv "$work/installed" "$prefix"
     check_files "$prefix"
     check_program "$prefix"
     check_documents "$prefix"
