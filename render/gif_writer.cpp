@@ -18,26 +18,75 @@ struct Entry {
 struct Box {
   std::size_t begin;
   std::size_t end;
-  int axis = 0;    // the channel of widest range
-  int range = -1;  // that range; 0 for a box of one colour
+  double error = 0;  // the count-weighted squared distance of its colours to their mean
+  int axis = 0;      // the channel that most of the error lies along
 };
 
 void measure(const std::vector<Entry>& entries, Box& box) {
-  std::array<int, 3> low{255, 255, 255};
-  std::array<int, 3> high{0, 0, 0};
+  std::array<double, 3> sum{0, 0, 0};
+  std::array<double, 3> squares{0, 0, 0};
+  double count = 0;
   for (std::size_t i = box.begin; i < box.end; ++i) {
+    const auto n = static_cast<double>(entries[i].count);
     for (int c = 0; c < 3; ++c) {
-      low[c] = std::min<int>(low[c], entries[i].colour[c]);
-      high[c] = std::max<int>(high[c], entries[i].colour[c]);
+      const double v = entries[i].colour[c];
+      sum[c] += v * n;
+      squares[c] += v * v * n;
     }
+    count += n;
   }
-  box.range = -1;
+  box.error = 0;
+  double widest = -1;
   for (int c = 0; c < 3; ++c) {
-    if (high[c] - low[c] > box.range) {
-      box.range = high[c] - low[c];
+    const double error = squares[c] - sum[c] * sum[c] / count;
+    box.error += error;
+    if (error > widest) {
+      widest = error;
       box.axis = c;
     }
   }
+}
+
+// Where to split a box sorted along `axis` so that the two halves hold the least error:
+// the first entry of the second half, always at a change of the channel's value. The
+// box's end when it holds one value only.
+std::size_t bestSplit(const std::vector<Entry>& entries, const Box& box) {
+  std::array<double, 3> totalSum{0, 0, 0};
+  std::array<double, 3> totalSquares{0, 0, 0};
+  double totalCount = 0;
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const auto n = static_cast<double>(entries[i].count);
+    for (int c = 0; c < 3; ++c) {
+      totalSum[c] += entries[i].colour[c] * n;
+      totalSquares[c] += static_cast<double>(entries[i].colour[c]) * entries[i].colour[c] * n;
+    }
+    totalCount += n;
+  }
+  std::array<double, 3> sum{0, 0, 0};
+  std::array<double, 3> squares{0, 0, 0};
+  double count = 0;
+  std::size_t best = box.end;
+  double bestError = 0;
+  for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+    const auto n = static_cast<double>(entries[i].count);
+    for (int c = 0; c < 3; ++c) {
+      sum[c] += entries[i].colour[c] * n;
+      squares[c] += static_cast<double>(entries[i].colour[c]) * entries[i].colour[c] * n;
+    }
+    count += n;
+    if (entries[i + 1].colour[box.axis] == entries[i].colour[box.axis]) continue;
+    double error = 0;
+    for (int c = 0; c < 3; ++c) {
+      error += squares[c] - sum[c] * sum[c] / count;
+      const double restSum = totalSum[c] - sum[c];
+      error += (totalSquares[c] - squares[c]) - restSum * restSum / (totalCount - count);
+    }
+    if (best == box.end || error < bestError) {
+      best = i + 1;
+      bestError = error;
+    }
+  }
+  return best;
 }
 
 std::uint32_t packed(const std::uint8_t* p) {
@@ -79,33 +128,24 @@ std::vector<Rgb> Histogram::palette() const {
   std::vector<Box> boxes{{0, entries.size()}};
   measure(entries, boxes[0]);
   while (boxes.size() < 256) {
-    // The box of widest range is split at the weighted median of that channel.
-    auto widest = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.range < b.range; });
-    if (widest->range <= 0) break;
-    Box box = *widest;
-    const int axis = box.axis;
-    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(box.begin), entries.begin() + static_cast<std::ptrdiff_t>(box.end),
+    // The box of most error is split where its two halves hold the least, along the
+    // channel of most error; a box of one colour holds none.
+    auto worst = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.error < b.error; });
+    if (worst->error <= 0) break;
+    const int axis = worst->axis;
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(worst->begin),
+              entries.begin() + static_cast<std::ptrdiff_t>(worst->end),
               [axis](const Entry& a, const Entry& b) { return a.colour[axis] < b.colour[axis]; });
-    std::uint64_t total = 0;
-    for (std::size_t i = box.begin; i < box.end; ++i) total += entries[i].count;
-    std::uint64_t running = 0;
-    std::size_t split = box.begin + 1;
-    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-      running += entries[i].count;
-      split = i + 1;
-      if (running * 2 >= total) break;
+    const std::size_t split = bestSplit(entries, *worst);
+    if (split == worst->end) {
+      // All along one value of the channel: the error lies along the others.
+      worst->axis = (axis + 1) % 3;
+      continue;
     }
-    // Never split between two entries of the same channel value: move to a change.
-    while (split < box.end && entries[split].colour[axis] == entries[split - 1].colour[axis]) ++split;
-    if (split == box.end) {
-      split = box.begin + 1;
-      while (split < box.end && entries[split].colour[axis] == entries[box.begin].colour[axis]) ++split;
-    }
-    Box first{box.begin, split};
-    Box second{split, box.end};
-    measure(entries, first);
+    Box second{split, worst->end};
+    worst->end = split;
+    measure(entries, *worst);
     measure(entries, second);
-    *widest = first;
     boxes.push_back(second);
   }
   for (const Box& box : boxes) {

@@ -1,5 +1,5 @@
-// --animate end to end: the GIF decoded with giflib (frames, delays, loop, the first
-// frame against --render of the same step), --caption on --render and --animate, the
+// --animate end to end: the GIF decoded with giflib (frames, delays, loop, each frame
+// against --render of the same step), --caption on --render and --animate, the
 // caption's text, and bad command lines.
 
 #include <gif_lib.h>
@@ -69,8 +69,10 @@ struct Gif {
   std::vector<int> delays;  // hundredths of a second
   bool loops = false;       // a NETSCAPE2.0 block with a loop count of 0
   std::vector<GifColorType> palette;
-  Picture first;            // the first frame, through the palette
-  std::vector<int> firstIndices;
+  // Each frame as shown: its rectangle drawn over what was shown before (frames are
+  // never disposed), as indices into the palette.
+  std::vector<std::vector<int>> shown;
+  bool firstIsWhole = false;  // the first frame covers the picture, with the global palette
 };
 
 Gif readGif(const std::string& path) {
@@ -104,18 +106,21 @@ Gif readGif(const std::string& path) {
     g.palette.assign(file->SColorMap->Colors, file->SColorMap->Colors + file->SColorMap->ColorCount);
   }
   if (file->ImageCount > 0 && !g.palette.empty()) {
-    const SavedImage& image = file->SavedImages[0];
-    // The first frame must cover the whole picture, with the global palette.
-    if (image.ImageDesc.Left == 0 && image.ImageDesc.Top == 0 && image.ImageDesc.Width == g.width &&
-        image.ImageDesc.Height == g.height && image.ImageDesc.ColorMap == nullptr && !image.ImageDesc.Interlace) {
-      g.first.width = g.width;
-      g.first.height = g.height;
-      for (int i = 0; i < g.width * g.height; ++i) {
-        const int index = image.RasterBits[i];
-        g.firstIndices.push_back(index);
-        const GifColorType c = g.palette[static_cast<std::size_t>(index)];
-        g.first.rgb.insert(g.first.rgb.end(), {c.Red, c.Green, c.Blue});
+    const GifImageDesc& first = file->SavedImages[0].ImageDesc;
+    g.firstIsWhole = first.Left == 0 && first.Top == 0 && first.Width == g.width && first.Height == g.height &&
+                     first.ColorMap == nullptr;
+    std::vector<int> canvas(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), 0);
+    for (int i = 0; i < file->ImageCount; ++i) {
+      const SavedImage& image = file->SavedImages[i];
+      const GifImageDesc& d = image.ImageDesc;
+      for (int y = 0; y < d.Height; ++y) {
+        for (int x = 0; x < d.Width; ++x) {
+          if (d.Left + x >= g.width || d.Top + y >= g.height) continue;
+          canvas[static_cast<std::size_t>(d.Top + y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(d.Left + x)] =
+              image.RasterBits[y * d.Width + x];
+        }
       }
+      g.shown.push_back(canvas);
     }
   }
   DGifCloseFile(file, &error);
@@ -129,20 +134,28 @@ int distance(const GifColorType& c, const std::uint8_t* p) {
   return r * r + g * g + b * b;
 }
 
-// Pixels of the frame whose colour is not the palette's nearest to the picture's
-// pixel: 0 when the frame is the picture within the palette's error, undithered.
-int pixelsOffPalette(const Gif& gif, const Picture& picture) {
-  int off = 0;
+struct FrameError {
+  int offPalette = 0;  // pixels whose colour is not the palette's nearest to the picture's
+  int largest = 0;     // the largest difference of a channel
+};
+
+// How frame `i` differs from `picture`: no pixel off the palette when it is the picture
+// within the palette's error, undithered.
+FrameError frameError(const Gif& gif, std::size_t i, const Picture& picture) {
+  FrameError e;
+  if (i >= gif.shown.size() || picture.width != gif.width || picture.height != gif.height) return {-1, -1};
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint8_t* p = picture.at(x, y);
       int best = std::numeric_limits<int>::max();
       for (const GifColorType& c : gif.palette) best = std::min(best, distance(c, p));
-      const int index = gif.firstIndices[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + x];
-      if (distance(gif.palette[static_cast<std::size_t>(index)], p) != best) ++off;
+      const GifColorType& shown =
+          gif.palette[static_cast<std::size_t>(gif.shown[i][static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + x])];
+      if (distance(shown, p) != best) ++e.offPalette;
+      e.largest = std::max({e.largest, std::abs(shown.Red - p[0]), std::abs(shown.Green - p[1]), std::abs(shown.Blue - p[2])});
     }
   }
-  return off;
+  return e;
 }
 
 // Rows at and below `top` that hold any dark pixel (text), and whether everything
@@ -192,35 +205,43 @@ class Animate : public testing::Test {
 struct RangeCase {
   const char* name;
   std::string options;
-  int frames;
-  int firstLine;  // the line --render --line names the first frame's step by
+  std::vector<int> lines;  // per frame, the line --render --line names its step by
 };
+
+// The palette's error on the fixture's frames: every pixel stays within this of each
+// channel (a median cut that splits the widest box, not the one of most error, misses
+// by over 90 here).
+constexpr int kLargestChannelError = 24;
 
 class AnimateRange : public Animate, public testing::WithParamInterface<RangeCase> {};
 
-TEST_P(AnimateRange, OneFramePerStepAndTheFirstIsWhatRenderPaintsForItsLine) {
+TEST_P(AnimateRange, OneFramePerStepEachWhatRenderPaintsForItsLine) {
   const RangeCase& c = GetParam();
   ASSERT_EQ(run("--animate " + quote(path("hand.gif")) + " " + c.options + " " + quote(kLog)), 0) << err_;
   const Gif gif = readGif(path("hand.gif"));
   EXPECT_EQ(gif.width, kWidth);
   EXPECT_EQ(gif.height, kHeight);
-  EXPECT_EQ(gif.frames, c.frames);
+  ASSERT_EQ(gif.frames, static_cast<int>(c.lines.size()));
   EXPECT_TRUE(gif.loops);
-  ASSERT_EQ(run("--render " + quote(path("first.png")) + " --line " + std::to_string(c.firstLine) + " " + quote(kLog)), 0)
-      << err_;
-  const Picture render = readPng(path("first.png"));
-  ASSERT_EQ(render.width, kWidth);
-  ASSERT_EQ(gif.first.width, kWidth) << "the first frame is whole and uses the global palette";
-  EXPECT_EQ(pixelsOffPalette(gif, render), 0);
+  EXPECT_TRUE(gif.firstIsWhole);
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const std::string line = std::to_string(c.lines[i]);
+    ASSERT_EQ(run("--render " + quote(path("step.png")) + " --line " + line + " " + quote(kLog)), 0) << err_;
+    const FrameError e = frameError(gif, i, readPng(path("step.png")));
+    EXPECT_EQ(e.offPalette, 0) << "frame " << i + 1 << ", line " << line;
+    EXPECT_GE(e.largest, 0) << "frame " << i + 1;
+    EXPECT_LE(e.largest, kLargestChannelError) << "frame " << i + 1 << ", line " << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AnimateRange,
-    testing::Values(RangeCase{"WholeFirstHand", "--hand 1", 11, 6}, RangeCase{"WholeDrawnHand", "--hand 2", 6, 23},
-                    RangeCase{"OneTurn", "--hand 1 --from 2 --to 2", 4, 8},
-                    RangeCase{"FromATurnToTheEnd", "--hand 1 --from 3", 5, 12},
-                    RangeCase{"UpToATurn", "--hand 1 --to 1", 2, 6},
-                    RangeCase{"OptionsEndedBeforeTheLog", "--hand 2 --from 1 --to 1 --", 3, 23}),
+    testing::Values(RangeCase{"WholeFirstHand", "--hand 1", {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}},
+                    RangeCase{"WholeDrawnHand", "--hand 2", {23, 24, 25, 26, 27, 28}},
+                    RangeCase{"OneTurn", "--hand 1 --from 2 --to 2", {8, 9, 10, 11}},
+                    RangeCase{"FromATurnToTheEnd", "--hand 1 --from 3", {12, 13, 14, 15, 17}},
+                    RangeCase{"UpToATurn", "--hand 1 --to 1", {6, 7}},
+                    RangeCase{"OptionsEndedBeforeTheLog", "--hand 2 --from 1 --to 1 --", {23, 24, 25}}),
     [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 TEST_F(Animate, EveryFrameShowsForTheDelayAndTheLastHoldsTwoSecondsLonger) {
@@ -256,8 +277,7 @@ TEST_F(Animate, TheCaptionIsAStripUnderTheTableWithText) {
   const Gif gif = readGif(path("c.gif"));
   EXPECT_EQ(gif.height, kHeight + strip);
   ASSERT_EQ(run("--render " + quote(path("line.png")) + " --line 23 --caption " + quote(kLog)), 0) << err_;
-  ASSERT_EQ(gif.first.height, kHeight + strip);
-  EXPECT_EQ(pixelsOffPalette(gif, readPng(path("line.png"))), 0);
+  EXPECT_EQ(frameError(gif, 0, readPng(path("line.png"))).offPalette, 0);
 
   // A wider picture has a taller strip (its text grows with the picture).
   ASSERT_EQ(run("--render " + quote(path("wide.png")) + " --size 1168x563 --caption " + quote(kLog)), 0) << err_;
