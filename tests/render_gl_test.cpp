@@ -1279,6 +1279,37 @@ TEST_F(RenderCommand, WritesToStandardOutputAloneAndTakesALogAfterTheEndOfOption
   EXPECT_EQ(readFile(dir_.file("out.png")), readFile(dir_.file("expected.png")));
 }
 
+// --cues blends the window's default cues into the offscreen picture: after the first
+// step seat 0 (at the bottom) has drawn and is to act, so a green square frames its wind.
+TEST_F(RenderCommand, CuesMarkTheSeatToActAndAreAnOptionOfTheirOwn) {
+  struct Case {
+    std::string arguments;
+    Rgb frame;  // beside the bottom seat's wind marker
+  };
+  const Rgb green{33, 140, 33};
+  for (const Case& c : std::vector<Case>{{"", kWhite}, {"--cues", green}, {"--cues --keep-proportions", green}}) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = runProgram(dir_, "--render ../out.png " + c.arguments + " ../game.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int width = 0, height = 0;
+    bool hasAlpha = false;
+    std::unique_ptr<unsigned char[]> data;
+    ASSERT_TRUE(TextureApp::LoadPngImage(dir_.file("out.png").c_str(), width, height, hasAlpha, data));
+    const auto pixel = [&](double x, double y) {
+      const unsigned char* p = data.get() + (static_cast<int>(y / 100 * height) * width + static_cast<int>(x / 100 * width)) * 4;
+      return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb shown = pixel(47.9, 41.5);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], c.frame[i], 2) << i;
+    const auto& names = tiles::pictureNames();
+    const auto east = static_cast<std::size_t>(std::find(names.begin(), names.end(), "east") - names.begin());
+    EXPECT_EQ(pixel(50, 41.5), pictureColour(east));  // the wind itself
+  }
+  const RunResult twice = runProgram(dir_, "--render ../out.png --cues --cues ../game.csv");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("--cues given twice"), std::string::npos) << twice.err;
+}
+
 TEST_F(RenderCommand, MissingPicturesFailNamingEachAndHowMany) {
   fs::remove(dir_.file("assets/texture/0B.png"));
   fs::remove(dir_.file("assets/texture/north.png"));
