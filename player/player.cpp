@@ -18,6 +18,9 @@ struct Cut {
 };
 Cut cutAt(std::string_view listText, std::size_t bound) {
   Cut cut{listText, 0};
+  // n entries take at least 2n - 1 bytes: a shorter text holds no more than `bound`, and
+  // then nothing is counted (the total is only read when it is over the bound).
+  if (listText.size() < 2 * bound + 1) return cut;
   text::forEachWord(listText, [&](std::string_view piece) {
     if (++cut.total == bound) {
       cut.kept = listText.substr(0, static_cast<std::size_t>(piece.data() + piece.size() - listText.data()));
@@ -31,23 +34,53 @@ std::string cutMessage(const char* what, std::size_t total, const char* noun, co
          std::to_string(Player::kMaxEntries) + " are " + verb;
 }
 
-// The entries of a meld list that are new since the seat's previous record, counted as
-// a multiset, in ascending byte order; `seen` becomes the list just read.
-std::vector<std::string> newEntries(std::string_view listText, std::vector<std::string>& seen, std::string& lastText) {
+// Calls f(entry) for each entry of a meld list that is new since the seat's previous
+// record, counted as a multiset, in ascending byte order; `seen` becomes the list just
+// read. The entries are sorted as views into the text (`sorted` is only room for them),
+// so that a list that changes at every record costs no allocation.
+template <typename F>
+void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, std::string& lastText,
+                     std::vector<std::string_view>& sorted, F&& f) {
   // The common cases, no melds of this kind or the same list as last time, cost nothing.
-  if (listText == lastText) return {};
-  lastText.assign(listText);
-  if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return {};
-  std::vector<std::string> sorted;
-  text::forEachWord(listText, [&](std::string_view piece) { sorted.emplace_back(piece); });
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<std::string> added;
-  std::set_difference(sorted.begin(), sorted.end(), seen.begin(), seen.end(), std::back_inserter(added));
-  seen = std::move(sorted);
-  return added;
+  if (listText == lastText) return;
+  lastText.clear();
+  lastText.append(listText);
+  if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return;
+  sorted.clear();
+  text::forEachWord(listText, [&](std::string_view piece) { sorted.push_back(piece); });
+  std::sort(sorted.begin(), sorted.end(), text::byteLess);
+  // Each entry seen before matches one entry of the list; the others are new.
+  std::size_t j = 0;
+  for (const std::string_view entry : sorted) {
+    while (j < seen.size() && text::byteLess(seen[j], entry)) ++j;
+    if (j < seen.size() && text::sameBytes(seen[j], entry)) {
+      ++j;
+      continue;
+    }
+    f(entry);
+  }
+  seen.resize(sorted.size());
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    if (!text::sameBytes(seen[k], sorted[k])) {
+      seen[k].clear();
+      seen[k].append(sorted[k]);
+    }
+  }
 }
 
 std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
+
+// Appends the picture of each piece of `text` to `out`. Written through a pointer into
+// room made first: a hand is read at every record.
+void appendPictures(std::string_view text, std::vector<Player::PictureId>& out) {
+  const std::size_t before = out.size();
+  // A piece takes at least two bytes with the space after it, the last one byte.
+  out.resize(before + (text.size() + 1) / 2);
+  Player::PictureId* const first = out.data() + before;
+  Player::PictureId* at = first;
+  text::forEachWord(text, [&](std::string_view piece) { *at++ = Player::tileTexId.lookup(piece); });
+  out.resize(before + static_cast<std::size_t>(at - first));
+}
 
 }  // namespace
 
@@ -77,12 +110,14 @@ void Player::clear() {
   for (std::string& text : meldTexts_) text.clear();
   newKongAt_ = std::string::npos;
   discardsCut_ = false;
+  doorCounted_ = 0;
+  doorMelds_ = 0;
 }
 
 Player::Problems Player::setHand(std::string_view handText) {
   const Cut cut = cutAt(handText, kMaxEntries);
   hand.clear();
-  text::forEachWord(cut.kept, [this](std::string_view code) { hand.push_back(tileTexId.lookup(code)); });
+  appendPictures(cut.kept, hand);
   if (cut.total > kMaxEntries) return {cutMessage("hand", cut.total, "tiles", "kept")};
   return {};
 }
@@ -139,10 +174,15 @@ Player::Problems Player::setState(std::string_view word, std::string_view code) 
 Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs, std::string_view kongs,
                                  std::string_view concealedKongs) {
   constexpr std::string_view suits = tiles::kSuits;
-  Problems problems;
   newKongAt_ = std::string::npos;
+  // Most records repeat the seat's meld lists as they were: nothing new to read. (A list
+  // that was cut is kept as its cut text, which holds no more entries than are read.)
+  if (chows == meldTexts_[0] && pongs == meldTexts_[1] && kongs == meldTexts_[2] && concealedKongs == meldTexts_[3]) {
+    return {};
+  }
+  Problems problems;
   // Only the first kMaxEntries entries of a list are read; the rest is counted, not kept.
-  const char* const listNames[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
+  static constexpr const char* listNames[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
   const std::string_view texts[4] = {chows, pongs, kongs, concealedKongs};
   std::array<std::string_view, 4> lists;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -154,7 +194,11 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
   if (std::equal(lists.begin(), lists.end(), meldTexts_.begin())) return problems;
 
   // The row holds at most kMaxEntries melds; later ones are counted and not shown.
-  std::size_t melds = static_cast<std::size_t>(std::count(door.begin(), door.end(), kNone));
+  if (door.size() != doorCounted_) {
+    doorMelds_ = static_cast<std::size_t>(std::count(door.begin(), door.end(), kNone));
+    doorCounted_ = door.size();
+  }
+  std::size_t melds = doorMelds_;
   std::size_t notShown = 0;
   auto roomForOne = [&] {
     if (melds < kMaxEntries) {
@@ -165,13 +209,13 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
     return false;
   };
 
-  for (const std::string& entry : newEntries(lists[0], seenChows, meldTexts_[0])) {
+  forEachNewEntry(lists[0], seenChows, meldTexts_[0], entryRoom_, [&](std::string_view entry) {
     auto code = text::parseDecimal(entry);
     if (!code || *code < 0 || *code >= static_cast<int>(suits.size()) * 21) {
       problems.push_back("chow entry " + quoted(entry) + " is not a chow code 0 to 125; not shown");
-      continue;
+      return;
     }
-    if (!roomForOne()) continue;
+    if (!roomForOne()) return;
     const int n = *code;
     const char suit = suits[n / 21];
     const int r = (n % 21) / 3;
@@ -182,30 +226,30 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
       door.push_back(tileTexId.lookup(std::string_view(tileCode, 2)));
     }
     door.push_back(kNone);
-  }
+  });
 
   // Pongs, exposed kongs and concealed kongs name a tile by its catalogue index.
   struct Kind {
-    std::vector<std::string>* seen;
+    std::vector<std::string> Player::*seen;
     const char* name;
     int count;
     bool faceDownEnds;
     std::size_t slot;
   };
-  const Kind kinds[] = {
-      {&seenPongs, "pong", 3, false, 1},
-      {&seenKongs, "kong", 4, false, 2},
-      {&seenConcealedKongs, "concealed kong", 4, true, 3},
+  static constexpr Kind kinds[] = {
+      {&Player::seenPongs, "pong", 3, false, 1},
+      {&Player::seenKongs, "kong", 4, false, 2},
+      {&Player::seenConcealedKongs, "concealed kong", 4, true, 3},
   };
   for (const Kind& kind : kinds) {
-    for (const std::string& entry : newEntries(lists[kind.slot], *kind.seen, meldTexts_[kind.slot])) {
+    forEachNewEntry(lists[kind.slot], this->*kind.seen, meldTexts_[kind.slot], entryRoom_, [&](std::string_view entry) {
       auto index = text::parseDecimal(entry);
       if (!index || *index < 0 || *index >= static_cast<int>(tiles.size())) {
         problems.push_back(std::string(kind.name) + " entry " + quoted(entry) +
                            " is not a tile index 0 to 41; not shown");
-        continue;
+        return;
       }
-      if (!roomForOne()) continue;
+      if (!roomForOne()) return;
       if (kind.slot == 2) newKongAt_ = door.size();
       const PictureId face = tileTexId.lookup(tiles[*index]);
       for (int i = 0; i < kind.count; ++i) {
@@ -213,8 +257,10 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
         door.push_back(kind.faceDownEnds && end ? tileTexId.lookup("back") : face);
       }
       door.push_back(kNone);
-    }
+    });
   }
+  doorMelds_ = melds;
+  doorCounted_ = door.size();
   if (notShown > 0) {
     problems.push_back("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) +
                        " new " + (notShown == 1 ? "meld is" : "melds are") + " not shown");

@@ -105,6 +105,12 @@ class Player {
   // The four meld lists as the seat's previous record wrote them: an unchanged list
   // holds nothing new, which saves reading it again.
   std::array<std::string, 4> meldTexts_;
+  // Room for a meld list's entries while setDoor sorts them; not read after the call.
+  std::vector<std::string_view> entryRoom_;
+  // The melds in `door` when it last held doorCounted_ entries: a row that changed size
+  // since is counted again.
+  std::size_t doorCounted_ = 0;
+  std::size_t doorMelds_ = 0;
   // Where in `door` the latest setDoor appended an exposed kong, for an added kong of
   // the same record to merge; npos when it appended none.
   std::size_t newKongAt_ = std::string::npos;

@@ -10,33 +10,46 @@
 
 namespace text {
 
+void Fields::pushPastInline(std::string_view field) {
+  if (size_ < kMaxStored) overflow_.push_back(field);
+  ++size_;
+}
+
 Fields splitAll(std::string_view line, char delimiter) {
   Fields fields;
   const char* const begin = line.data();
   const std::size_t n = line.size();
   std::size_t start = 0;
   std::size_t i = 0;
+  auto cutAt = [&](std::size_t at) {
+    fields.push_back(std::string_view(begin + start, at - start));
+    start = at + 1;
+  };
 #ifdef __SSE2__
   // Sixteen bytes at a time: a mask of the delimiters, then one field per set bit.
   const __m128i wanted = _mm_set1_epi8(delimiter);
+  auto maskAt = [&](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+  };
   for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-    while (mask != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      fields.push_back(line.substr(start, at - start));
-      start = at + 1;
-      mask &= mask - 1;
+    for (unsigned mask = maskAt(i); mask != 0; mask &= mask - 1) {
+      cutAt(i + static_cast<std::size_t>(__builtin_ctz(mask)));
     }
+  }
+  if (i < n && n >= 16) {
+    // The last bytes, as the sixteen that end the line, without those already seen.
+    const std::size_t last = n - 16;
+    for (unsigned mask = maskAt(last) >> (i - last) << (i - last); mask != 0; mask &= mask - 1) {
+      cutAt(last + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
-    if (begin[i] == delimiter) {
-      fields.push_back(line.substr(start, i - start));
-      start = i + 1;
-    }
+    if (begin[i] == delimiter) cutAt(i);
   }
-  fields.push_back(line.substr(start));
+  fields.push_back(std::string_view(begin + start, n - start));
   return fields;
 }
 
@@ -53,6 +66,15 @@ Fields splitWords(std::string_view text) {
 }
 
 std::optional<std::int32_t> parseDecimal(std::string_view text) {
+  // The usual number, a seat or a meld entry: one or two digits and nothing else.
+  if (!text.empty() && text.size() <= 2) {
+    const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    if (first < 10) {
+      if (text.size() == 1) return static_cast<std::int32_t>(first);
+      const unsigned second = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+      if (second < 10) return static_cast<std::int32_t>(first * 10 + second);
+    }
+  }
   std::size_t i = 0;
   auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   while (i < text.size() && isSpace(text[i])) ++i;

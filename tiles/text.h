@@ -43,12 +43,12 @@ class Fields {
   ~Fields() = default;
 
   void push_back(std::string_view field) {
+    // Inline, since every line replayed is split: records rarely pass the inline fields.
     if (size_ < kInline) {
-      inline_[size_] = {field.data(), field.size()};
-    } else if (size_ < kMaxStored) {
-      overflow_.push_back(field);
+      inline_[size_++] = {field.data(), field.size()};
+      return;
     }
-    ++size_;
+    pushPastInline(field);
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -68,6 +68,7 @@ class Fields {
     const char* data;
     std::size_t size;
   };
+  void pushPastInline(std::string_view field);
   void copyInline(const Fields& other) {
     const std::size_t filled = size_ < kInline ? size_ : kInline;
     for (std::size_t i = 0; i < filled; ++i) inline_[i] = other.inline_[i];
@@ -98,13 +99,13 @@ void forEachWord(std::string_view text, F&& f) {
     }
     // The common piece, a two-byte tile code followed by a space or the end.
     if (i + 2 <= n && text[i + 1] != ' ' && (i + 2 == n || text[i + 2] == ' ')) {
-      f(text.substr(i, 2));
+      f(std::string_view(text.data() + i, 2));
       i += 3;
       continue;
     }
     const std::size_t start = i;
     while (i < n && text[i] != ' ') ++i;
-    f(text.substr(start, i - start));
+    f(std::string_view(text.data() + start, i - start));
   }
 }
 
@@ -125,6 +126,23 @@ std::string printable(std::string_view text, std::size_t maxBytes = SIZE_MAX);
 
 // A stream that drops whatever is written to it, for output nobody reads.
 std::ostream& nullStream();
+
+// Byte order and equality as std::string has them, written out for short texts (meld
+// list entries are a byte or two), where a call to memcmp costs more than the bytes.
+inline bool byteLess(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 inline bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
