@@ -100,10 +100,11 @@ std::uint64_t lineHash(std::string_view line) {
   std::uint64_t a = 0x243F6A8885A308D3u ^ n;
   std::uint64_t b = 0x13198A2E03707344u;
   for (; n >= 16; p += 16, n -= 16) {
-    a = (a ^ word(p)) * kMul1;
-    b = (b ^ word(p + 8)) * kMul2;
-    a ^= a >> 31;
-    b ^= b >> 29;
+    // Rotated, so that high bits reach the low ones of the next product.
+    a = ((a ^ word(p)) * kMul1);
+    b = ((b ^ word(p + 8)) * kMul2);
+    a = (a << 23) | (a >> 41);
+    b = (b << 29) | (b >> 35);
   }
   if (line.size() >= 8) {
     // The last eight bytes (some hashed already), when there are eight.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "replay/game_log.h"
@@ -1087,6 +1088,38 @@ TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes)
     while (!lazy.logComplete()) lazy.takeInMore(256 << 10);
     EXPECT_EQ(lazy.roundCount, whole.roundCount) << c.what;
   }
+}
+
+TEST(IndexedOnDemand, APipeIsReadOnAsPlaybackReachesItsHands) {
+  // A pipe's hands are kept in memory, which grows under the hands already read.
+  tiles::fillWithStandIns(Player::tileTexId);
+  const std::string bytes = readFile(bigLog());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(ends[1], bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 65536));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(ends[1]);
+  });
+  std::ostringstream lazySummary, wholeSummary;
+  {
+    Subject lazy("/dev/fd/" + std::to_string(ends[0]), [](const std::string&) {}, {}, Subject::Indexing::kOnDemand);
+    lazy.setSummaryStream(lazySummary);
+    EXPECT_FALSE(lazy.logComplete());
+    Subject whole(bigLog(), [](const std::string&) {});
+    whole.setSummaryStream(wholeSummary);
+    while (lazy.run()) lazy.render();
+    while (whole.run()) whole.render();
+    EXPECT_TRUE(lazy.logComplete());
+    EXPECT_EQ(lazy.roundCount, whole.roundCount);
+    EXPECT_EQ(snapshot(lazy), snapshot(whole));
+  }
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(lazySummary.str(), wholeSummary.str());
 }
 
 // A log followed while it is written: two hands, the second with a dealer run.
