@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "app/check.h"
 #include "audit/audit.h"
+#include "replay/subject.h"
 #include "tools/simulate/game.h"
 
 namespace {
@@ -151,6 +153,35 @@ INSTANTIATE_TEST_SUITE_P(Logs, AuditSyntax,
                              if (ch == '/' || ch == '.') ch = '_';
                            return name;
                          });
+
+TEST(AuditThreads, AuditsBesideEachOtherAndBesideAReplayAgree) {
+  // A fault in every hand of a long log, so that the audits have much to say.
+  std::ifstream in(std::string(SAMPLE_LOG_DIR) + "/full_game.csv", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at = 0; (at = log.find("score,", at)) != std::string::npos; at += 7) log.insert(at + 6, "1");
+  const std::vector<std::string> alone = lines(audit::auditBytes(log, "scores.csv"));
+  ASSERT_FALSE(alone.empty());
+  std::ostringstream replayedAlone;
+  {
+    Subject subject("scores.csv", log, [](const std::string&) {});
+    subject.setSummaryStream(replayedAlone);
+    while (subject.run()) {
+    }
+  }
+  std::vector<std::vector<std::string>> found(4);
+  std::vector<std::thread> threads;
+  for (auto& f : found) threads.emplace_back([&f, &log] { f = lines(audit::auditBytes(log, "scores.csv")); });
+  std::ostringstream replayed;
+  {
+    Subject subject("scores.csv", log, [](const std::string&) {});
+    subject.setSummaryStream(replayed);
+    while (subject.run()) {
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& f : found) EXPECT_EQ(f, alone);
+  EXPECT_EQ(replayed.str(), replayedAlone.str());
+}
 
 TEST(AuditBound, KeepsTheLowestLinesAndCountsTheRest) {
   // Every discard of a tile not held is a finding: a hand of many such lines.
