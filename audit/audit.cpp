@@ -442,6 +442,7 @@ class Table {
     remain_ -= static_cast<int>(s.held.bonus.size());
     if (s.held.meldCount() != 0) say(r.number, "seat " + std::to_string(seat) + " starts the hand with melds");
     checkSize(r.number, seat, 16);
+    bonusInHand(r.number, seat);
     line_ = r.number;
   }
   void setUpDone() {
@@ -626,6 +627,7 @@ class Table {
         winTile_ = claimed;
         winFrom_ = from;
         winners_.push_back(seat);
+        payers_.push_back(from);
         wins_.push_back(r.number);
         sizeAdjust = 1;
         if (claimed != kNoTile && now.hand == expected && !completesWith(now.hand, claimed)) {
@@ -703,6 +705,7 @@ class Table {
       winTile_ = drawn_;
       winFrom_ = -1;
       winners_.push_back(seat);
+      payers_.push_back(-1);
       wins_.push_back(r.number);
       sizeAdjust = 1;
       if (drawn_ != kNoTile && now.hand == expected && !completesWith(now.hand, drawn_)) {
@@ -717,8 +720,26 @@ class Table {
 
   void tai(const Record& r) {
     if (!active()) return;
-    ++tais_;
-    if (tais_ > wins_.size()) say(r.number, "tai record without a win");
+    const std::size_t i = tais_++;
+    if (i >= wins_.size()) {
+      say(r.number, "tai record without a win");
+      return;
+    }
+    // The i-th tai record is the i-th win's: its winner and the seat that paid, when it
+    // names them.
+    const std::string win = "the win at line " + std::to_string(wins_[i]);
+    auto named = [&](std::size_t field) -> std::optional<int> {
+      auto v = text::parseDecimal(r.field(field));
+      return v && *v >= 0 && *v <= 3 ? std::optional<int>(*v) : std::nullopt;
+    };
+    if (auto winner = named(2); winner && *winner != winners_[i]) {
+      say(r.number, "tai record names seat " + std::to_string(*winner) + " as the winner; " + win + " is seat " +
+                        std::to_string(winners_[i]) + "'s");
+    }
+    if (auto payer = named(4); payer && *payer != payers_[i]) {
+      say(r.number, "tai record names seat " + std::to_string(*payer) + " as the seat that paid; " + win + " is " +
+                        (payers_[i] < 0 ? std::string("self-drawn") : "from seat " + std::to_string(payers_[i])));
+    }
   }
   void score() {
     if (active()) {
@@ -754,6 +775,7 @@ class Table {
     Holdings held;
     std::vector<Pending> pending;
     bool sizeOff = false;
+    std::array<bool, 8> bonusHeld{};
   };
   struct Discard {
     int seat;
@@ -815,6 +837,17 @@ class Table {
                   describeDifference(expected, actual));
   }
 
+  // Bonus tiles are set aside, never held: said once for each seat and tile.
+  void bonusInHand(std::uint64_t line, int seat) {
+    Seat& s = seats_[static_cast<std::size_t>(seat)];
+    for (int t = kFirstBonus; t < kKinds; ++t) {
+      if (s.held.hand[static_cast<std::size_t>(t)] == 0 || s.bonusHeld[static_cast<std::size_t>(t - kFirstBonus)]) continue;
+      s.bonusHeld[static_cast<std::size_t>(t - kFirstBonus)] = true;
+      say(line, "seat " + std::to_string(seat) + "'s hand holds the bonus tile " + codeOf(t) +
+                    ", which is set aside in the bonus list");
+    }
+  }
+
   void checkSize(std::uint64_t line, int seat, int expectedSize) {
     Seat& s = seats_[static_cast<std::size_t>(seat)];
     if (s.held.handSize == expectedSize) {
@@ -864,6 +897,7 @@ class Table {
       sizeQuiet_ = false;
       return;
     }
+    bonusInHand(r.number, seat);
     if (std::exchange(sizeQuiet_, false)) {
       // A record out of turn explains its hand's size.
       s.sizeOff = s.held.handSize != size;
@@ -950,6 +984,7 @@ class Table {
   int winFrom_ = -1;
   int sharedWinTiles_ = 0;
   std::vector<int> winners_;
+  std::vector<int> payers_;  // of each win, -1 for self-drawn
   std::vector<std::uint64_t> wins_;
   std::size_t tais_ = 0;
   std::array<bool, tiles::kTileCount> overSeen_{};
