@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -179,16 +180,19 @@ TEST_F(FollowSummary, PrintsEachHandAsItsEndLineArrivesFromWritesThatSplitLines)
       game_.size() - 1,                 // all but the last line end
       game_.size(),
   };
+  // After each write: the hands whose end line has its line end, and no more. Known
+  // before the program starts, so that each write follows the output of the one before
+  // at once, well within the idle time.
+  std::vector<std::string> wanted;
+  for (const std::size_t cut : cuts) wanted.push_back(summaryOf(game_.substr(0, game_.rfind('\n', cut - 1) + 1)));
   writeFile(log_, "");
   Program run({"--summary", "--follow", "--idle", "3", log_});
   std::size_t written = 0;
-  for (const std::size_t cut : cuts) {
-    ASSERT_GE(cut, written);
-    writeFile(log_, game_.substr(written, cut - written), true);
-    written = cut;
-    // The hands whose end line has its line end, and no more.
-    const std::string want = summaryOf(game_.substr(0, game_.rfind('\n', cut == 0 ? 0 : cut - 1) + 1));
-    EXPECT_EQ(run.outputOf(want.size()), want) << "written up to byte " << cut;
+  for (std::size_t k = 0; k < std::size(cuts); ++k) {
+    ASSERT_GE(cuts[k], written);
+    writeFile(log_, game_.substr(written, cuts[k] - written), true);
+    written = cuts[k];
+    EXPECT_EQ(run.outputOf(wanted[k].size()), wanted[k]) << "written up to byte " << cuts[k];
   }
   EXPECT_EQ(run.status(), 0);
   EXPECT_EQ(run.output(), summaryOf(game_));
