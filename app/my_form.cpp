@@ -340,8 +340,8 @@ void MyForm::InitializeComponent() {
   }
   // The docks' host lies behind everything: the panel covers its central area.
   dockHost_->stackUnder(lumooglPanelControl1);
-  // Under the result banner and the standings, which are made after it.
-  waitsView_ = new WaitsView(this);
+  // On the panel: under the labels, the result banner and the standings.
+  waitsView_ = new WaitsView(lumooglPanelControl1);
   resultBanner_ = new ResultBanner(this);
   standings_ = new StandingsPanel(this);
   standings_->hide();
@@ -531,7 +531,7 @@ void MyForm::placeAll() {
   lumooglPanelControl1->setGeometry(tableArea());
   for (const Placement& placement : placements_) place(placement);
   if (resultBanner_ != nullptr) resultBanner_->placeIn(tableRect());
-  if (waitsView_ != nullptr) waitsView_->placeIn(tableRect());
+  if (waitsView_ != nullptr) waitsView_->placeIn(tableRect().translated(-lumooglPanelControl1->pos()));
   placeStandings();
   placing_ = false;
   // The button grows with its text: the interval box keeps to its left.
@@ -1085,6 +1085,7 @@ void MyForm::createMenus() {
   unseen->setStatusTip("Show or hide how many of each tile the bottom seat cannot see");
   view->addAction(unseen);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {
+    followBottomSeat(waitsView_, unseenPanel_, viewOptions_->view().bottomSeat);
     placeAll();
     lumooglPanelControl1->update();
   });

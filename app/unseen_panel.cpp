@@ -93,3 +93,8 @@ void refreshAnalysis(WaitsView* waits, UnseenPanel* unseen, const Subject& subje
   if (waits != nullptr) waits->refresh(subject);
   if (unseen != nullptr) unseen->refresh(subject);
 }
+
+void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat) {
+  if (waits != nullptr) waits->setBottomSeat(seat);
+  if (unseen != nullptr) unseen->setSeat(seat);
+}

@@ -51,3 +51,5 @@ class UnseenPanel : public QDockWidget {
 // Brings both analysis views up to the engine's current table (the window's status
 // refresh calls it after every step and jump); a view not made is passed over.
 void refreshAnalysis(WaitsView* waits, UnseenPanel* unseen, const Subject& subject);
+// Turns both views to the seat drawn at the bottom (View > Bottom Seat; -1 as logged).
+void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat);

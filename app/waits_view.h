@@ -37,7 +37,7 @@ class WaitsView : public QWidget {
   Q_OBJECT
 
  public:
-  // Give it the window as parent; it stays hidden until shown.
+  // Give it the table's panel as parent; it stays hidden until shown.
   explicit WaitsView(QWidget* parent = nullptr);
 
   // The table's rectangle in the parent's coordinates; call it again when it moves.

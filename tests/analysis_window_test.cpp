@@ -24,6 +24,7 @@
 #include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/unseen_panel.h"
+#include "app/view_options.h"
 #include "app/waits_view.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
@@ -116,7 +117,7 @@ TEST_F(AnalysisWindow, BothViewsAreOffAtStartAndToggleFromTheViewMenu) {
   EXPECT_TRUE(waits().isVisible());
   EXPECT_TRUE(panel().isVisible());
   // The waits cover the table and nothing else; the mouse goes through to it.
-  EXPECT_EQ(waits().geometry(), form().tableRect());
+  EXPECT_EQ(waits().geometry().translated(form().lumooglPanelControl1->pos()), form().tableRect());
   EXPECT_TRUE(waits().testAttribute(Qt::WA_TransparentForMouseEvents));
 
   showWaits->trigger();
@@ -165,6 +166,18 @@ TEST_F(AnalysisWindow, ThePanelCountsForTheSeatItIsGiven) {
   panel().setSeat(-1);
   EXPECT_EQ(panel().countedSeat(), 0);
   EXPECT_EQ(shown("2E"), "2");
+}
+
+TEST_F(AnalysisWindow, BothViewsFollowTheBottomSeat) {
+  tickTo(13);
+  form().viewOptions()->bottomSeat(2)->trigger();
+  EXPECT_EQ(panel().countedSeat(), 2);
+  EXPECT_EQ(shown("2D"), "1");
+  const QRect table = waits().rect();
+  EXPECT_GT(waits().box(2).center().y(), table.center().y());  // now at the bottom
+  form().viewOptions()->bottomSeat(-1)->trigger();
+  EXPECT_EQ(panel().countedSeat(), 0);
+  EXPECT_LT(waits().box(2).center().y(), table.center().y());
 }
 
 TEST_F(AnalysisWindow, WaitsSitBesideTheirSeatsHands) {
