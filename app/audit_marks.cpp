@@ -57,14 +57,22 @@ void AuditMarks::start(const std::string& path) {
   if (worker_.joinable()) worker_.join();
   const std::uint64_t generation = ++generation_;
   findings_.clear();
+  problem_.clear();
   current_ = SIZE_MAX;
   if (HandList* list = form_.handList()) list->setMarks({});
   running_ = !path.empty();
   if (!running_) return;
   worker_ = std::thread([this, path, generation] {
-    std::vector<audit::Finding> found = audit::auditFile(path);
+    audit::Report report = audit::auditFileReport(path);
+    // A log read from a pipe cannot be read again: the audit then has nothing to say.
+    std::string problem =
+        report.status == audit::Report::Status::kLoaded ? std::string() : report.findings.front().message;
     QMetaObject::invokeMethod(
-        this, [this, generation, found = std::move(found)]() mutable { deliver(generation, std::move(found)); },
+        this,
+        [this, generation, found = std::move(report.findings), problem = std::move(problem)]() mutable {
+          problem_ = QString::fromStdString(decodeBig5(problem));
+          deliver(generation, problem_.isEmpty() ? std::move(found) : std::vector<audit::Finding>{});
+        },
         Qt::QueuedConnection);
   });
 }
@@ -98,7 +106,8 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
 
 bool AuditMarks::next() {
   if (findings_.empty()) {
-    say(running_ ? "The rules audit is still running" : "The rules audit found nothing");
+    say(running_ ? "The rules audit is still running"
+                 : problem_.isEmpty() ? "The rules audit found nothing" : "The rules audit could not read the log again: " + problem_);
     return false;
   }
   const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
@@ -115,7 +124,8 @@ bool AuditMarks::next() {
 
 bool AuditMarks::previous() {
   if (findings_.empty()) {
-    say(running_ ? "The rules audit is still running" : "The rules audit found nothing");
+    say(running_ ? "The rules audit is still running"
+                 : problem_.isEmpty() ? "The rules audit found nothing" : "The rules audit could not read the log again: " + problem_);
     return false;
   }
   const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);

@@ -5,6 +5,7 @@
 // showing its message in the status bar.
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -58,4 +59,6 @@ class AuditMarks : public QObject {
   bool running_ = false;
   std::vector<audit::Finding> findings_;
   std::size_t current_ = SIZE_MAX;
+  // Why the log could not be audited (read again from its file); empty when it was.
+  QString problem_;
 };
