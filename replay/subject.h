@@ -26,18 +26,18 @@ class Subject {
   // A message is cut to this many bytes (a quoted field can be megabytes long).
   static constexpr std::size_t kMaxMessageBytes = 512;
 
-  // Creates the four seats and loads the named log. "Open file error!" on standard
-  // error when it cannot be read; the log is then empty and loadProblem() says why.
-  // `sink`, when given, hears the messages instead of standard error, the loader's too
-  // (the "Open file error!" line itself always goes to standard error);
-  // `loaderSink`, when given, hears everything the loader noticed instead (the log
-  // check lists even what the log format drops on purpose).
   // How much of a log file is indexed when it is opened.
   enum class Indexing {
     kWhole,     // all of it, before the constructor returns
     kOnDemand,  // the first hand; the rest as the replay reaches it, or takeInMore()
     kFollow,    // on demand, and what is appended to the file later is taken in too
   };
+  // Creates the four seats and loads the named log. "Open file error!" on standard
+  // error when it cannot be read; the log is then empty and loadProblem() says why.
+  // `sink`, when given, hears the messages instead of standard error, the loader's too
+  // (the "Open file error!" line itself always goes to standard error);
+  // `loaderSink`, when given, hears everything the loader noticed instead (the log
+  // check lists even what the log format drops on purpose).
   explicit Subject(const std::string& fileName, MessageSink sink = {}, GameLog::FindingSink loaderSink = {},
                    Indexing indexing = Indexing::kWhole);
   // Loads a log from bytes in memory; `name` is what messages call the file.
@@ -72,13 +72,15 @@ class Subject {
   // next run() after takeInMore() found a new hand goes on into it.
   bool usedUp() const { return usedUp_; }
   bool waitingForMore() const { return usedUp_ && !logs.atEnd(); }
-  // Whether the file was replaced or rewritten since it was read (File > Reload): see
-  // GameLog::checkFile.
+  // Whether the file changed since it was last read (GameLog::checkFile): kAppended
+  // is more to take in (takeInMore); kRewritten, kTruncated, kReplaced and kDeleted
+  // are what a window offers File > Reload for.
   GameLog::Change checkFile() const { return logs.checkFile(); }
-  // The log file again from the start (File > Reload), indexed as it was opened; then
-  // the step that reads the same file line as before, if there is one, else the latest
-  // step before it (false: nothing to go back to, the first step is taken). A failure
-  // keeps everything as it was.
+  // File > Reload: the log read again from the start, indexed as it was opened, then
+  // the step that reads the same file line as before when that is the same step of the
+  // same hand (`samePlace` set), else the nearest step not after the old one (the same
+  // hand's step, or the last step of the last hand left). A failure keeps everything
+  // as it was.
   GameLog::LoadResult reload(bool& samePlace);
 
   // Loads a whole stream as the log.
