@@ -23,7 +23,8 @@ namespace {
 
 constexpr std::string_view kAnimateUsage =
     "usage: mahjong-replay --animate OUT.gif|- --hand N [--from T] [--to T] [--delay MS]\n"
-    "                      [--size WxH] [--keep-proportions] [--caption] [--] LOG\n";
+    "                      [--size WxH] [--tiles DIR] [--keep-proportions] [--caption] [--cues]\n"
+    "                      [--] LOG\n";
 
 struct AnimateOptions {
   std::string output;
@@ -37,6 +38,8 @@ struct AnimateOptions {
   bool sizeGiven = false;
   bool keepProportions = false;
   bool caption = false;
+  bool cues = false;   // the cues the window shows by default
+  std::string tiles;   // a folder of other pictures, looked in first
 };
 
 int badArguments(const std::string& message) {
@@ -88,8 +91,12 @@ std::string parseArguments(int argc, char** argv, AnimateOptions& options) {
                "'";
       }
       slot = number;
-    } else if (!optionsEnded && (arg == "--keep-proportions" || arg == "--caption")) {
-      bool& flag = arg == "--caption" ? options.caption : options.keepProportions;
+    } else if (!optionsEnded && arg == "--tiles") {
+      if (!options.tiles.empty()) return "--tiles given twice";
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return "--tiles needs a folder";
+      options.tiles = argv[++i];
+    } else if (!optionsEnded && (arg == "--keep-proportions" || arg == "--caption" || arg == "--cues")) {
+      bool& flag = arg == "--caption" ? options.caption : arg == "--cues" ? options.cues : options.keepProportions;
       if (flag) return std::string(arg) + " given twice";
       flag = true;
     } else if (!optionsEnded && arg == "--") {
@@ -128,6 +135,13 @@ int animateCommand(int argc, char** argv) {
   }
   if (writesToStandardOutput(target)) TextureApp::reportMissingPicturesTo(stderr);
 
+  // Another tileset: a folder that cannot be used is refused before any work.
+  if (!options.tiles.empty()) {
+    if (const std::string problem = TextureApp::useTileFolder(options.tiles); !problem.empty()) {
+      std::cerr << "mahjong-replay --animate: --tiles " << problem << "\n";
+      return 2;
+    }
+  }
   TextureApp::preloadPictures();
   std::string error;
   std::unique_ptr<OutputFile> out = OutputFile::open(target, error);
@@ -165,9 +179,9 @@ int animateCommand(int argc, char** argv) {
 
   const std::uint32_t from = options.from.value_or(0);
   const std::uint32_t to = options.to.value_or(UINT32_MAX);
-  const auto draw = [&] { paintFrame(*offscreen, options.keepProportions); };
+  const auto draw = [&] { paintFrame(*offscreen, options.keepProportions, options.cues); };
   const auto frame = [&] {
-    std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions);
+    std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions, options.cues);
     int height = options.height;
     if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(subject)));
     return pixels;

@@ -3,7 +3,8 @@
 // it, painted offscreen.
 //
 //   mahjong-replay --animate OUT.gif --hand N [--from T] [--to T] [--delay MS]
-//                  [--size WxH] [--keep-proportions] [--caption] [--] LOG
+//                  [--size WxH] [--tiles DIR] [--keep-proportions] [--caption] [--cues]
+//                  [--] LOG
 
 // Each frame is shown this long unless --delay says otherwise: the window's step.
 inline constexpr int kDefaultFrameDelayMs = 1000;

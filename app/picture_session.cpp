@@ -6,6 +6,8 @@
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/cue_facts.h"
+#include "render/table_view.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
 #include "render/texture_app.h"
@@ -43,7 +45,7 @@ std::string missingPicturesProblem() {
   return count + " pictures are missing: no " + std::string(tiles::pictureNames()[0]) + ".png in " + searched;
 }
 
-std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions) {
+std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues) {
   offscreen.makeCurrent();
   const int width = offscreen.width();
   const int height = offscreen.height();
@@ -57,9 +59,17 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
   {
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    morvane::morvane->render();
+    if (cues) {
+      drawTable(*morvane::morvane, TableView::defaultCues(), cueFacts(*morvane::morvane));
+    } else {
+      morvane::morvane->render();
+    }
   }
-  return offscreen.readPixels();
+  // The table is opaque, as on screen: a cue blended over it must not leave the
+  // framebuffer's alpha below one.
+  std::vector<std::uint8_t> pixels = offscreen.readPixels();
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  return pixels;
 }
 
 std::ostream& discardedOutput() {

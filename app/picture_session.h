@@ -23,10 +23,10 @@ bool endsInExtension(std::string_view name, std::string_view extension);
 std::string missingPicturesProblem();
 
 // Paints the engine's position into the offscreen framebuffer of width x height pixels
-// (the table at its design proportions, centred, when `keepProportions`) and returns it
-// as RGBA, top row first. The frame's drawing clears the seats' one-shot slots, as a
-// paint of the window does.
-std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions);
+// (the table at its design proportions, centred, when `keepProportions`; with the cues
+// the window shows by default when `cues`) and returns it as RGBA, top row first. The
+// frame's drawing clears the seats' one-shot slots, as a paint of the window does.
+std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues = false);
 
 // The cursor of the engine, which names a step exactly: every step reads a line.
 struct Cursor {

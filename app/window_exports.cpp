@@ -26,6 +26,7 @@
 #include "app/gl_panel.h"
 #include "app/my_form.h"
 #include "app/picture_session.h"
+#include "app/view_options.h"
 #include "render/canvas.h"
 #include "render/gif_writer.h"
 #include "render/gl_canvas.h"
@@ -86,14 +87,14 @@ class PanelFramebuffer {
 
   bool ready() const { return ready_; }
 
-  // The position drawn as one frame, RGBA, top row first.
-  std::vector<std::uint8_t> paint() {
+  // The position drawn by `draw` as one frame, RGBA, top row first.
+  std::vector<std::uint8_t> paint(const std::function<void()>& draw) {
     glViewport(0, 0, width_, height_);
     GlCanvas canvas;
     {
       ScopedCanvas scoped(canvas);
       beginFrame(canvas);
-      engine().render();
+      draw();
     }
     glFinish();
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
@@ -245,6 +246,14 @@ QImage WindowExports::positionPicture() {
   const Cursor cursor = cursorOf(subject);
   const std::uint64_t line = subject.lastLineNumber();
   const KeptSlots kept(subject);
+  // The table as the window draws it, with the view's cues.
+  const auto shown = [this] {
+    if (form_.viewOptions() != nullptr) {
+      form_.viewOptions()->drawTable(engine());
+    } else {
+      engine().render();
+    }
+  };
   std::vector<std::uint8_t> pixels;
   std::array<std::string, 2> lines;
   {
@@ -259,7 +268,7 @@ QImage WindowExports::positionPicture() {
     subject.setSummaryStream(discardedOutput());
     returnTo(subject, cursor, line, [&] { engine().render(); });
     subject.setSummaryStream(std::cout);
-    pixels = framebuffer.paint();
+    pixels = framebuffer.paint(shown);
     lines = captionLines(captionFacts(subject));
     kept.restore(subject);
   }
@@ -325,6 +334,14 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
   const Cursor cursor = cursorOf(subject);
   const std::uint64_t line = subject.lastLineNumber();
   const KeptSlots kept(subject);
+  // The table as the window draws it, with the view's cues.
+  const auto shown = [this] {
+    if (form_.viewOptions() != nullptr) {
+      form_.viewOptions()->drawTable(engine());
+    } else {
+      engine().render();
+    }
+  };
   const std::uint32_t hand = std::min(subject.currRound, subject.roundCount - 1);
   const int turns = static_cast<int>(subject.logs.turnGroupCount(hand)) - 1;
   const int height = size.height() + CaptionPainter::stripHeight(size.width());
@@ -333,9 +350,9 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
     GlPanel::OutsidePaint drawing(panel_);
     PanelFramebuffer framebuffer(panel_, size.width(), size.height());
     if (!framebuffer.ready()) error = "no framebuffer in the panel's OpenGL context";
-    const auto draw = [&] { framebuffer.paint(); };
+    const auto draw = [&] { framebuffer.paint(shown); };
     const auto frame = [&] {
-      std::vector<std::uint8_t> pixels = framebuffer.paint();
+      std::vector<std::uint8_t> pixels = framebuffer.paint(shown);
       int h = size.height();
       caption->addStrip(pixels, size.width(), h, captionLines(captionFacts(subject)));
       return pixels;

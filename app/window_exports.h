@@ -1,7 +1,8 @@
 #pragma once
 // The window's exports of the table: File > Export Position... (PNG), Edit > Copy
-// Position (to the clipboard) and File > Export Hand as GIF.... Each draws as --render
-// and --animate draw, with the caption strip under the table, at the size the table has
+// Position (to the clipboard) and File > Export Hand as GIF.... Each draws the table as
+// the window does (with the View menu's cues and seat order), as --render and
+// --animate draw, with the caption strip under the table, at the size the table has
 // on screen, into a framebuffer of its own in the panel's context: the panel's own frame
 // is left as it is, and the drawn tile and the action picture, which a paint of the
 // panel has used up, come back by reaching the position again. The position shown is

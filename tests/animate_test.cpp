@@ -49,14 +49,17 @@ struct Picture {
   }
 };
 
+// The colours as drawn: a GIF has no alpha, so the PNG's alpha is left out, not
+// composed.
 Picture readPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   Picture p;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
   p.width = static_cast<int>(image.width);
   p.height = static_cast<int>(image.height);
   return p;
@@ -206,6 +209,7 @@ struct RangeCase {
   const char* name;
   std::string options;
   std::vector<int> lines;  // per frame, the line --render --line names its step by
+  std::string drawing;     // options of the drawing, for --render too
 };
 
 // The palette's error on the fixture's frames: every pixel stays within this of each
@@ -217,7 +221,8 @@ class AnimateRange : public Animate, public testing::WithParamInterface<RangeCas
 
 TEST_P(AnimateRange, OneFramePerStepEachWhatRenderPaintsForItsLine) {
   const RangeCase& c = GetParam();
-  ASSERT_EQ(run("--animate " + quote(path("hand.gif")) + " " + c.options + " " + quote(kLog)), 0) << err_;
+  ASSERT_EQ(run("--animate " + quote(path("hand.gif")) + " " + c.options + " " + c.drawing + " " + quote(kLog)), 0)
+      << err_;
   const Gif gif = readGif(path("hand.gif"));
   EXPECT_EQ(gif.width, kWidth);
   EXPECT_EQ(gif.height, kHeight);
@@ -226,7 +231,8 @@ TEST_P(AnimateRange, OneFramePerStepEachWhatRenderPaintsForItsLine) {
   EXPECT_TRUE(gif.firstIsWhole);
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
     const std::string line = std::to_string(c.lines[i]);
-    ASSERT_EQ(run("--render " + quote(path("step.png")) + " --line " + line + " " + quote(kLog)), 0) << err_;
+    ASSERT_EQ(run("--render " + quote(path("step.png")) + " --line " + line + " " + c.drawing + " " + quote(kLog)), 0)
+        << err_;
     const FrameError e = frameError(gif, i, readPng(path("step.png")));
     EXPECT_EQ(e.offPalette, 0) << "frame " << i + 1 << ", line " << line;
     EXPECT_GE(e.largest, 0) << "frame " << i + 1;
@@ -236,12 +242,14 @@ TEST_P(AnimateRange, OneFramePerStepEachWhatRenderPaintsForItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AnimateRange,
-    testing::Values(RangeCase{"WholeFirstHand", "--hand 1", {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}},
-                    RangeCase{"WholeDrawnHand", "--hand 2", {23, 24, 25, 26, 27, 28}},
-                    RangeCase{"OneTurn", "--hand 1 --from 2 --to 2", {8, 9, 10, 11}},
-                    RangeCase{"FromATurnToTheEnd", "--hand 1 --from 3", {12, 13, 14, 15, 17}},
-                    RangeCase{"UpToATurn", "--hand 1 --to 1", {6, 7}},
-                    RangeCase{"OptionsEndedBeforeTheLog", "--hand 2 --from 1 --to 1 --", {23, 24, 25}}),
+    testing::Values(RangeCase{"WholeFirstHand", "--hand 1", {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}, ""},
+                    RangeCase{"WholeDrawnHand", "--hand 2", {23, 24, 25, 26, 27, 28}, ""},
+                    RangeCase{"OneTurn", "--hand 1 --from 2 --to 2", {8, 9, 10, 11}, ""},
+                    RangeCase{"FromATurnToTheEnd", "--hand 1 --from 3", {12, 13, 14, 15, 17}, ""},
+                    RangeCase{"UpToATurn", "--hand 1 --to 1", {6, 7}, ""},
+                    RangeCase{"WithTheWindowsCues", "--hand 2 --to 2", {23, 24, 25, 26, 27}, "--cues"},
+                    RangeCase{"KeepingProportions", "--hand 2 --from 2", {26, 27, 28}, "--keep-proportions"},
+                    RangeCase{"OptionsEndedBeforeTheLog", "--hand 2 --from 1 --to 1", {23, 24, 25}, "--"}),
     [](const testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 TEST_F(Animate, EveryFrameShowsForTheDelayAndTheLastHoldsTwoSecondsLonger) {
@@ -337,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"TwoLogs", "OUT --hand 1 LOG LOG", "more than one LOG"},
                     BadCase{"NotAGifName", "$(dirname OUT)/a.png --hand 1 LOG", "must end in .gif"},
                     BadCase{"TheLogAsOutput", "LOG --hand 1 LOG", "is the log"},
-                    BadCase{"ABadSize", "OUT --hand 1 --size 0x10 LOG", "--size needs WxH"}),
+                    BadCase{"ABadSize", "OUT --hand 1 --size 0x10 LOG", "--size needs WxH"},
+                    BadCase{"TilesWithoutAFolder", "OUT --hand 1 LOG --tiles", "--tiles needs a folder"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST_F(Animate, ALogWithoutTheLogsRefusalsIsStatusOne) {

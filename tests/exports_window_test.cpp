@@ -1,7 +1,8 @@
 // The window's exports of the table: Export Position and Copy Position draw what
-// --render --caption draws for the same step at the table's size, the drawn tile and
+// --render --caption --cues draws for the same step at the table's size (the window's
+// view is the default one), the drawn tile and
 // action picture included after the panel's paint has used them up; Export Hand as GIF
-// gives what --animate --caption gives; every export leaves the position as it was, and
+// gives what --animate --caption --cues gives; every export leaves the position as it was, and
 // a cancelled one writes nothing. Needs an X server (Xvfb in the test command).
 
 #include <gif_lib.h>
@@ -146,13 +147,13 @@ class Exports : public testing::TestWithParam<Start> {
   std::string sizeOption() const {
     return "--size " + std::to_string(table().width()) + "x" + std::to_string(table().height());
   }
-  // What --render --caption paints for the start at the table's size.
+  // What --render --caption --cues paints for the start at the table's size.
   QImage rendered() {
     const Start& start = GetParam();
     const std::string position =
         start.line != 0 ? "--line " + std::to_string(start.line) : std::string("--hand 2 --turn 1");
-    EXPECT_EQ(runProgram("--render " + quote(local("render.png")) + " " + position + " --caption " + sizeOption() +
-                         " " + quote(kLog)),
+    EXPECT_EQ(runProgram("--render " + quote(local("render.png")) + " " + position + " --caption --cues " +
+                         sizeOption() + " " + quote(kLog)),
               0);
     return QImage(path("render.png"));
   }
@@ -205,7 +206,7 @@ TEST_P(Exports, ExportHandAsGifGivesWhatAnimateGivesAndLeavesThePosition) {
   const Gif gif = readGif(local("hand.gif"));
   EXPECT_EQ(gif.frames, GetParam().handSteps);
   ASSERT_EQ(runProgram("--animate " + quote(local("animate.gif")) + " --hand " + std::to_string(GetParam().hand + 1) +
-                       " --caption " + sizeOption() + " " + quote(kLog)),
+                       " --caption --cues " + sizeOption() + " " + quote(kLog)),
             0);
   const Gif animate = readGif(local("animate.gif"));
   EXPECT_EQ(gif.width, animate.width);
