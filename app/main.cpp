@@ -10,6 +10,7 @@
 
 #include "app/animate_command.h"
 #include "app/audit_command.h"
+#include "app/batch.h"
 #include "app/check.h"
 #include "app/follow_command.h"
 #include "app/headless.h"
@@ -157,6 +158,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--summary" && asksToFollow(argc, argv)) return followCommand(argc, argv);
+  // Several logs, or a folder: a worker process for each file.
+  if ((first == "--summary" || first == "--check" || first == "--audit") && namesSeveralLogs(argc, argv)) {
+    return batchCommand(argc, argv);
+  }
   if (first == "--script" || first == "--summary") {
     // --utf8 right after the mode: all of standard output in UTF-8.
     const bool utf8 = argc > 2 && std::string_view(argv[2]) == "--utf8";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch.h"
 #include "app/big5.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
@@ -136,7 +137,7 @@ void writeResultsTsv(const std::vector<Entry>& entries, std::ostream& out) {
 
 int resultsCommand(int argc, char** argv) {
   std::optional<std::string> format;
-  std::optional<std::string> log;
+  std::vector<std::string> logs;
   bool optionsEnded = false;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -151,13 +152,15 @@ int resultsCommand(int argc, char** argv) {
       }
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return badArguments("unknown option " + text::printable(arg));
-    } else if (log) {
-      return badArguments("more than one LOG given");
     } else {
-      log = std::string(arg);
+      logs.emplace_back(arg);
     }
   }
-  if (!log) return badArguments("missing LOG");
+  if (logs.empty()) return badArguments("missing LOG");
+  if (needsBatch(logs)) {
+    return runBatch(BatchOptions{BatchMode::kResults, false, format.value_or("tsv") == "json", logs});
+  }
+  const std::optional<std::string> log = logs.front();
 
   GameLog game;
   const GameLog::LoadResult loaded = game.loadFile(*log);

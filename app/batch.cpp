@@ -1,0 +1,525 @@
+#include "app/batch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "tiles/text.h"
+
+extern char** environ;
+
+namespace {
+
+// Set in a worker's environment, so that the one-file mode it runs never starts workers
+// of its own (a folder that holds no log is handed to it as a LOG).
+constexpr const char* kWorkerVariable = "MAHJONG_REPLAY_WORKER";
+
+constexpr std::string_view kBatchUsage =
+    "usage: mahjong-replay --summary [--utf8] [--] LOG|DIR...\n"
+    "       mahjong-replay --check [--] LOG|DIR...\n"
+    "       mahjong-replay --audit [--] LOG|DIR...\n"
+    "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n";
+
+bool isWorker() { return std::getenv(kWorkerVariable) != nullptr; }
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Writes all of `bytes` to `fd`; false on an error other than an interruption.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A file name as a text field: invalid UTF-8 as U+FFFD, so that the output stays UTF-8.
+std::string validUtf8(std::string_view bytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool ok = length > 0 && i + length <= bytes.size();
+    for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    if (ok && length > 1) {
+      // No overlong forms, surrogates or values past U+10FFFF.
+      std::uint32_t cp = b & (0xFF >> (length + 1));
+      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+      static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (ok) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string tsvField(std::string_view text) {
+  std::string out;
+  for (const char c : validUtf8(text)) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string jsonField(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : validUtf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// One file to run the mode on.
+struct Job {
+  std::string file;
+  int out = -1;  // its captured standard output and standard error
+  int err = -1;
+  pid_t pid = 0;
+  bool done = false;
+  int status = 0;
+  std::string problem;  // what went wrong in starting it, written in its place
+};
+
+// The worker count: the cores this process may run on, never more than the files.
+std::size_t workerCount(std::size_t files) {
+  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = std::min<long>(cores, CPU_COUNT(&set));
+  return std::max<std::size_t>(1, std::min<std::size_t>(files, cores > 0 ? static_cast<std::size_t>(cores) : 1));
+}
+
+std::string temporaryFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// A file without a name (or one whose name is removed at once), so that nothing is left
+// behind however the run ends. -1, with errno, when none can be made.
+int unnamedFile(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = folder + "/mahjong-replay-XXXXXX";
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(name.c_str());
+  return named;
+}
+
+// The files the arguments name: a folder's *.csv regular files (not those whose names
+// start with '.', as a shell's *.csv has it) sorted by the bytes of their names. A
+// folder that holds none, or cannot be listed, is handed to the mode as a LOG, which
+// reports it as it reports any log it cannot read.
+std::vector<std::string> expand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> files;
+  for (const std::string& argument : arguments) {
+    if (!isFolder(argument)) {
+      files.push_back(argument);
+      continue;
+    }
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(argument.c_str())) {
+      const std::string prefix = argument.back() == '/' ? argument : argument + '/';
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= 4 || name[0] == '.' || name.substr(name.size() - 4) != ".csv") continue;
+        struct stat st {};
+        if (::stat((prefix + std::string(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+          names.emplace_back(name);
+        }
+      }
+      ::closedir(dir);
+      std::sort(names.begin(), names.end());
+      for (const std::string& name : names) files.push_back(prefix + name);
+    }
+    if (names.empty()) files.push_back(argument);
+  }
+  return files;
+}
+
+// The one-file command line of a worker.
+std::vector<std::string> workerArguments(const BatchOptions& options, const std::string& file) {
+  std::vector<std::string> args = {"mahjong-replay"};
+  switch (options.mode) {
+    case BatchMode::kSummary:
+      args.emplace_back("--summary");
+      if (options.utf8) args.emplace_back("--utf8");
+      break;
+    case BatchMode::kCheck:
+      args.emplace_back("--check");
+      break;
+    case BatchMode::kAudit:
+      args.emplace_back("--audit");
+      break;
+    case BatchMode::kResults:
+      args.emplace_back("--results");
+      args.emplace_back("--format");
+      args.emplace_back(options.json ? "json" : "tsv");
+      break;
+  }
+  args.emplace_back("--");
+  args.push_back(file);
+  return args;
+}
+
+// Workers, their signals and the order their output is written in.
+class Runner {
+ public:
+  explicit Runner(const BatchOptions& options) : options_(options) {
+    sigemptyset(&stopSignals_);
+    sigaddset(&stopSignals_, SIGINT);
+    sigaddset(&stopSignals_, SIGTERM);
+    sigemptyset(&waitSignals_);
+    sigaddset(&waitSignals_, SIGINT);
+    sigaddset(&waitSignals_, SIGTERM);
+    sigaddset(&waitSignals_, SIGCHLD);
+    // SIGINT and SIGTERM are taken between steps; SIGCHLD must be delivered (not
+    // ignored) for the workers to be waited for.
+    sigprocmask(SIG_BLOCK, &waitSignals_, &oldMask_);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &byDefault, &oldChild_);
+  }
+  ~Runner() {
+    sigaction(SIGCHLD, &oldChild_, nullptr);
+    sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  int run() {
+    for (const std::string& file : expand(options_.logs)) jobs_.push_back(Job{file});
+    const std::size_t workers = workerCount(jobs_.size());
+    std::size_t next = 0;
+    std::size_t running = 0;
+    std::size_t written = 0;
+    while (written < jobs_.size()) {
+      while (running < workers && next < jobs_.size()) {
+        if (start(jobs_[next])) ++running;
+        ++next;
+      }
+      for (;;) {
+        int raw = 0;
+        const pid_t pid = ::waitpid(-1, &raw, WNOHANG);
+        if (pid <= 0) break;
+        for (Job& job : jobs_) {
+          if (job.pid != pid || job.done) continue;
+          job.done = true;
+          job.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          if (WIFSIGNALED(raw)) {
+            job.problem = "mahjong-replay: " + text::printable(job.file) + ": the worker reading it was stopped by " +
+                          "signal " + std::to_string(WTERMSIG(raw)) + " (" + ::strsignal(WTERMSIG(raw)) + ")\n";
+          }
+          --running;
+        }
+      }
+      while (written < jobs_.size() && jobs_[written].done) {
+        if (!emit(jobs_[written])) return stop(stopping_ ? 128 + stopping_ : 1);
+        status_ = std::max(status_, jobs_[written].status);
+        close(jobs_[written]);
+        ++written;
+      }
+      if (written == jobs_.size() || (running < workers && next < jobs_.size())) continue;
+      siginfo_t info{};
+      const int signal = ::sigwaitinfo(&waitSignals_, &info);
+      if (signal == SIGINT || signal == SIGTERM) return stop(128 + signal);
+    }
+    if (jsonOpen_ && !writeAll(1, "\n]\n")) return failedOutput();
+    return status_;
+  }
+
+ private:
+  // Starts a worker on the job's file; false (the job then done, with its problem) when
+  // none could be started.
+  bool start(Job& job) {
+    const std::string folder = temporaryFolder();
+    job.out = unnamedFile(folder);
+    job.err = job.out >= 0 ? unnamedFile(folder) : -1;
+    if (job.out < 0 || job.err < 0) {
+      return failed(job, "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(errno));
+    }
+    // Everything the worker needs is made before fork: it then only calls exec.
+    const std::vector<std::string> args = workerArguments(options_, job.file);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string marker = std::string(kWorkerVariable) + "=1";
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    envp.push_back(marker.data());
+    envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid < 0) return failed(job, std::string("cannot start a worker: ") + std::strerror(errno));
+    if (pid == 0) {
+      // A worker ends with the run, however the run ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
+      ::dup2(job.out, 1);
+      ::dup2(job.err, 2);
+      sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+      ::execve("/proc/self/exe", argv.data(), envp.data());
+      const std::string message = std::string("mahjong-replay: cannot start a worker: ") + std::strerror(errno) + "\n";
+      writeAll(2, message);
+      ::_exit(1);
+    }
+    job.pid = pid;
+    return true;
+  }
+
+  bool failed(Job& job, const std::string& why) {
+    job.problem = "mahjong-replay: " + text::printable(job.file) + ": " + why + "\n";
+    job.done = true;
+    job.status = 1;
+    return false;
+  }
+
+  void close(Job& job) {
+    if (job.out >= 0) ::close(job.out);
+    if (job.err >= 0) ::close(job.err);
+    job.out = job.err = -1;
+  }
+
+  // True when SIGINT or SIGTERM is waiting; it is then taken.
+  bool stopAsked() {
+    const timespec now{0, 0};
+    const int signal = ::sigtimedwait(&stopSignals_, nullptr, &now);
+    if (signal > 0) stopping_ = signal;
+    return signal > 0;
+  }
+
+  // Writes the job's output, as its mode shapes it, then its standard error.
+  bool emit(const Job& job) {
+    std::string_view prefix;
+    std::string line;
+    switch (options_.mode) {
+      case BatchMode::kSummary:
+        line = text::printable(job.file) + ": ";
+        break;
+      case BatchMode::kResults:
+        line = options_.json ? "" : tsvField(job.file) + '\t';
+        break;
+      default:
+        break;
+    }
+    prefix = line;
+    if (job.out >= 0) {
+      if (options_.mode == BatchMode::kResults && options_.json) {
+        if (!copyJson(job)) return false;
+      } else if (!copyLines(job.out, prefix, options_.mode == BatchMode::kResults)) {
+        return false;
+      }
+    }
+    // Messages go to standard error as they can: a failure there stops nothing.
+    if (job.err >= 0) copyLines(job.err, {}, false, 2);
+    if (!job.problem.empty()) writeAll(2, job.problem);
+    return true;
+  }
+
+  // Copies a captured file to `fd`, each line starting with `prefix`. With `header`, its
+  // first line is the TSV header: written once, the first time, with "file" before it.
+  bool copyLines(int from, std::string_view prefix, bool header, int fd = 1) {
+    std::array<char, 65536> buffer{};
+    off_t offset = 0;
+    bool lineStart = true;
+    bool inHeader = header;
+    std::string out;
+    for (;;) {
+      if (fd == 1 && stopAsked()) return false;
+      const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      offset += n;
+      out.clear();
+      for (ssize_t i = 0; i < n; ++i) {
+        const char c = buffer[static_cast<std::size_t>(i)];
+        if (inHeader) {
+          if (!headerWritten_) {
+            if (lineStart) out += "file\t";
+            out += c;
+          }
+          lineStart = false;
+          if (c == '\n') {
+            inHeader = false;
+            headerWritten_ = true;
+            lineStart = true;
+          }
+          continue;
+        }
+        if (lineStart) out += prefix;
+        out += c;
+        lineStart = c == '\n';
+      }
+      if (!writeAll(fd, out) && fd == 1) return failedWrite();
+    }
+    return true;
+  }
+
+  // A --results --format json array becomes {"file": FILE, "hands": ARRAY}, one element
+  // of the array of all files.
+  bool copyJson(const Job& job) {
+    std::array<char, 65536> buffer{};
+    off_t offset = 0;
+    bool lineEndHeld = false;  // the array's last line end is left out
+    bool first = true;
+    for (;;) {
+      if (stopAsked()) return false;
+      const ssize_t n = ::pread(job.out, buffer.data(), buffer.size(), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      offset += n;
+      std::string out;
+      if (first) {
+        out = (jsonOpen_ ? ",\n{\"file\":" : "[\n{\"file\":") + jsonField(job.file) + ",\"hands\":";
+        jsonOpen_ = true;
+        first = false;
+      }
+      if (lineEndHeld) out += '\n';
+      std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+      lineEndHeld = chunk.back() == '\n';
+      if (lineEndHeld) chunk.remove_suffix(1);
+      out.append(chunk);
+      if (!writeAll(1, out)) return failedWrite();
+    }
+    if (!first && !writeAll(1, "}")) return failedWrite();
+    return true;
+  }
+
+  bool failedWrite() {
+    if (!writeFailed_) {
+      const std::string message = std::string("mahjong-replay: cannot write the output: ") + std::strerror(errno) + "\n";
+      writeAll(2, message);
+    }
+    writeFailed_ = true;
+    return false;
+  }
+  int failedOutput() {
+    failedWrite();
+    return 1;
+  }
+
+  // Ends every worker still running, waits for them and closes every captured file.
+  int stop(int status) {
+    for (Job& job : jobs_) {
+      if (job.pid > 0 && !job.done) ::kill(job.pid, SIGTERM);
+    }
+    for (Job& job : jobs_) {
+      if (job.pid > 0 && !job.done) {
+        while (::waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        job.done = true;
+      }
+      close(job);
+    }
+    return status;
+  }
+
+  const BatchOptions& options_;
+  std::vector<Job> jobs_;
+  sigset_t stopSignals_{};
+  sigset_t waitSignals_{};
+  sigset_t oldMask_{};
+  struct sigaction oldChild_ {};
+  int status_ = 0;
+  int stopping_ = 0;
+  bool headerWritten_ = false;
+  bool jsonOpen_ = false;
+  bool writeFailed_ = false;
+};
+
+}  // namespace
+
+bool needsBatch(const std::vector<std::string>& logs) {
+  if (isWorker()) return false;
+  return logs.size() > 1 || (logs.size() == 1 && isFolder(logs.front()));
+}
+
+bool namesSeveralLogs(int argc, char** argv) {
+  int i = 2;
+  if (std::string_view(argv[1]) == "--summary" && i < argc && std::string_view(argv[i]) == "--utf8") ++i;
+  const bool ended = i < argc && std::string_view(argv[i]) == "--";
+  if (ended) ++i;
+  if (argc - i == 1 && !ended && looksLikeOption(argv[i])) return false;
+  return needsBatch(std::vector<std::string>(argv + std::min(i, argc), argv + argc));
+}
+
+int batchCommand(int argc, char** argv) {
+  const std::string_view mode = argv[1];
+  BatchOptions options;
+  options.mode = mode == "--summary" ? BatchMode::kSummary : mode == "--audit" ? BatchMode::kAudit : BatchMode::kCheck;
+  int i = 2;
+  if (options.mode == BatchMode::kSummary && i < argc && std::string_view(argv[i]) == "--utf8") {
+    options.utf8 = true;
+    ++i;
+  }
+  bool ended = false;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!ended && arg == "--") {
+      ended = true;
+    } else if (!ended && looksLikeOption(arg)) {
+      const std::string message = "mahjong-replay: " + std::string(mode) + " takes LOGs, not the option " +
+                                  text::printable(arg) + " (put -- before a LOG whose name starts with -)\n";
+      writeAll(2, message);
+      writeAll(2, kBatchUsage);
+      return 2;
+    } else {
+      options.logs.emplace_back(arg);
+    }
+  }
+  return runBatch(options);
+}
+
+int runBatch(const BatchOptions& options) {
+  Runner runner(options);
+  return runner.run();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Several logs and folders for --summary, --check, --audit and --results. A folder stands
+// for its *.csv files (not recursively, in byte order of their names). Each file is read
+// by a worker process of its own running the one-file mode (the engine is one per
+// process), at most one worker per core, its standard output and standard error kept in
+// unnamed temporary files in $TMPDIR; each file's output is then written whole, in the
+// order of the arguments, followed by its standard error.
+//
+//   mahjong-replay --summary [--utf8] [--] LOG|DIR...
+//   mahjong-replay --check [--] LOG|DIR...
+//   mahjong-replay --audit [--] LOG|DIR...
+//   mahjong-replay --results [--format tsv|json] [--] LOG|DIR...
+//
+// The exit status is the highest of the files' (a worker killed by signal N counts as
+// 128 + N); 130 or 143 when the run itself is stopped by SIGINT or SIGTERM.
+
+#include <string>
+#include <vector>
+
+enum class BatchMode { kSummary, kCheck, kAudit, kResults };
+
+struct BatchOptions {
+  BatchMode mode = BatchMode::kSummary;
+  bool utf8 = false;  // --summary --utf8
+  bool json = false;  // --results --format json
+  std::vector<std::string> logs;  // as given: logs and folders
+};
+
+// True when `logs` (the LOG arguments of one of the modes) ask for more than the one-file
+// mode: several of them, or a folder. Always false inside a worker, which reads one.
+bool needsBatch(const std::vector<std::string>& logs);
+
+// For a --summary, --check or --audit command line (argv[1] the mode): true when it
+// names several logs or a folder, to be run by batchCommand.
+bool namesSeveralLogs(int argc, char** argv);
+// Parses such a command line and runs it; 2 for bad arguments.
+int batchCommand(int argc, char** argv);
+
+// Runs the mode over every file of `options.logs`; returns the exit status.
+int runBatch(const BatchOptions& options);
