@@ -48,13 +48,19 @@ AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
   }
 }
 
-AuditMarks::~AuditMarks() {
-  if (worker_.joinable()) worker_.join();
+AuditMarks::~AuditMarks() { finish(); }
+
+void AuditMarks::finish() {
+  if (!worker_.joinable()) return;
+  stop_->store(true);
+  worker_.join();
 }
 
 void AuditMarks::start(const std::string& path) {
-  // An audit still running belongs to a log no longer shown: its findings are dropped.
-  if (worker_.joinable()) worker_.join();
+  // An audit still running belongs to a log no longer shown: it stops, and what it
+  // found is dropped.
+  finish();
+  stop_ = std::make_shared<std::atomic<bool>>(false);
   const std::uint64_t generation = ++generation_;
   findings_.clear();
   problem_.clear();
@@ -62,8 +68,9 @@ void AuditMarks::start(const std::string& path) {
   if (HandList* list = form_.handList()) list->setMarks({});
   running_ = !path.empty();
   if (!running_) return;
-  worker_ = std::thread([this, path, generation] {
-    audit::Report report = audit::auditFileReport(path);
+  worker_ = std::thread([this, path, generation, stop = stop_] {
+    audit::Report report = audit::auditFileReport(path, audit::kMaxFindings, stop.get());
+    if (stop->load()) return;
     // A log read from a pipe cannot be read again: the audit then has nothing to say.
     std::string problem =
         report.status == audit::Report::Status::kLoaded ? std::string() : report.findings.front().message;

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +56,11 @@ class AuditMarks : public QObject {
   MyForm& form_;
   QAction* next_ = nullptr;
   QAction* previous_ = nullptr;
+  // Stops the audit still running, if any, and waits for it.
+  void finish();
+
   std::thread worker_;
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   std::uint64_t generation_ = 0;
   bool running_ = false;
   std::vector<audit::Finding> findings_;

@@ -997,14 +997,15 @@ class Table {
 // them and its rules findings from the table above.
 class Auditor {
  public:
-  Auditor(const GameLog& log, Collected& out)
-      : log_(log), out_(out), cursor_(log), table_([this](std::uint64_t line, std::uint32_t hand, std::string m) {
+  Auditor(const GameLog& log, Collected& out, const std::atomic<bool>* stop)
+      : log_(log), out_(out), stop_(stop), cursor_(log), table_([this](std::uint64_t line, std::uint32_t hand, std::string m) {
           out_.add(line, hand, true, std::move(m));
         }) {}
 
   void run() {
     turnOrder();
     while (true) {
+      if (stop_ && stop_->load(std::memory_order_relaxed)) return;
       if (!cursor_.next(current_)) break;
       if (current_[0] == words::kDrawnHand) {
         table_.enter(current_.hand);
@@ -1192,6 +1193,7 @@ class Auditor {
 
   const GameLog& log_;
   Collected& out_;
+  const std::atomic<bool>* stop_;
   Cursor cursor_;
   Record current_;
   Table table_;
@@ -1199,8 +1201,8 @@ class Auditor {
   std::array<std::int64_t, 4> scores_{};
 };
 
-Report auditLoaded(GameLog& log, const GameLog::LoadResult& result, Collected& out, std::size_t limit) {
-  (void)limit;
+Report auditLoaded(GameLog& log, const GameLog::LoadResult& result, Collected& out,
+                   const std::atomic<bool>* stop = nullptr) {
   if (result.status != GameLog::LoadResult::Status::kLoaded) {
     Report report;
     report.findings.push_back({0, UINT32_MAX, text::printable(result.problem)});
@@ -1208,7 +1210,7 @@ Report auditLoaded(GameLog& log, const GameLog::LoadResult& result, Collected& o
                                                                               : Report::Status::kWrongEncoding;
     return report;
   }
-  Auditor auditor(log, out);
+  Auditor auditor(log, out, stop);
   auditor.run();
   if (log.handCount() == 0) out.add(0, UINT32_MAX, false, "the log holds no complete hand; nothing to replay");
   return out.take();
@@ -1222,18 +1224,18 @@ GameLog::FindingSink loaderSink(Collected& out) {
 
 }  // namespace
 
-Report auditFileReport(const std::string& path, std::size_t limit) {
+Report auditFileReport(const std::string& path, std::size_t limit, const std::atomic<bool>* stop) {
   Collected out(limit);
   GameLog log;
   const GameLog::LoadResult result = log.loadFile(path, loaderSink(out));
-  return auditLoaded(log, result, out, limit);
+  return auditLoaded(log, result, out, stop);
 }
 
 Report auditBytesReport(std::string_view bytes, const std::string& name, std::size_t limit) {
   Collected out(limit);
   GameLog log;
   const GameLog::LoadResult result = log.load(bytes, loaderSink(out), name);
-  return auditLoaded(log, result, out, limit);
+  return auditLoaded(log, result, out);
 }
 
 std::vector<Finding> auditFile(const std::string& path) { return auditFileReport(path).findings; }

@@ -5,6 +5,7 @@
 // model of the table of its own. No global state: audits may run in several threads at
 // once, beside a replay.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +32,10 @@ struct Report {
   std::uint64_t leftOut = 0;
   Status status = Status::kLoaded;
 };
-Report auditFileReport(const std::string& path, std::size_t limit = kMaxFindings);
+// `stop`, when given, ends the audit early once it is set (from another thread): the
+// findings up to there come back.
+Report auditFileReport(const std::string& path, std::size_t limit = kMaxFindings,
+                       const std::atomic<bool>* stop = nullptr);
 Report auditBytesReport(std::string_view bytes, const std::string& name = "log", std::size_t limit = kMaxFindings);
 
 // Syntax findings and rules findings of the log at `path`, in the --audit order: by line,

@@ -241,7 +241,7 @@ const CommandCase kCommands[] = {
     {"Clean", "--audit -- " + kClean, kClean + ": no problems found\n", 0},
     {"Missing", "--audit " + kFixtures + "no_such_log.csv", "", 1},
     {"NoLog", "--audit", "", 2},
-    {"TwoLogs", "--audit " + kClean + " " + kClean, "", 2},
+    {"OptionForLog", "--audit --bogus", "", 2},
 };
 
 class AuditCommand : public testing::TestWithParam<CommandCase> {};
