@@ -200,6 +200,14 @@ TEST(AuditBound, KeepsTheLowestLinesAndCountsTheRest) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(few.findings[i].message, all.findings[i].message);
 }
 
+TEST(AuditStop, AnAuditAskedToStopReadsNoRecord) {
+  const std::atomic<bool> stop{true};
+  const audit::Report report =
+      audit::auditFileReport(kFixtures + "score_not_zero.csv", audit::kMaxFindings, &stop);
+  EXPECT_EQ(report.status, audit::Report::Status::kLoaded);
+  EXPECT_TRUE(report.findings.empty());
+}
+
 TEST(AuditUnusable, SaysWhyAtLineZero) {
   const audit::Report missing = audit::auditFileReport(kFixtures + "no_such_log.csv");
   EXPECT_EQ(missing.status, audit::Report::Status::kUnreadable);
