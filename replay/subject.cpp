@@ -138,7 +138,10 @@ void Subject::parse(std::istream& in) {
 }
 
 std::uint64_t Subject::lastLineNumber() const {
-  return lastLineFromLog_ ? logs.lineNumberAt(lastLineStart_) : lastLineNumber_;
+  if (!lastLineFromLog_) return lastLineNumber_;
+  // The line's turn group and place there, in hand readHand_ (see parseNextLog).
+  return logs.lineNumber(readHand_, static_cast<std::uint32_t>(lastLineStart_ >> 32),
+                         static_cast<std::uint32_t>(lastLineStart_));
 }
 
 void Subject::report(const std::string& message) const {
@@ -194,10 +197,12 @@ Subject::Record Subject::parseNextLog() {
       currLine = 0;
       continue;
     }
-    lastLineStart_ = logs.lineStart(currRound, currTurn, currLine);
+    // Where the line lies, for its number to be looked up only when a message needs it:
+    // its turn group and its place there (the hand is readHand_).
+    lastLineStart_ = std::uint64_t{currTurn} << 32 | currLine;
     lastLineFromLog_ = true;
     readHand_ = currRound;
-    if (watchedLine_ != 0 && logs.lineNumberAt(lastLineStart_) == watchedLine_) watchedRead_ = true;
+    if (watchedLine_ != 0 && logs.lineNumber(currRound, currTurn, currLine) == watchedLine_) watchedRead_ = true;
     std::string_view line = logs.line(currRound, currTurn, currLine);
     ++currLine;
     return split(line, ',');
