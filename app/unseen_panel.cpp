@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/table_reading.h"
+#include "app/language.h"
 #include "app/waits_view.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
@@ -30,7 +31,7 @@ QPixmap smallTile(std::size_t kind) {
 
 }  // namespace
 
-UnseenPanel::UnseenPanel(QWidget* parent) : QDockWidget("Unseen Tiles", parent) {
+UnseenPanel::UnseenPanel(QWidget* parent) : QDockWidget(tr("Unseen Tiles"), parent) {
   setObjectName("unseenTilesDock");
   auto* body = new QWidget(this);
   auto* column = new QVBoxLayout(body);
@@ -45,7 +46,7 @@ UnseenPanel::UnseenPanel(QWidget* parent) : QDockWidget("Unseen Tiles", parent) 
     const int row = 2 * static_cast<int>(kind < 27 ? kind / 9 : 3);
     const int col = static_cast<int>(kind < 27 ? kind % 9 : kind - 27);
     auto* picture = new QLabel(body);
-    picture->setPixmap(smallTile(kind));
+    pictureLabels_[kind] = picture;
     picture->setAlignment(Qt::AlignCenter);
     picture->setToolTip(QString::fromLatin1(tiles::kCodes[kind].data(), 2));
     grid->addWidget(picture, row, col);
@@ -59,6 +60,7 @@ UnseenPanel::UnseenPanel(QWidget* parent) : QDockWidget("Unseen Tiles", parent) 
   column->addStretch(1);
   setWidget(body);
   count();
+  onLanguageChange(this, [this] { count(); });
 }
 
 void UnseenPanel::setSeat(int seat) {
@@ -76,7 +78,12 @@ void UnseenPanel::count() {
   const int seat = seat_ >= 0 && seat_ <= 3 ? seat_ : loggedBottom_;
   countedSeat_ = seat;
   counts_ = analysis::unseenTiles(table_, seat);
-  caption_->setText(QStringLiteral("Not seen by p%1").arg(seat));
+  // The table's tile folder may have changed since.
+  if (TilePictures::shared().generation() != pictures_) {
+    pictures_ = TilePictures::shared().generation();
+    for (std::size_t kind = 0; kind < pictureLabels_.size(); ++kind) pictureLabels_[kind]->setPixmap(smallTile(kind));
+  }
+  caption_->setText(tr("Not seen by p%1").arg(seat));
   for (std::size_t kind = 0; kind < counts_.size(); ++kind) {
     QLabel* label = countLabels_[kind];
     label->setText(QString::number(counts_[kind]));

@@ -32,6 +32,8 @@ class UnseenPanel : public QDockWidget {
   const std::array<int, 34>& counts() const { return counts_; }
   // The label that shows kind `kind`'s count.
   QLabel* countLabel(std::size_t kind) const { return countLabels_.at(kind); }
+  // The label that shows kind `kind`'s picture.
+  QLabel* pictureLabel(std::size_t kind) const { return pictureLabels_.at(kind); }
 
  private:
   void count();
@@ -45,6 +47,9 @@ class UnseenPanel : public QDockWidget {
   int countedSeat_ = -1;
   std::array<int, 34> counts_{};
   std::array<QLabel*, 34> countLabels_{};
+  std::array<QLabel*, 34> pictureLabels_{};
+  // The pictures' generation the labels show (TilePictures::generation).
+  int pictures_ = -1;
   QLabel* caption_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/table_reading.h"
 #include "render/table_view.h"
@@ -12,31 +14,66 @@
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 
-TilePictures::TilePictures() {
-  const std::string folder = TextureApp::pictureFolder().path;
-  for (std::size_t kind = 0; kind < pictures_.size(); ++kind) {
-    QImage image(QString::fromStdString(folder + std::string(tiles::kCodes[kind]) + ".png"));
-    // Shown a few dozen pixels tall at most: keep them small.
-    if (!image.isNull() && image.height() > 64) image = image.scaledToHeight(64, Qt::SmoothTransformation);
-    pictures_[kind] = image;
+namespace {
+
+// A picture `name` from the folders the table takes it from; null when none holds it.
+QImage readPicture(const std::string& tileFolder, std::string_view name) {
+  std::vector<std::string> paths;
+  if (!tileFolder.empty()) {
+    paths.push_back(tileFolder + std::string(name) + ".png");
+    for (const std::string& extension : TextureApp::tileFolderExtensions()) {
+      paths.push_back(tileFolder + std::string(name) + extension);
+    }
   }
+  paths.push_back(TextureApp::pictureFolder().path + std::string(name) + ".png");
+  for (const std::string& path : paths) {
+    QImage image(QString::fromStdString(path));
+    if (image.isNull()) continue;
+    // Shown a few dozen pixels tall at most: keep them small.
+    if (image.height() > 64) image = image.scaledToHeight(64, Qt::SmoothTransformation);
+    return image;
+  }
+  return {};
 }
 
-const TilePictures& TilePictures::shared() {
-  static const TilePictures pictures;
+}  // namespace
+
+TilePictures& TilePictures::shared() {
+  static TilePictures pictures;
   return pictures;
 }
 
-const QImage& TilePictures::picture(std::size_t kind) const { return pictures_.at(kind); }
+void TilePictures::readIfChanged() {
+  const std::string& folder = TextureApp::tileFolder();
+  if (read_ && folder == folder_) return;
+  read_ = true;
+  folder_ = folder;
+  ++generation_;
+  for (std::size_t kind = 0; kind < pictures_.size(); ++kind) pictures_[kind] = readPicture(folder_, tiles::kCodes[kind]);
+}
 
-bool TilePictures::complete() const {
+const QImage& TilePictures::picture(std::size_t kind) {
+  readIfChanged();
+  return pictures_.at(kind);
+}
+
+int TilePictures::generation() {
+  readIfChanged();
+  return generation_;
+}
+
+bool TilePictures::complete() {
+  readIfChanged();
   return std::none_of(pictures_.begin(), pictures_.end(), [](const QImage& image) { return image.isNull(); });
 }
 
 void drawSmallTile(QPainter& painter, const QRect& box, std::size_t kind) {
   const QImage& image = TilePictures::shared().picture(kind);
   if (!image.isNull()) {
-    painter.drawImage(box, image);
+    // Fitted into the box, its proportions kept, white beside it.
+    painter.fillRect(box, Qt::white);
+    const QSize size = image.size().scaled(box.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(box.center() - QPoint(size.width() / 2, size.height() / 2), size), image);
     return;
   }
   painter.setPen(Qt::black);

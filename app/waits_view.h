@@ -10,23 +10,32 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class QPainter;
 class Subject;
 
-// The 34 playing tiles' pictures, small, read once from the folder the table's pictures
-// come from. A picture that cannot be read is a null image; the views then write the
-// tile's code instead.
+// The 34 playing tiles' pictures, small, from the folders the table's pictures come
+// from: the tile folder in use (View > Tiles...) first, then the default pictures. Read
+// again when the tile folder changes. A picture that cannot be read is a null image;
+// the views then write the tile's code instead.
 class TilePictures {
  public:
-  static const TilePictures& shared();
-  const QImage& picture(std::size_t kind) const;
+  static TilePictures& shared();
+  const QImage& picture(std::size_t kind);
+  // Counts the times the pictures were read, so that a view can tell when to redraw.
+  int generation();
   // Whether every picture could be read.
-  bool complete() const;
+  bool complete();
 
  private:
-  TilePictures();
+  TilePictures() = default;
+  void readIfChanged();
+
+  bool read_ = false;
+  std::string folder_;
+  int generation_ = 0;
   std::array<QImage, 34> pictures_;
 };
 

@@ -26,6 +26,7 @@
 #include "app/unseen_panel.h"
 #include "app/view_options.h"
 #include "app/waits_view.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 
@@ -178,6 +179,27 @@ TEST_F(AnalysisWindow, BothViewsFollowTheBottomSeat) {
   form().viewOptions()->bottomSeat(-1)->trigger();
   EXPECT_EQ(panel().countedSeat(), 0);
   EXPECT_LT(waits().box(2).center().y(), table.center().y());
+}
+
+TEST_F(AnalysisWindow, ThePanelsPicturesFollowTheTablesTileFolder) {
+  // A tile folder with only a red 0A: the other pictures stay the default ones.
+  QTemporaryDir folder;
+  QImage red(16, 32, QImage::Format_RGB888);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(folder.path() + "/0A.png"));
+  auto centre = [this](std::string_view code) {
+    const QImage shown = panel().pictureLabel(indexOf(code))->pixmap().toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+  };
+  tickTo(6);
+  EXPECT_EQ(centre("0A"), QColor(Qt::white));
+  ASSERT_EQ(TextureApp::useTileFolder(folder.path().toStdString()), "");
+  tickTo(7);
+  EXPECT_EQ(centre("0A"), QColor(Qt::red));
+  EXPECT_EQ(centre("1A"), QColor(Qt::white));
+  ASSERT_EQ(TextureApp::useTileFolder(""), "");
+  tickTo(8);
+  EXPECT_EQ(centre("0A"), QColor(Qt::white));
 }
 
 TEST_F(AnalysisWindow, WaitsSitBesideTheirSeatsHands) {
