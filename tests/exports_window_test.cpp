@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/caption.h"
@@ -265,6 +268,55 @@ TEST(ExportsMenu, TheEntriesAreInFileAndEditWithTheirKeys) {
     }
     EXPECT_TRUE(inMenu) << e.entry << " in " << e.menu;
   }
+}
+
+// Answers the next file dialog with `name`, and notes whether a progress dialog showed.
+class DialogAnswer : public QObject {
+ public:
+  explicit DialogAnswer(QString name) : name_(std::move(name)) {
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr) sawProgress = true;
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || answered) return;
+      answered = true;
+      dialog->selectFile(name_);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    timer_.start();
+  }
+  bool answered = false;
+  bool sawProgress = false;
+
+ private:
+  QString name_;
+  QTimer timer_;
+};
+
+TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
+  if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+  Subject subject(kLog);
+  std::ostringstream summary;
+  subject.setSummaryStream(summary);
+  MyForm form(subject);
+  form.timer1->setInterval(24 * 3600 * 1000);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(form.goToLine(10));
+  QTemporaryDir dir;
+  const struct {
+    const char* entry;
+    const char* written;
+  } entries[] = {{"actionExportPosition", "shared.png"}, {"actionExportHandGif", "shared.gif"}};
+  for (const auto& e : entries) {
+    DialogAnswer answer(dir.filePath("shared"));
+    form.action(e.entry)->trigger();
+    EXPECT_TRUE(answer.answered) << e.entry;
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(e.written))) << e.entry;
+    if (std::string_view(e.entry) == "actionExportHandGif") EXPECT_TRUE(answer.sawProgress);
+  }
+  EXPECT_EQ(readGif(QFile::encodeName(dir.filePath("shared.gif")).toStdString()).frames, 11);
+  EXPECT_FALSE(QImage(dir.filePath("shared.png")).isNull());
 }
 
 }  // namespace
