@@ -1,0 +1,348 @@
+// Several logs and folders for --summary, --check, --audit and --results: the real
+// program, its workers and what it writes, against what it writes for each file alone.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Each line of `text` with `prefix` before it.
+std::string prefixed(const std::string& prefix, const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart) out += prefix;
+    out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+class Batch : public testing::Test {
+ protected:
+  Batch() : dir_(fs::path(testing::TempDir()) / ("batch-" + std::to_string(::getpid()) + "-" + name())) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+    // Short names, so that the expected lines read plainly; the work runs in dir_.
+    fs::copy_file(SAMPLE_LOG_DIR "/full_game.csv", dir_ / "full.csv");
+    fs::copy_file(SAMPLE_LOG_DIR "/short_game.csv", dir_ / "short.csv");
+    fs::copy_file(TEST_DATA_DIR "/two_hands.csv", dir_ / "two.csv");
+    fs::copy_file(TEST_DATA_DIR "/faulty.csv", dir_ / "faulty.csv");
+  }
+  ~Batch() override { fs::remove_all(dir_); }
+
+  static std::string name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  fs::path path(const std::string& file) const { return dir_ / file; }
+  void write(const std::string& file, const std::string& bytes) const {
+    std::ofstream(path(file), std::ios::binary) << bytes;
+  }
+
+  // Runs the program in dir_ with `arguments` (already quoted) and TMPDIR in dir_/tmp;
+  // with `merged`, standard error goes where standard output goes.
+  Outcome run(const std::string& arguments, bool merged = false) const {
+    const std::string command = "cd " + quote(dir_.string()) + " && TMPDIR=" + quote(path("tmp").string()) +
+                                " timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments +
+                                " </dev/null >out " + (merged ? "2>&1" : "2>err");
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = readAll(path("out"));
+    r.err = merged ? "" : readAll(path("err"));
+    return r;
+  }
+
+  // Starts the program in the background; its pid.
+  pid_t start(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> args = {MAHJONG_REPLAY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::setenv("TMPDIR", path("tmp").c_str(), 1);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, MAHJONG_REPLAY, &actions, nullptr, argv.data(), environ);
+    ::unsetenv("TMPDIR");
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    return pid;
+  }
+
+  // The worker of `parent` that reads `file`, once it runs (waiting at most a minute);
+  // 0 when none does.
+  static pid_t workerFor(pid_t parent, const std::string& file) {
+    const fs::path children = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    const std::string tail = std::string("--\0", 3) + file + '\0';
+    for (int tries = 0; tries < 6000; ++tries) {
+      std::istringstream in(readAll(children));
+      for (pid_t pid = 0; in >> pid;) {
+        const std::string cmdline = readAll("/proc/" + std::to_string(pid) + "/cmdline");
+        if (cmdline.size() >= tail.size() && cmdline.compare(cmdline.size() - tail.size(), tail.size(), tail) == 0) {
+          return pid;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+
+  static int waitFor(pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+  fs::path dir_;
+};
+
+// The biggest log first, so that the workers of the later ones end before it does.
+const std::vector<std::string> kLogs = {"full.csv", "faulty.csv", "short.csv", "two.csv"};
+
+std::string joined(const std::vector<std::string>& files) {
+  std::string out;
+  for (const std::string& f : files) out += (out.empty() ? "" : " ") + quote(f);
+  return out;
+}
+
+struct ModeCase {
+  const char* name;
+  std::string mode;
+  bool summary;  // lines prefixed with the file's name
+};
+
+class BatchModes : public Batch, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(BatchModes, SeveralLogsGiveEachFilesOutputWholeInTheOrderGiven) {
+  const ModeCase& c = GetParam();
+  std::string expectedOut;
+  std::string expectedMerged;
+  int highest = 0;
+  for (const std::string& log : kLogs) {
+    const Outcome alone = run(c.mode + " " + quote(log));
+    const std::string out = c.summary ? prefixed(log + ": ", alone.out) : alone.out;
+    expectedOut += out;
+    expectedMerged += out + alone.err;
+    highest = std::max(highest, alone.status);
+  }
+  const Outcome all = run(c.mode + " " + joined(kLogs));
+  EXPECT_EQ(all.status, highest);
+  EXPECT_EQ(all.out, expectedOut);
+  // Each file's standard error follows its output.
+  EXPECT_EQ(run(c.mode + " " + joined(kLogs), true).out, expectedMerged);
+}
+
+TEST_P(BatchModes, OneFileIsWrittenAsItIsAlone) {
+  const ModeCase& c = GetParam();
+  const Outcome alone = run(c.mode + " short.csv");
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  ASSERT_FALSE(alone.out.empty());
+  EXPECT_EQ(alone.out.rfind("short.csv: ", 0) == 0, !c.summary) << "only --check's lines start with the name";
+  const Outcome twice = run(c.mode + " short.csv short.csv");
+  EXPECT_EQ(twice.out, c.summary ? prefixed("short.csv: ", alone.out + alone.out) : alone.out + alone.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BatchModes,
+                         testing::Values(ModeCase{"Summary", "--summary", true},
+                                         ModeCase{"SummaryUtf8", "--summary --utf8", true},
+                                         ModeCase{"Check", "--check", false}, ModeCase{"Audit", "--audit", false}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Batch, AFolderMeansItsCsvFilesInByteOrderNotRecursively) {
+  fs::create_directories(path("logs/sub"));
+  fs::create_directories(path("logs/folder.csv"));
+  for (const std::string name : {"b.csv", "B.csv", "_.csv", "a.csv", "\xC3\xA9.csv", ".hidden.csv", "notes.txt",
+                                 "csv", "sub/inner.csv"}) {
+    fs::copy_file(path("short.csv"), path("logs/" + name));
+  }
+  fs::create_symlink("../two.csv", path("logs/linked.csv"));
+  const Outcome r = run("--check logs");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "logs/B.csv: no problems found\n"
+            "logs/_.csv: no problems found\n"
+            "logs/a.csv: no problems found\n"
+            "logs/b.csv: no problems found\n"
+            "logs/linked.csv: no problems found\n"
+            "logs/\xC3\xA9.csv: no problems found\n");
+  // A folder among logs takes its place in their order; a slash after it is not doubled.
+  const Outcome mixed = run("--check two.csv logs/ two.csv");
+  EXPECT_EQ(mixed.out, "two.csv: no problems found\n" + r.out + "two.csv: no problems found\n");
+}
+
+TEST_F(Batch, AFolderWithoutLogsIsReportedAndTheOtherFilesStillRun) {
+  fs::create_directories(path("empty"));
+  write("empty/notes.txt", "x\n");
+  for (const std::string mode : {"--summary", "--check", "--audit", "--results"}) {
+    const Outcome r = run(mode + " empty short.csv");
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find("mahjong-replay: empty: Is a directory\n"), std::string::npos) << mode << ": " << r.err;
+    // Read as a log that cannot be read: the other file's output is the same.
+    EXPECT_EQ(r.out, run(mode + " missing.csv short.csv").out) << mode;
+    EXPECT_NE(r.out, "") << mode;
+  }
+}
+
+TEST_F(Batch, ExitStatusIsTheHighestOfTheFiles) {
+  const struct {
+    const char* files;
+    int status;
+  } cases[] = {
+      {"short.csv full.csv", 0},
+      {"short.csv faulty.csv", 1},
+      {"faulty.csv short.csv", 1},
+      {"missing.csv short.csv", 1},
+      {"short.csv missing.csv", 1},
+  };
+  for (const auto& c : cases) {
+    for (const std::string mode : {"--check", "--audit"}) {
+      EXPECT_EQ(run(mode + " " + c.files).status, c.status) << mode << " " << c.files;
+    }
+  }
+  EXPECT_EQ(run("--summary missing.csv short.csv").status, 1);
+  EXPECT_EQ(run("--results missing.csv short.csv").status, 1);
+}
+
+TEST_F(Batch, ResultsOfSeveralFilesAreOneTableWithAFileColumn) {
+  const Outcome two = run("--results two.csv");
+  const Outcome shortGame = run("--results short.csv");
+  const std::string header = two.out.substr(0, two.out.find('\n') + 1);
+  ASSERT_EQ(header, shortGame.out.substr(0, shortGame.out.find('\n') + 1));
+  const Outcome r = run("--results two.csv missing.csv short.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "file\t" + header + prefixed("two.csv\t", two.out.substr(header.size())) +
+                       prefixed("short.csv\t", shortGame.out.substr(header.size())));
+  EXPECT_NE(r.err.find("missing.csv"), std::string::npos);
+}
+
+TEST_F(Batch, ResultsOfSeveralFilesAreOneJsonArrayOfFiles) {
+  write("tab\tname.csv", readAll(path("two.csv")));
+  const Outcome r = run("--results --format json missing.csv two.csv faulty.csv 'tab\tname.csv'");
+  EXPECT_EQ(r.status, 1);
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << r.out;
+  const QJsonArray files = document.array();
+  ASSERT_EQ(files.size(), 3) << "a file that cannot be read has no element";
+  const char* names[] = {"two.csv", "faulty.csv", "tab\tname.csv"};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject file = files[i].toObject();
+    EXPECT_EQ(file["file"].toString().toStdString(), names[i]);
+    const Outcome alone = run("--results --format json " + quote(names[i]));
+    EXPECT_EQ(file["hands"].toArray(), QJsonDocument::fromJson(QByteArray::fromStdString(alone.out)).array())
+        << names[i];
+  }
+}
+
+TEST_F(Batch, CommandLinesAreCheckedBeforeAnyLogIsRead) {
+  write("-dashed.csv", readAll(path("two.csv")));
+  const struct {
+    std::string arguments;
+    int status;
+    std::string errorPart;
+  } cases[] = {
+      {"--summary two.csv two.csv --utf8", 2, "--summary takes LOGs, not the option --utf8"},
+      {"--check two.csv -dashed.csv", 2, "--check takes LOGs, not the option -dashed.csv"},
+      {"--audit two.csv --check", 2, "--audit takes LOGs, not the option --check"},
+      {"--summary --follow two.csv two.csv", 2, "takes one LOG"},
+      {"--results two.csv --format xml two.csv", 2, "--format needs tsv or json"},
+      {"--check -- -dashed.csv two.csv", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments << ": " << r.err;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.arguments << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "") << c.arguments;
+    }
+  }
+}
+
+TEST_F(Batch, ATemporaryFolderThatCannotHoldFilesIsNamedForEachFile) {
+  fs::remove_all(path("tmp"));
+  const Outcome r = run("--check two.csv short.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("two.csv: cannot make a temporary file in " + path("tmp").string()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("short.csv: cannot make a temporary file"), std::string::npos) << r.err;
+}
+
+// A FIFO that nobody writes keeps its worker waiting, so that the run can be stopped
+// while a worker is running.
+TEST_F(Batch, SigtermStopsTheWorkersAndLeavesNoTemporaryFile) {
+  ASSERT_EQ(::mkfifo(path("waiting.csv").c_str(), 0600), 0);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const pid_t program = start({"--check", path("two.csv").string(), path("waiting.csv").string()});
+    const pid_t worker = workerFor(program, path("waiting.csv").string());
+    if (worker == 0) {
+      ::kill(program, SIGKILL);
+      waitFor(program);
+      FAIL() << "no worker reads the FIFO";
+    }
+    ::kill(program, signal);
+    EXPECT_EQ(waitFor(program), 128 + signal);
+    EXPECT_NE(::kill(worker, 0), 0) << "the worker is still there";
+    EXPECT_TRUE(fs::is_empty(path("tmp")));
+  }
+}
+
+TEST_F(Batch, AWorkerKilledBySignalCountsAs128PlusItsNumber) {
+  ASSERT_EQ(::mkfifo(path("waiting.csv").c_str(), 0600), 0);
+  const pid_t program = start({"--check", path("waiting.csv").string(), path("two.csv").string()});
+  const pid_t worker = workerFor(program, path("waiting.csv").string());
+  if (worker == 0) {
+    ::kill(program, SIGKILL);
+    waitFor(program);
+    FAIL() << "no worker reads the FIFO";
+  }
+  ::kill(worker, SIGKILL);
+  EXPECT_EQ(waitFor(program), 128 + SIGKILL);
+  EXPECT_EQ(readAll(path("out")), path("two.csv").string() + ": no problems found\n");
+  EXPECT_NE(readAll(path("err")).find("waiting.csv: the worker reading it was stopped by signal 9"), std::string::npos)
+      << readAll(path("err"));
+}
+
+}  // namespace
