@@ -154,7 +154,7 @@ TEST_F(Program, CommandLinesAreCheckedBeforeAnyLogIsRead) {
       {"--summary --check", 2, "takes one LOG, not the option --check"},
       {"--check --summary", 2, "takes one LOG, not the option --summary"},
       {"--script", 2, "--script needs a LOG"},
-      {"--summary a.csv b.csv", 2, "needs exactly one LOG"},
+      {"--summary a.csv b.csv --check", 2, "takes LOGs, not the option --check"},
       {"--summary -- " + quote(kLog), 0, ""},
   };
   for (const auto& c : cases) {
