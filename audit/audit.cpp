@@ -199,7 +199,7 @@ class SeatSyntax {
     melds_ = 0;
     discards_ = 0;
     discardsCut_ = false;
-    pongTiles_.clear();
+    threes_ = 0;
     newKong_ = kNoTile;
   }
   template <typename Say>
@@ -240,7 +240,7 @@ class SeatSyntax {
         say("chow entry \"" + entry + "\" is not a chow code 0 to 125; not shown");
         continue;
       }
-      room();
+      if (room()) ++threes_;
     }
     static const char* const kinds[3] = {"pong", "kong", "concealed kong"};
     for (std::size_t slot = 1; slot < 4; ++slot) {
@@ -251,7 +251,7 @@ class SeatSyntax {
           continue;
         }
         if (!room()) continue;
-        if (slot == 1) pongTiles_.push_back(*index);
+        if (slot == 1) ++threes_;
         if (slot == 2) newKong_ = *index;
       }
     }
@@ -279,12 +279,11 @@ class SeatSyntax {
         say("added kong adds no new kong to the kong list; melds kept as they were");
         return;
       }
-      auto pong = std::find(pongTiles_.begin(), pongTiles_.end(), kong);
-      if (pong == pongTiles_.end()) {
+      if (threes_ == 0) {
         say("added kong finds no pong of its tile in the melds; the kong stays a meld of its own");
         return;
       }
-      pongTiles_.erase(pong);
+      --threes_;
     }
   }
 
@@ -308,7 +307,10 @@ class SeatSyntax {
   std::size_t melds_ = 0;
   std::size_t discards_ = 0;
   bool discardsCut_ = false;
-  std::vector<int> pongTiles_;  // pongs in the meld row that no added kong has grown
+  // Melds of three tiles in the row that no added kong has grown. The check replays
+  // without pictures, where every tile's picture is the same: there an added kong grows
+  // the first meld of three, whatever its tiles, and only a row without one is told.
+  int threes_ = 0;
   int newKong_ = kNoTile;
 };
 
