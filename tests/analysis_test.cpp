@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitsCase{"ThreeKPlusTwoTiles", "0A 1A 2A 3A 3A", "-"},
         WaitsCase{"WholeSets", "0A 1A 2A", "-"},
         WaitsCase{"NoTiles", "", "-"},
-        WaitsCase{"BonusTileInHand", "0A 1A 2A 0F", "-"}),
+        WaitsCase{"BonusTileInHand", "0A 1A 2A 0F", "-"},
+        WaitsCase{"BonusTilesInHandBesideAWait", "0A 1A 2A 5B 0F 1F 2F", "-"}),
     [](const ::testing::TestParamInfo<WaitsCase>& info) { return std::string(info.param.name); });
 
 TEST(WaitsInput, NegativeCountsWaitOnNothing) {
@@ -190,6 +191,18 @@ TEST_F(TableReading, TilesWithoutAPictureMakeTheHandWaitOnNothing) {
             [](const std::string&) {});
   replay(s);
   EXPECT_EQ(codes(analysis::currentWaits(s)[1]), "-");
+}
+
+TEST_F(TableReading, APictureTwoCodesShareNamesNeither) {
+  // 0A and 1A drawn with one picture: seat 0 cannot be read, and neither is counted.
+  Player::tileTexId.set("1A", Player::tileTexId.find("0A"));
+  Subject s("table.csv", tableLog(kSeat0Hand), [](const std::string&) {});
+  replay(s);
+  EXPECT_EQ(codes(analysis::currentWaits(s)[0]), "-");
+  const std::array<int, 34> unseen = analysis::unseenTiles(s, 0);
+  EXPECT_EQ(unseen[indexOf("0A")], 4);
+  EXPECT_EQ(unseen[indexOf("1A")], 4);
+  EXPECT_EQ(unseen[indexOf("0C")], 1);
 }
 
 struct UnseenCase {
