@@ -158,6 +158,11 @@ QImage toImage(const std::vector<std::uint8_t>& rgba, int width, int height) {
   return image.convertToFormat(QImage::Format_RGB888);  // a deep copy
 }
 
+// "game-hand2": the log's name without its extension and the hand, for a file name.
+QString suggestedName(const CaptionFacts& facts) {
+  return QFileInfo(QString::fromStdString(facts.file)).completeBaseName() + QString("-hand%1").arg(facts.hand);
+}
+
 std::string localName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
@@ -179,18 +184,21 @@ QAction* WindowExports::addEntry(QMenu* menu, const char* name, const QString& t
 }
 
 void WindowExports::addFileEntries(QMenu* file) {
-  QAction* position = addEntry(file, "actionExportPosition", "Export &Position...", QKeySequence(Qt::CTRL | Qt::Key_E),
-                               "Write the table as shown, with a caption, as a PNG picture");
+  QAction* position = addEntry(file, "actionExportPosition", tr("Export &Position..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                               tr("Write the table as shown, with a caption, as a PNG picture"));
   connect(position, &QAction::triggered, this, [this] {
-    const QString path = askForName("Export the position", "position.png", "PNG picture (*.png)");
+    const CaptionFacts facts = captionFacts(engine());
+    const QString path = askForName(tr("Export the position"), suggestedName(facts) + QString("-turn%1.png").arg(facts.turn),
+                                    tr("PNG picture (*.png)"));
     if (!path.isEmpty()) exportPosition(path);
   });
-  QAction* hand = addEntry(file, "actionExportHandGif", "Export Hand as &GIF...", {},
-                           "Write every step of the hand shown as an animated GIF");
+  QAction* hand = addEntry(file, "actionExportHandGif", tr("Export Hand as &GIF..."), {},
+                           tr("Write every step of the hand shown as an animated GIF"));
   connect(hand, &QAction::triggered, this, [this] {
-    const QString path = askForName("Export the hand as GIF", "hand.gif", "GIF animation (*.gif)");
+    const QString path =
+        askForName(tr("Export the hand as GIF"), suggestedName(captionFacts(engine())) + ".gif", tr("GIF animation (*.gif)"));
     if (path.isEmpty()) return;
-    QProgressDialog progress("Drawing the hand's steps...", "Cancel", 0, 1, &form_);
+    QProgressDialog progress(tr("Drawing the hand's steps..."), tr("Cancel"), 0, 1, &form_);
     progress.setObjectName("exportProgress");
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -205,8 +213,8 @@ void WindowExports::addFileEntries(QMenu* file) {
 }
 
 void WindowExports::addEditEntries(QMenu* edit) {
-  QAction* copy = addEntry(edit, "actionCopyPosition", "&Copy Position", QKeySequence(Qt::CTRL | Qt::Key_C),
-                           "Put the table as shown, with a caption, on the clipboard");
+  QAction* copy = addEntry(edit, "actionCopyPosition", tr("&Copy Position"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                           tr("Put the table as shown, with a caption, on the clipboard"));
   connect(copy, &QAction::triggered, this, [this] { copyPosition(); });
 }
 
@@ -223,7 +231,7 @@ void WindowExports::pause() {
 }
 
 void WindowExports::showFailure(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Warning, "Export", text, QMessageBox::Close, &form_);
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"), text, QMessageBox::Close, &form_);
   box->setObjectName("exportFailure");
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->show();
@@ -232,7 +240,7 @@ void WindowExports::showFailure(const QString& text) {
 QImage WindowExports::positionPicture() {
   Subject& subject = engine();
   if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
-    showFailure("There is no position to draw yet.");
+    showFailure(tr("There is no position to draw yet."));
     return {};
   }
   std::string error;
@@ -260,7 +268,7 @@ QImage WindowExports::positionPicture() {
     GlPanel::OutsidePaint drawing(panel_);
     PanelFramebuffer framebuffer(panel_, size.width(), size.height());
     if (!framebuffer.ready()) {
-      showFailure("Cannot draw the table offscreen: no framebuffer in the panel's OpenGL context.");
+      showFailure(tr("Cannot draw the table offscreen: no framebuffer in the panel's OpenGL context."));
       return {};
     }
     // The position again, with the drawn tile and the action picture the panel's paint
@@ -294,7 +302,7 @@ bool WindowExports::exportPosition(const QString& path) {
     if (out) writePng(*out, rgba.width(), rgba.height(), bytes, error);
   }
   if (!error.empty()) {
-    showFailure("Cannot export the position: " + QString::fromStdString(error));
+    showFailure(tr("Cannot export the position: %1").arg(QString::fromStdString(error)));
     return false;
   }
   return true;
@@ -310,7 +318,7 @@ bool WindowExports::copyPosition() {
 bool WindowExports::exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled) {
   Subject& subject = engine();
   if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
-    showFailure("There is no hand to export yet.");
+    showFailure(tr("There is no hand to export yet."));
     return false;
   }
   const std::string name = localName(path);
@@ -325,7 +333,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
   std::unique_ptr<OutputFile> out;
   if (error.empty()) out = OutputFile::open(target, error);
   if (!out) {
-    showFailure("Cannot export the hand: " + QString::fromStdString(error));
+    showFailure(tr("Cannot export the hand: %1").arg(QString::fromStdString(error)));
     return false;
   }
 
@@ -395,7 +403,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
   }
   if (stopped) return false;
   if (!error.empty()) {
-    showFailure("Cannot export the hand: " + QString::fromStdString(error));
+    showFailure(tr("Cannot export the hand: %1").arg(QString::fromStdString(error)));
     return false;
   }
   return true;
