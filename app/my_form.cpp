@@ -43,6 +43,7 @@
 #include "app/gl_panel.h"
 #include "app/audit_marks.h"
 #include "app/hand_list.h"
+#include "app/language.h"
 #include "app/result_banner.h"
 #include "app/score_chart.h"
 #include "app/standings_panel.h"
@@ -138,21 +139,21 @@ int fromDesign(int designPixels) { return static_cast<int>(std::lround(designPix
 
 const std::vector<KeyHelp>& keyHelp() {
   static const std::vector<KeyHelp> keys = {
-      {"Space", "play or pause (not while a number is being typed)"},
-      {"Right / Left", "one step forward / back"},
-      {"Shift+Right / Shift+Left", "one turn forward / back"},
-      {"Page Down or ] / Page Up or [", "next / previous hand"},
-      {"Home / End", "start / end of the hand"},
-      {"+ / -", "faster / slower (the step interval by 0.1 s)"},
-      {"Ctrl+L", "go to a line of the log"},
-      {"F8 / Shift+F8", "next / previous record the rules audit reports"},
-      {"Ctrl+O", "open a log"},
-      {"Ctrl+E / Ctrl+C", "export the position as a picture / copy it to the clipboard"},
-      {"F5", "open the log again, at the same hand"},
-      {"F11", "full screen"},
-      {"F1", "this list"},
-      {"Ctrl+Q", "quit"},
-      {"Up / Down", "in a hand, turn or interval box: its next / previous value"},
+      {QT_TRANSLATE_NOOP("MyForm", "Space"), QT_TRANSLATE_NOOP("MyForm", "play or pause (not while a number is being typed)")},
+      {QT_TRANSLATE_NOOP("MyForm", "Right / Left"), QT_TRANSLATE_NOOP("MyForm", "one step forward / back")},
+      {QT_TRANSLATE_NOOP("MyForm", "Shift+Right / Shift+Left"), QT_TRANSLATE_NOOP("MyForm", "one turn forward / back")},
+      {QT_TRANSLATE_NOOP("MyForm", "Page Down or ] / Page Up or ["), QT_TRANSLATE_NOOP("MyForm", "next / previous hand")},
+      {QT_TRANSLATE_NOOP("MyForm", "Home / End"), QT_TRANSLATE_NOOP("MyForm", "start / end of the hand")},
+      {QT_TRANSLATE_NOOP("MyForm", "+ / -"), QT_TRANSLATE_NOOP("MyForm", "faster / slower (the step interval by 0.1 s)")},
+      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+L"), QT_TRANSLATE_NOOP("MyForm", "go to a line of the log")},
+      {QT_TRANSLATE_NOOP("MyForm", "F8 / Shift+F8"), QT_TRANSLATE_NOOP("MyForm", "next / previous record the rules audit reports")},
+      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+O"), QT_TRANSLATE_NOOP("MyForm", "open a log")},
+      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+E / Ctrl+C"), QT_TRANSLATE_NOOP("MyForm", "export the position as a picture / copy it to the clipboard")},
+      {QT_TRANSLATE_NOOP("MyForm", "F5"), QT_TRANSLATE_NOOP("MyForm", "open the log again, at the same hand")},
+      {QT_TRANSLATE_NOOP("MyForm", "F11"), QT_TRANSLATE_NOOP("MyForm", "full screen")},
+      {QT_TRANSLATE_NOOP("MyForm", "F1"), QT_TRANSLATE_NOOP("MyForm", "this list")},
+      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+Q"), QT_TRANSLATE_NOOP("MyForm", "quit")},
+      {QT_TRANSLATE_NOOP("MyForm", "Up / Down"), QT_TRANSLATE_NOOP("MyForm", "in a hand, turn or interval box: its next / previous value")},
   };
   return keys;
 }
@@ -203,6 +204,12 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
   if (!engine().loadProblem().empty()) showProblem("mahjong-replay: " + engine().loadProblem());
   // A position asked for opens paused.
   if (options_.hand != 0 || options_.line != 0) pauseForStep();
+  onLanguageChange(this, [this] {
+    showResults();
+    if (recordStatus_) recordStatus_->showRecord(engine());
+    if (keysBox_ != nullptr && keysBox_->isVisible()) showKeys();
+    placeAll();
+  });
 }
 
 MyForm::~MyForm() {
@@ -276,8 +283,8 @@ void MyForm::InitializeComponent() {
   numericUpDown1->setSingleStep(0.1);
   numericUpDown1->setRange(kMinInterval, kMaxInterval);
   numericUpDown1->setValue(1.0);
-  numericUpDown1->setSuffix(" s");
-  numericUpDown1->setToolTip("Seconds between steps while playing, 0.1 to 10 (+ faster, - slower)");
+  numericUpDown1->setSuffix(tr(" s"));
+  numericUpDown1->setToolTip(tr("Seconds between steps while playing, 0.1 to 10 (+ faster, - slower)"));
   placements_.push_back({numericUpDown1, designRect(680, 2, 100, 29), kTop | kRight, false, false, false, {}});
   connect(numericUpDown1, &QDoubleSpinBox::valueChanged, this, &MyForm::numericUpDown1_ValueChanged);
 
@@ -311,8 +318,8 @@ void MyForm::InitializeComponent() {
     box->setKeyboardTracking(false);
   }
 
-  numericUpDown2->setToolTip("The hand to go to, while paused (Page Up / Page Down, [ / ])");
-  numericUpDown3->setToolTip("The turn of this hand to replay to, while paused (Shift+Left / Shift+Right)");
+  numericUpDown2->setToolTip(tr("The hand to go to, while paused (Page Up / Page Down, [ / ])"));
+  numericUpDown3->setToolTip(tr("The turn of this hand to replay to, while paused (Shift+Left / Shift+Right)"));
   widenPositionBoxes();
 
   // The status labels sit on the table: no background of their own, and their fonts
@@ -750,7 +757,7 @@ bool MyForm::goToLine(std::uint64_t line) {
     found = engine().goToLine(line);
   }
   if (!found) {
-    showNotice(QString("Line %1 of %2 is in no hand.")
+    showNotice(tr("Line %1 of %2 is in no hand.")
                    .arg(line)
                    .arg(QString::fromStdString(text::printable(engine().fileName()))));
     return false;
@@ -825,8 +832,8 @@ bool MyForm::reload() {
 }
 
 void MyForm::openWithDialog() {
-  QFileDialog dialog(this, "Open a game log", lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_,
-                     "Game logs (*.csv);;All files (*)");
+  QFileDialog dialog(this, tr("Open a game log"), lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_,
+                     tr("Game logs (*.csv);;All files (*)"));
   dialog.setObjectName("openDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -973,23 +980,23 @@ void MyForm::createMenus() {
   recordStatus_ = new RecordStatus(menuBar_);
   menuBar_->setCornerWidget(recordStatus_, Qt::TopRightCorner);
 
-  QMenu* file = menuBar_->addMenu("&File");
-  addMenuAction(file, "actionOpen", "&Open...", {QKeySequence(Qt::CTRL | Qt::Key_O)}, "Open another game log",
+  QMenu* file = menuBar_->addMenu(tr("&File"));
+  addMenuAction(file, "actionOpen", tr("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, tr("Open another game log"),
                 [this] { openWithDialog(); });
-  recentMenu_ = file->addMenu("Open &Recent");
+  recentMenu_ = file->addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName("menuRecent");
-  addMenuAction(file, "actionReload", "&Reload", {QKeySequence(Qt::Key_F5)},
-                "Open the log again and return to the same hand", [this] { reload(); });
+  addMenuAction(file, "actionReload", tr("&Reload"), {QKeySequence(Qt::Key_F5)},
+                tr("Open the log again and return to the same hand"), [this] { reload(); });
   file->addSeparator();
   exports_ = new WindowExports(*this, *lumooglPanelControl1);
   exports_->addFileEntries(file);
-  addMenuAction(file, "actionExportChart", "&Export Chart...", {}, "Write the score chart as a PNG or SVG picture",
+  addMenuAction(file, "actionExportChart", tr("&Export Chart..."), {}, tr("Write the score chart as a PNG or SVG picture"),
                 [this] {
-                  const QString png = "PNG picture (*.png)";
-                  const QString svg = "SVG picture (*.svg)";
+                  const QString png = tr("PNG picture (*.png)");
+                  const QString svg = tr("SVG picture (*.svg)");
                   QString filter = png;
                   const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
-                  QString path = QFileDialog::getSaveFileName(this, "Export the score chart", folder + "/scores.png",
+                  QString path = QFileDialog::getSaveFileName(this, tr("Export the score chart"), folder + "/scores.png",
                                                               png + ";;" + svg, &filter,
                                                               QFileDialog::DontUseNativeDialog);
                   if (path.isEmpty()) return;
@@ -998,60 +1005,60 @@ void MyForm::createMenus() {
                   exportChart(path);
                 });
   file->addSeparator();
-  addMenuAction(file, "actionQuit", "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, "Close the viewer",
+  addMenuAction(file, "actionQuit", tr("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, tr("Close the viewer"),
                 [this] { close(); });
 
-  QMenu* edit = menuBar_->addMenu("&Edit");
+  QMenu* edit = menuBar_->addMenu(tr("&Edit"));
   exports_->addEditEntries(edit);
 
-  QMenu* play = menuBar_->addMenu("&Play");
-  addMenuAction(play, "actionPlayPause", "&Play / Pause", {QKeySequence(Qt::Key_Space)}, "Play or pause the replay",
+  QMenu* play = menuBar_->addMenu(tr("&Play"));
+  addMenuAction(play, "actionPlayPause", tr("&Play / Pause"), {QKeySequence(Qt::Key_Space)}, tr("Play or pause the replay"),
                 [this] { button1_Click(); });
   play->addSeparator();
-  addMenuAction(play, "actionStepForward", "Step &Forward", {QKeySequence(Qt::Key_Right)}, "One step forward",
+  addMenuAction(play, "actionStepForward", tr("Step &Forward"), {QKeySequence(Qt::Key_Right)}, tr("One step forward"),
                 [this] { stepForward(); });
-  addMenuAction(play, "actionStepBack", "Step &Back", {QKeySequence(Qt::Key_Left)}, "One step back",
+  addMenuAction(play, "actionStepBack", tr("Step &Back"), {QKeySequence(Qt::Key_Left)}, tr("One step back"),
                 [this] { stepBack(); });
-  addMenuAction(play, "actionTurnForward", "&Next Turn", {QKeySequence(Qt::SHIFT | Qt::Key_Right)}, "One turn forward",
+  addMenuAction(play, "actionTurnForward", tr("&Next Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Right)}, tr("One turn forward"),
                 [this] { turnForward(); });
-  addMenuAction(play, "actionTurnBack", "P&revious Turn", {QKeySequence(Qt::SHIFT | Qt::Key_Left)}, "One turn back",
+  addMenuAction(play, "actionTurnBack", tr("P&revious Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Left)}, tr("One turn back"),
                 [this] { turnBack(); });
-  addMenuAction(play, "actionNextHand", "Ne&xt Hand", {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_BracketRight)},
-                "The start of the next hand", [this] { nextHand(); });
-  addMenuAction(play, "actionPreviousHand", "Pre&vious Hand",
-                {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_BracketLeft)}, "The start of the previous hand",
+  addMenuAction(play, "actionNextHand", tr("Ne&xt Hand"), {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_BracketRight)},
+                tr("The start of the next hand"), [this] { nextHand(); });
+  addMenuAction(play, "actionPreviousHand", tr("Pre&vious Hand"),
+                {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_BracketLeft)}, tr("The start of the previous hand"),
                 [this] { previousHand(); });
-  addMenuAction(play, "actionHandStart", "&Start of Hand", {QKeySequence(Qt::Key_Home)}, "The first step of this hand",
+  addMenuAction(play, "actionHandStart", tr("&Start of Hand"), {QKeySequence(Qt::Key_Home)}, tr("The first step of this hand"),
                 [this] { goToHandStart(); });
-  addMenuAction(play, "actionHandEnd", "&End of Hand", {QKeySequence(Qt::Key_End)}, "The last step of this hand",
+  addMenuAction(play, "actionHandEnd", tr("&End of Hand"), {QKeySequence(Qt::Key_End)}, tr("The last step of this hand"),
                 [this] { goToHandEnd(); });
   play->addSeparator();
-  addMenuAction(play, "actionFaster", "F&aster", {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
-                "Step 0.1 s sooner", [this] { faster(); });
-  addMenuAction(play, "actionSlower", "S&lower", {QKeySequence(Qt::Key_Minus)}, "Step 0.1 s later",
+  addMenuAction(play, "actionFaster", tr("F&aster"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+                tr("Step 0.1 s sooner"), [this] { faster(); });
+  addMenuAction(play, "actionSlower", tr("S&lower"), {QKeySequence(Qt::Key_Minus)}, tr("Step 0.1 s later"),
                 [this] { slower(); });
   play->addSeparator();
-  addMenuAction(play, "actionGoToLine", "&Go to Line...", {QKeySequence(Qt::CTRL | Qt::Key_L)},
-                "The step that reads a line of the log", [this] {
+  addMenuAction(play, "actionGoToLine", tr("&Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
+                tr("The step that reads a line of the log"), [this] {
                   pauseForStep();
                   bool ok = false;
-                  const QString text = QInputDialog::getText(this, "Go to Line", "Line of the log (as --check numbers it):",
+                  const QString text = QInputDialog::getText(this, tr("Go to Line"), tr("Line of the log (as --check numbers it):"),
                                                              QLineEdit::Normal, QString(), &ok);
                   if (!ok) return;
                   const qulonglong line = text.trimmed().toULongLong(&ok);
                   if (!ok || line == 0) {
-                    showNotice("\"" + text + "\" is not a line number.");
+                    showNotice(tr("\"%1\" is not a line number.").arg(text));
                     return;
                   }
                   goToLine(line);
                 });
 
-  QMenu* view = menuBar_->addMenu("&View");
-  addMenuAction(view, "actionFullScreen", "&Full Screen", {QKeySequence(Qt::Key_F11)}, "Fill the screen",
+  QMenu* view = menuBar_->addMenu(tr("&View"));
+  addMenuAction(view, "actionFullScreen", tr("&Full Screen"), {QKeySequence(Qt::Key_F11)}, tr("Fill the screen"),
                 [this] { isFullScreen() ? showNormal() : showFullScreen(); });
   action("actionFullScreen")->setCheckable(true);
-  QAction* keep = addMenuAction(view, "actionKeepProportions", "&Keep Table Proportions", {},
-                                "Draw the table at its designed shape, centred", nullptr);
+  QAction* keep = addMenuAction(view, "actionKeepProportions", tr("&Keep Table Proportions"), {},
+                                tr("Draw the table at its designed shape, centred"), nullptr);
   keep->setCheckable(true);
   keep->setChecked(true);
   lumooglPanelControl1->setKeepProportions(true);
@@ -1063,68 +1070,69 @@ void MyForm::createMenus() {
   view->addSeparator();
   QAction* list = handList_->toggleViewAction();
   list->setObjectName("actionHandList");
-  list->setText("&Hand List");
-  list->setStatusTip("Show or hide the list of hands");
+  list->setText(tr("&Hand List"));
+  list->setStatusTip(tr("Show or hide the list of hands"));
   view->addAction(list);
   QAction* chart = chartDock_->toggleViewAction();
   chart->setObjectName("actionScoreChart");
-  chart->setText("&Score Chart");
-  chart->setStatusTip("Show or hide the running-score chart");
+  chart->setText(tr("&Score Chart"));
+  chart->setStatusTip(tr("Show or hide the running-score chart"));
   view->addAction(chart);
-  QAction* all = addMenuAction(view, "actionShowAllResults", "Show &All Results", {},
-                               "List every hand with its result, also those not played yet", nullptr);
+  QAction* all = addMenuAction(view, "actionShowAllResults", tr("Show &All Results"), {},
+                               tr("List every hand with its result, also those not played yet"), nullptr);
   all->setCheckable(true);
   connect(all, &QAction::toggled, this, [this](bool on) { handList_->setShowAll(on); });
-  QAction* waits = addMenuAction(view, "actionShowWaits", "Show &Waits", {},
-                                 "Show beside each hand the tiles that would complete it", nullptr);
+  QAction* waits = addMenuAction(view, "actionShowWaits", tr("Show &Waits"), {},
+                                 tr("Show beside each hand the tiles that would complete it"), nullptr);
   waits->setCheckable(true);
   connect(waits, &QAction::toggled, waitsView_, &QWidget::setVisible);
   QAction* unseen = unseenPanel_->toggleViewAction();
   unseen->setObjectName("actionUnseenTiles");
-  unseen->setText("&Unseen Tiles");
-  unseen->setStatusTip("Show or hide how many of each tile the bottom seat cannot see");
+  unseen->setText(tr("&Unseen Tiles"));
+  unseen->setStatusTip(tr("Show or hide how many of each tile the bottom seat cannot see"));
   view->addAction(unseen);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {
-    followBottomSeat(waitsView_, unseenPanel_, viewOptions_->view().bottomSeat);
+    followBottomSeat(waitsView_, unseenPanel_, viewOptions_->view().bottomSeat, viewOptions_->view().hideOtherHands);
     placeAll();
     lumooglPanelControl1->update();
   });
   view->addSeparator();
   tilesMenu_ = new TilesMenu(*this, view, options_.useSettings);
+  new LanguageMenu(this, view);
 
-  QMenu* help = menuBar_->addMenu("&Help");
-  addMenuAction(help, "actionKeys", "&Keys", {QKeySequence(Qt::Key_F1)}, "The keys of the viewer",
+  QMenu* help = menuBar_->addMenu(tr("&Help"));
+  addMenuAction(help, "actionKeys", tr("&Keys"), {QKeySequence(Qt::Key_F1)}, tr("The keys of the viewer"),
                 [this] { showKeys(); });
-  addMenuAction(help, "actionAbout", "&About", {}, "The viewer's version", [this] { showAbout(); });
+  addMenuAction(help, "actionAbout", tr("&About"), {}, tr("The viewer's version"), [this] { showAbout(); });
 
-  button1->setToolTip("Play or pause (Space)");
+  button1->setToolTip(tr("Play or pause (Space)"));
   rebuildRecentMenu();
 }
 
 void MyForm::showKeys() {
+  QString text = "<table>";
+  for (const KeyHelp& key : keyHelp()) {
+    text += "<tr><td><b>" + tr(key.keys).toHtmlEscaped() + "</b>&nbsp;&nbsp;</td><td>" + tr(key.what).toHtmlEscaped() +
+            "</td></tr>";
+  }
+  text += "</table>";
   if (keysBox_ == nullptr) {
-    QString text = "<table>";
-    for (const KeyHelp& key : keyHelp()) {
-      text += "<tr><td><b>" + QString::fromUtf8(key.keys).toHtmlEscaped() + "</b>&nbsp;&nbsp;</td><td>" +
-              QString::fromUtf8(key.what).toHtmlEscaped() + "</td></tr>";
-    }
-    text += "</table>";
-    keysBox_ = new QMessageBox(QMessageBox::NoIcon, "Keys", text, QMessageBox::Close, this);
+    keysBox_ = new QMessageBox(QMessageBox::NoIcon, tr("Keys"), text, QMessageBox::Close, this);
     keysBox_->setObjectName("keys");
     keysBox_->setTextFormat(Qt::RichText);
   }
+  keysBox_->setText(text);
   keysBox_->show();
 }
 
 void MyForm::showAbout() {
   auto* about = findChild<QMessageBox*>("about");
   if (about == nullptr) {
-    about = new QMessageBox(QMessageBox::Information, "About MahJong",
-                            "mahjong-replay " MAHJONG_VERSION
-                            "\n\nReplays a recorded game of four-player mahjong from its Big5 log.",
-                            QMessageBox::Close, this);
+    about = new QMessageBox(QMessageBox::Information, tr("About MahJong"), QString(), QMessageBox::Close, this);
     about->setObjectName("about");
   }
+  about->setText("mahjong-replay " MAHJONG_VERSION "\n\n" +
+                 tr("Replays a recorded game of four-player mahjong from its Big5 log."));
   about->show();
 }
 
@@ -1203,7 +1211,7 @@ void MyForm::createDocks() {
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, handList_);
   connect(handList_, &HandList::handChosen, this, &MyForm::goToHand);
 
-  chartDock_ = new QDockWidget("Score Chart", dockHost_);
+  chartDock_ = new QDockWidget(tr("Score Chart"), dockHost_);
   chartDock_->setObjectName("scoreChartDock");
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, chartDock_);
   unseenPanel_ = new UnseenPanel(dockHost_);

@@ -101,7 +101,10 @@ void refreshAnalysis(WaitsView* waits, UnseenPanel* unseen, const Subject& subje
   if (unseen != nullptr) unseen->refresh(subject);
 }
 
-void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat) {
-  if (waits != nullptr) waits->setBottomSeat(seat);
+void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat, bool othersHidden) {
+  if (waits != nullptr) {
+    waits->setBottomSeat(seat);
+    waits->setOthersHidden(othersHidden);
+  }
   if (unseen != nullptr) unseen->setSeat(seat);
 }

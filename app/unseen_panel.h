@@ -56,5 +56,6 @@ class UnseenPanel : public QDockWidget {
 // Brings both analysis views up to the engine's current table (the window's status
 // refresh calls it after every step and jump); a view not made is passed over.
 void refreshAnalysis(WaitsView* waits, UnseenPanel* unseen, const Subject& subject);
-// Turns both views to the seat drawn at the bottom (View > Bottom Seat; -1 as logged).
-void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat);
+// Turns both views to the seat drawn at the bottom (View > Bottom Seat; -1 as logged);
+// with the other hands hidden (View > Hide Other Hands) only that seat's waits show.
+void followBottomSeat(WaitsView* waits, UnseenPanel* unseen, int seat, bool othersHidden);

@@ -138,6 +138,11 @@ void WaitsView::setBottomSeat(int seat) {
   layOut();
 }
 
+void WaitsView::setOthersHidden(bool hidden) {
+  othersHidden_ = hidden;
+  layOut();
+}
+
 void WaitsView::refresh(const Subject& subject) {
   waits_ = analysis::currentWaits(subject);
   for (std::size_t s = 0; s < positions_.size(); ++s) {
@@ -168,7 +173,7 @@ void WaitsView::layOut() {
   for (std::size_t s = 0; s < boxes_.size(); ++s) {
     boxes_[s] = QRect();
     const std::size_t n = waits_[s].size();
-    if (n == 0 || table_.isEmpty()) continue;
+    if (n == 0 || table_.isEmpty() || (othersHidden_ && edges_[s] != 0)) continue;
     const QPointF a = toView(edges_[s], kBoxLeft, kBoxLow);
     const QPointF b = toView(edges_[s], kBoxRight, kBoxHigh);
     const QRectF room(QPointF(std::min(a.x(), b.x()) * w, (100 - std::max(a.y(), b.y())) * h),

@@ -54,11 +54,14 @@ class WaitsView : public QWidget {
   // The seat drawn at the bottom (a seat number); outside 0 to 3 every seat sits where
   // the log places it. Moves the boxes at once.
   void setBottomSeat(int seat);
+  // Only the bottom seat's waits, while the other seats' hands are drawn face down.
+  void setOthersHidden(bool hidden);
   // Reads every seat's waits and where it sits from the engine's current table.
   void refresh(const Subject& subject);
 
-  // By seat number: the waits shown (catalogue indices), their codes as text ("-" for
-  // none), and the box they are drawn in (empty for none), in this widget's coordinates.
+  // By seat number: the waits found (catalogue indices), their codes as text ("-" for
+  // none), and the box they are drawn in (empty when none is drawn), in this widget's
+  // coordinates.
   const std::vector<std::size_t>& waits(int seat) const;
   QString waitsText(int seat) const;
   QRect box(int seat) const;
@@ -73,6 +76,7 @@ class WaitsView : public QWidget {
 
   QRect table_;
   int bottomSeat_ = -1;
+  bool othersHidden_ = false;
   std::array<std::vector<std::size_t>, 4> waits_;
   std::array<int, 4> positions_{0, 1, 2, 3};  // by seat number, at the last refresh
   std::array<int, 4> edges_{0, 1, 2, 3};  // by seat number: 0 bottom, 1 right, 2 top, 3 left

@@ -176,9 +176,15 @@ TEST_F(AnalysisWindow, BothViewsFollowTheBottomSeat) {
   EXPECT_EQ(shown("2D"), "1");
   const QRect table = waits().rect();
   EXPECT_GT(waits().box(2).center().y(), table.center().y());  // now at the bottom
+  // With the other hands face down only the bottom seat's waits show.
+  form().viewOptions()->hideOtherHands()->trigger();
+  EXPECT_FALSE(waits().box(2).isEmpty());
+  for (const int seat : {0, 1, 3}) EXPECT_TRUE(waits().box(seat).isEmpty()) << "seat " << seat;
+  form().viewOptions()->hideOtherHands()->trigger();
   form().viewOptions()->bottomSeat(-1)->trigger();
   EXPECT_EQ(panel().countedSeat(), 0);
   EXPECT_LT(waits().box(2).center().y(), table.center().y());
+  EXPECT_FALSE(waits().box(1).isEmpty());
 }
 
 TEST_F(AnalysisWindow, ThePanelsPicturesFollowTheTablesTileFolder) {
