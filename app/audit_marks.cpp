@@ -27,10 +27,10 @@ AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
     form.addAction(entry);
     return entry;
   };
-  next_ = make("actionNextFinding", "Next &Finding", QKeySequence(Qt::Key_F8),
-               "The next record that the rules audit reports");
-  previous_ = make("actionPreviousFinding", "Previous F&inding", QKeySequence(Qt::SHIFT | Qt::Key_F8),
-                   "The previous record that the rules audit reports");
+  next_ = make("actionNextFinding", tr("Next &Finding"), QKeySequence(Qt::Key_F8),
+               tr("The next record that the rules audit reports"));
+  previous_ = make("actionPreviousFinding", tr("Previous F&inding"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                   tr("The previous record that the rules audit reports"));
   connect(next_, &QAction::triggered, this, [this] { next(); });
   connect(previous_, &QAction::triggered, this, [this] { previous(); });
   // In the Play menu, after Go to Line.
@@ -101,9 +101,7 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
   std::vector<QString> marks;
   for (const auto& [hand, mark] : perHand) {
     if (hand >= marks.size()) marks.resize(hand + 1);
-    marks[hand] = QString("%1 audit finding%2; the first, line %3: %4")
-                      .arg(mark.first)
-                      .arg(mark.first == 1 ? "" : "s")
+    marks[hand] = tr("%n audit finding(s); the first, line %1: %2", nullptr, mark.first)
                       .arg(mark.second->line)
                       .arg(QString::fromStdString(decodeBig5(mark.second->message)));
   }
@@ -113,8 +111,9 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
 
 bool AuditMarks::next() {
   if (findings_.empty()) {
-    say(running_ ? "The rules audit is still running"
-                 : problem_.isEmpty() ? "The rules audit found nothing" : "The rules audit could not read the log again: " + problem_);
+    say(running_ ? tr("The rules audit is still running")
+                 : problem_.isEmpty() ? tr("The rules audit found nothing")
+                                      : tr("The rules audit could not read the log again: %1").arg(problem_));
     return false;
   }
   const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
@@ -131,8 +130,9 @@ bool AuditMarks::next() {
 
 bool AuditMarks::previous() {
   if (findings_.empty()) {
-    say(running_ ? "The rules audit is still running"
-                 : problem_.isEmpty() ? "The rules audit found nothing" : "The rules audit could not read the log again: " + problem_);
+    say(running_ ? tr("The rules audit is still running")
+                 : problem_.isEmpty() ? tr("The rules audit found nothing")
+                                      : tr("The rules audit could not read the log again: %1").arg(problem_));
     return false;
   }
   const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
@@ -151,7 +151,7 @@ bool AuditMarks::jump(std::size_t index) {
   const audit::Finding& f = findings_[index];
   if (!form_.goToLine(f.line)) return false;
   current_ = index;
-  say(QString("Finding %1 of %2, line %3: %4")
+  say(tr("Finding %1 of %2, line %3: %4")
           .arg(index + 1)
           .arg(findings_.size())
           .arg(f.line)

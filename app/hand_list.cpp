@@ -1,12 +1,14 @@
 #include "app/hand_list.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStringList>
 
 #include "app/big5.h"
+#include "app/language.h"
 #include "replay/subject.h"
 #include "tiles/words.h"
 
@@ -89,12 +91,12 @@ QString seatName(std::int32_t seat) { return QString("p%1").arg(seat); }
 
 QString endingText(results::Ending ending) {
   switch (ending) {
-    case results::Ending::kWin: return "Win";
-    case results::Ending::kSelfDrawn: return "Self-drawn";
-    case results::Ending::kDoubleWin: return "Double win";
-    case results::Ending::kDrawn: return QString::fromUtf8("Drawn (流局)");
-    case results::Ending::kUnknown: return "Unknown";
-    case results::Ending::kNone: return "Cut off";
+    case results::Ending::kWin: return QCoreApplication::translate("HandList", "Win");
+    case results::Ending::kSelfDrawn: return QCoreApplication::translate("HandList", "Self-drawn");
+    case results::Ending::kDoubleWin: return QCoreApplication::translate("HandList", "Double win");
+    case results::Ending::kDrawn: return QCoreApplication::translate("HandList", "Drawn (流局)");
+    case results::Ending::kUnknown: return QCoreApplication::translate("HandList", "Unknown");
+    case results::Ending::kNone: return QCoreApplication::translate("HandList", "Cut off");
   }
   return {};
 }
@@ -134,12 +136,12 @@ void HandTable::keyPressEvent(QKeyEvent* event) {
   QTableWidget::keyPressEvent(event);
 }
 
-HandList::HandList(QWidget* parent) : QDockWidget("Hands", parent) {
+HandList::HandList(QWidget* parent) : QDockWidget(tr("Hands"), parent) {
   setObjectName("handList");
   table_ = new HandTable(this);
   table_->setObjectName("handTable");
   table_->setColumnCount(kColumnCount);
-  QStringList headers{"Hand", "Wind", "Ended", "Winner", "Tai"};
+  QStringList headers{tr("Hand"), tr("Wind"), tr("Ended"), tr("Winner"), tr("Tai")};
   for (int seat = 0; seat < 4; ++seat) headers << seatName(seat);
   table_->setHorizontalHeaderLabels(headers);
   table_->verticalHeader()->hide();
@@ -151,6 +153,7 @@ HandList::HandList(QWidget* parent) : QDockWidget("Hands", parent) {
   setWidget(table_);
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
   connect(table_, &HandTable::rowEntered, this, &HandList::choose);
+  onLanguageChange(this, [this] { refresh(); });
 }
 
 void HandList::setEntries(std::vector<results::Entry> entries) {

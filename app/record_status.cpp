@@ -55,10 +55,10 @@ void RecordStatus::showRecord(std::uint64_t line, std::string_view big5) {
     setRecordText(QString());
     return;
   }
-  setRecordText(QString("line %1: ").arg(line) + oneLine(decodeBig5(big5)));
+  setRecordText(tr("line %1: %2").arg(line).arg(oneLine(decodeBig5(big5))));
 }
 
-void RecordStatus::showLineNumber(std::uint64_t line) { setRecordText(QString("line %1").arg(line)); }
+void RecordStatus::showLineNumber(std::uint64_t line) { setRecordText(tr("line %1").arg(line)); }
 
 void RecordStatus::setRecordText(const QString& text) {
   text_ = text;

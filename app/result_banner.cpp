@@ -1,5 +1,6 @@
 #include "app/result_banner.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "app/big5.h"
@@ -10,11 +11,11 @@ namespace {
 QString fromBig5(const std::string& bytes) { return QString::fromStdString(decodeBig5(bytes)); }
 
 QString winLine(const results::Entry& entry, const results::Win& win) {
-  QString line = seatName(win.winner) + " wins";
+  QString line = QCoreApplication::translate("ResultBanner", "%1 wins").arg(seatName(win.winner));
   if (win.from) {
-    line += " from " + seatName(*win.from);
+    line = QCoreApplication::translate("ResultBanner", "%1 wins from %2").arg(seatName(win.winner), seatName(*win.from));
   } else if (entry.ending == results::Ending::kSelfDrawn) {
-    line += QString::fromUtf8(" self-drawn (自摸)");
+    line = QCoreApplication::translate("ResultBanner", "%1 wins self-drawn (自摸)").arg(seatName(win.winner));
   }
   const QString tai = taiText(win);
   const QString scoring = fromBig5(win.summaryText ? *win.summaryText : win.text).trimmed();
@@ -33,8 +34,10 @@ QString resultText(const results::Entry& entry) {
   lines << title;
   switch (entry.ending) {
     case results::Ending::kDrawn: lines << QString::fromUtf8("流局"); break;
-    case results::Ending::kUnknown: lines << "No win recorded"; break;
-    case results::Ending::kNone: lines << "Cut off: the log ends before this hand does"; break;
+    case results::Ending::kUnknown: lines << QCoreApplication::translate("ResultBanner", "No win recorded"); break;
+    case results::Ending::kNone:
+      lines << QCoreApplication::translate("ResultBanner", "Cut off: the log ends before this hand does");
+      break;
     default:
       for (const results::Win& win : entry.wins) lines << winLine(entry, win);
   }

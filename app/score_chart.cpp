@@ -33,13 +33,13 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
   setObjectName("scoreChart");
   setRenderHint(QPainter::Antialiasing);
   QChart* chart = this->chart();
-  chart->setTitle("Scores after each hand");
+  chart->setTitle(tr("Scores after each hand"));
   chart->legend()->setAlignment(Qt::AlignBottom);
   auto* x = new QValueAxis;
-  x->setTitleText("Hand");
+  x->setTitleText(tr("Hand"));
   x->setLabelFormat("%d");
   auto* y = new QValueAxis;
-  y->setTitleText("Score");
+  y->setTitleText(tr("Score"));
   y->setLabelFormat("%d");
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -52,7 +52,7 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
     seats_[seat]->attachAxis(y);
   }
   marker_ = new QLineSeries(chart);
-  marker_->setName("current hand");
+  marker_->setName(tr("current hand"));
   QPen pen(Qt::gray);
   pen.setStyle(Qt::DashLine);
   pen.setWidth(2);
@@ -128,7 +128,7 @@ void ScoreChart::mousePressEvent(QMouseEvent* event) {
 bool ScoreChart::exportTo(const QString& path, QString& error) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != "png" && suffix != "svg") {
-    error = path + ": the chart is written as PNG or SVG; name a file ending in .png or .svg";
+    error = tr("%1: the chart is written as PNG or SVG; name a file ending in .png or .svg").arg(path);
     return false;
   }
   // A chart never shown has not been laid out yet.
@@ -152,7 +152,7 @@ bool ScoreChart::exportTo(const QString& path, QString& error) {
     painter.end();
     if (!image.save(&file, "PNG")) {
       file.cancelWriting();
-      error = path + ": the picture could not be written";
+      error = tr("%1: the picture could not be written").arg(path);
       return false;
     }
   } else {
@@ -160,11 +160,11 @@ bool ScoreChart::exportTo(const QString& path, QString& error) {
     svg.setOutputDevice(&file);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(), size));
-    svg.setTitle("Scores after each hand");
+    svg.setTitle(tr("Scores after each hand"));
     QPainter painter;
     if (!painter.begin(&svg)) {
       file.cancelWriting();
-      error = path + ": the picture could not be written";
+      error = tr("%1: the picture could not be written").arg(path);
       return false;
     }
     scene()->render(&painter, QRectF(QPointF(), size), source);

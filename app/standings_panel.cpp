@@ -6,7 +6,7 @@
 
 StandingsPanel::StandingsPanel(QWidget* parent) : QTableWidget(4, kColumnCount, parent) {
   setObjectName("standingsPanel");
-  setHorizontalHeaderLabels({"Rank", "Seat", "Score", "Wins", "Self-drawn", "Dealt in"});
+  setHorizontalHeaderLabels({tr("Rank"), tr("Seat"), tr("Score"), tr("Wins"), tr("Self-drawn"), tr("Dealt in")});
   verticalHeader()->hide();
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::NoSelection);

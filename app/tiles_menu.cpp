@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/gl_panel.h"
+#include "app/language.h"
 #include "app/my_form.h"
 #include "render/texture_app.h"
 
@@ -17,15 +18,16 @@ constexpr const char* kSettingsKey = "view/tiles";
 
 TilesMenu::TilesMenu(MyForm& form, QMenu* view, bool useSettings)
     : QObject(&form), form_(form), useSettings_(useSettings) {
-  tiles_ = view->addAction("&Tiles...");
+  tiles_ = view->addAction(tr("&Tiles..."));
   tiles_->setObjectName("actionTiles");
-  tiles_->setStatusTip("Draw the table with the pictures of another folder");
+  tiles_->setStatusTip(tr("Draw the table with the pictures of another folder"));
   connect(tiles_, &QAction::triggered, this, [this] { chooseWithDialog(); });
-  defaultTiles_ = view->addAction("&Default Tiles");
+  defaultTiles_ = view->addAction(tr("&Default Tiles"));
   defaultTiles_->setObjectName("actionDefaultTiles");
-  defaultTiles_->setStatusTip("Draw the table with the viewer's own pictures again");
+  defaultTiles_->setStatusTip(tr("Draw the table with the viewer's own pictures again"));
   connect(defaultTiles_, &QAction::triggered, this, [this] { use(QString()); });
   updateEntries();
+  onLanguageChange(this, [this] { updateEntries(); });
 }
 
 void TilesMenu::start(const QString& commandLineFolder) {
@@ -62,7 +64,7 @@ bool TilesMenu::use(const QString& folder, bool rememberIt) {
 
 void TilesMenu::chooseWithDialog() {
   const QString chosen =
-      QFileDialog::getExistingDirectory(&form_, "Tiles: a folder of pictures", folder(),
+      QFileDialog::getExistingDirectory(&form_, tr("Tiles: a folder of pictures"), folder(),
                                         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (!chosen.isEmpty()) use(chosen);
 }
@@ -82,5 +84,5 @@ void TilesMenu::remember(const QString& folder) const {
 void TilesMenu::updateEntries() {
   const QString current = folder();
   defaultTiles_->setEnabled(!current.isEmpty());
-  tiles_->setToolTip(current.isEmpty() ? "The default pictures" : "The pictures of " + current);
+  tiles_->setToolTip(current.isEmpty() ? tr("The default pictures") : tr("The pictures of %1").arg(current));
 }

@@ -30,24 +30,24 @@ ViewOptions::ViewOptions(QWidget* window, QMenu* menu, const std::array<QLabel*,
     : QObject(window), labels_(seatLabels), changed_(std::move(onChange)) {
   const TableView defaults = TableView::defaultCues();
   menu->addSeparator();
-  lastDiscard_ = checkable(window, menu, "actionLastDiscard", "&Last Discard",
-                           "Tint the latest discard while nobody has claimed it", defaults.lastDiscard);
-  seatToAct_ = checkable(window, menu, "actionSeatToAct", "Seat to &Act", "Mark the wind of the seat whose move comes next",
+  lastDiscard_ = checkable(window, menu, "actionLastDiscard", tr("&Last Discard"),
+                           tr("Tint the latest discard while nobody has claimed it"), defaults.lastDiscard);
+  seatToAct_ = checkable(window, menu, "actionSeatToAct", tr("Seat to &Act"), tr("Mark the wind of the seat whose move comes next"),
                          defaults.seatToAct);
-  fadedClaims_ = checkable(window, menu, "actionFadedClaims", "&Faded Claims",
-                           "Leave a claimed discard in its pile, drawn pale", defaults.fadedClaims);
-  readySeats_ = checkable(window, menu, "actionReadySeats", "&Ready Seats",
-                          "Mark the hand of each seat that declared ready", defaults.readySeats);
+  fadedClaims_ = checkable(window, menu, "actionFadedClaims", tr("&Faded Claims"),
+                           tr("Leave a claimed discard in its pile, drawn pale"), defaults.fadedClaims);
+  readySeats_ = checkable(window, menu, "actionReadySeats", tr("&Ready Seats"),
+                          tr("Mark the hand of each seat that declared ready"), defaults.readySeats);
 
-  QMenu* bottom = menu->addMenu("&Bottom Seat");
+  QMenu* bottom = menu->addMenu(tr("&Bottom Seat"));
   bottom->setObjectName("menuBottomSeat");
   bottomGroup_ = new QActionGroup(this);
   bottomGroup_->setExclusive(true);
   for (int seat = -1; seat < 4; ++seat) {
     const QString name = seat < 0 ? QString("actionBottomSeatAsLogged") : QString("actionBottomSeat%1").arg(seat);
-    const QString text = seat < 0 ? QString("As &Logged") : QString("p&%1").arg(seat);
-    const QString tip = seat < 0 ? QString("Each seat where the log places it")
-                                 : QString("Turn the table so that seat %1 sits at the bottom").arg(seat);
+    const QString text = seat < 0 ? tr("As &Logged") : QString("p&%1").arg(seat);
+    const QString tip = seat < 0 ? tr("Each seat where the log places it")
+                                 : tr("Turn the table so that seat %1 sits at the bottom").arg(seat);
     auto* entry = new QAction(text, window);
     entry->setObjectName(name);
     entry->setCheckable(true);
@@ -59,8 +59,8 @@ ViewOptions::ViewOptions(QWidget* window, QMenu* menu, const std::array<QLabel*,
     bottom->addAction(entry);
     bottom_[static_cast<std::size_t>(seat + 1)] = entry;
   }
-  hideOtherHands_ = checkable(window, menu, "actionHideOtherHands", "&Hide Other Hands",
-                              "Draw the other seats' hands face down, as the bottom seat sees them",
+  hideOtherHands_ = checkable(window, menu, "actionHideOtherHands", tr("&Hide Other Hands"),
+                              tr("Draw the other seats' hands face down, as the bottom seat sees them"),
                               defaults.hideOtherHands);
 
   for (QAction* entry : {lastDiscard_, seatToAct_, fadedClaims_, readySeats_, hideOtherHands_}) {

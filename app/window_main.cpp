@@ -17,6 +17,7 @@
 
 #include "app/display_choice.h"
 #include "app/gl_panel.h"
+#include "app/language.h"
 #include "app/my_form.h"
 #include "app/window.h"
 #include "render/texture_app.h"
@@ -139,12 +140,14 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   formOptions.turn = options.turn;
   formOptions.line = options.line;
   if (options.tiles != nullptr) formOptions.tiles = options.tiles;
+  // The desktop's language, or the one View > Language chose, from the first dialog on.
+  startLanguage(formOptions.useSettings);
 
   if (pickInstead && !subject.loadProblem().empty()) {
     QString folder;
     if (formOptions.useSettings) folder = QSettings().value("files/lastFolder").toString();
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, "Open a game log", folder,
-                                                        "Game logs (*.csv);;All files (*)", nullptr,
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, QCoreApplication::translate("MyForm", "Open a game log"), folder,
+                                                        QCoreApplication::translate("MyForm", "Game logs (*.csv);;All files (*)"), nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (!chosen.isEmpty()) subject.open(QFile::encodeName(chosen).toStdString());
   }
