@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -348,6 +349,27 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"ABadSize", "OUT --hand 1 --size 0x10 LOG", "--size needs WxH"},
                     BadCase{"TilesWithoutAFolder", "OUT --hand 1 LOG --tiles", "--tiles needs a folder"}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST_F(Animate, ATurnRangeWithoutStepsIsRefusedAndTheOldPictureStays) {
+  // Hand 1 has turns 1 and 3; turn 2 holds no line.
+  const std::string log = path("gap.csv");
+  std::ofstream(log, std::ios::binary) << ",\xAA\x46\xAD\xB7\xAA\x46,0,0,0\n"
+                                          ",0,,,0A 1A 2A,,,,,\n,1,,,0A 1A 2A,,,,,\n,2,,,0A 1A 2A,,,,,\n,3,,,0A 1A 2A,,,,,\n"
+                                          "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n1,0,\xA5\xE1,3A,0A 1A 2A,,,,,\n"
+                                          "3,1,\xBA\x4E,4A,0A 1A 2A 4A,,,,,\n3,1,\xA5\xE1,4A,0A 1A 2A,,,,,\n"
+                                          "score,0,0,0,0\n";
+  std::ofstream(path("a.gif"), std::ios::binary) << "old";
+  EXPECT_EQ(run("--animate " + quote(path("a.gif")) + " --hand 1 --from 2 --to 2 " + quote(log)), 2);
+  EXPECT_NE(err_.find("hand 1, turns 2 to 2 of " + log + " has no step to show"), std::string::npos) << err_;
+  EXPECT_EQ(readAll(path("a.gif")), "old");
+  // The turns around the gap animate, and replace the old file whole.
+  ASSERT_EQ(run("--animate " + quote(path("a.gif")) + " --hand 1 --from 2 --to 3 " + quote(log)), 0) << err_;
+  EXPECT_EQ(readGif(path("a.gif")).frames, 3);  // turn 3's two lines, then the score record
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"a.gif", "err", "gap.csv", "out"}));
+}
 
 TEST_F(Animate, ALogWithoutTheLogsRefusalsIsStatusOne) {
   EXPECT_EQ(run("--animate " + quote(path("a.gif")) + " --hand 1 " + quote(path("missing.csv"))), 1);
