@@ -313,7 +313,9 @@ TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
     form.action(e.entry)->trigger();
     EXPECT_TRUE(answer.answered) << e.entry;
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(e.written))) << e.entry;
-    if (std::string_view(e.entry) == "actionExportHandGif") EXPECT_TRUE(answer.sawProgress);
+    if (std::string_view(e.entry) == "actionExportHandGif") {
+      EXPECT_TRUE(answer.sawProgress);
+    }
   }
   EXPECT_EQ(readGif(QFile::encodeName(dir.filePath("shared.gif")).toStdString()).frames, 11);
   EXPECT_FALSE(QImage(dir.filePath("shared.png")).isNull());
