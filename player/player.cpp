@@ -78,7 +78,16 @@ void appendPictures(std::string_view text, std::vector<Player::PictureId>& out) 
   out.resize(before + (text.size() + 1) / 2);
   Player::PictureId* const first = out.data() + before;
   Player::PictureId* at = first;
-  text::forEachWord(text, [&](std::string_view piece) { *at++ = Player::tileTexId.lookup(piece); });
+  // The usual text first: two-byte codes, each followed by one space.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (end - p >= 3 && p[2] == ' ' && p[0] != ' ' && p[1] != ' ') {
+    *at++ = Player::tileTexId.lookup(std::string_view(p, 2));
+    p += 3;
+  }
+  // Then the rest (the last code, or text of another shape) piece by piece.
+  text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)),
+                    [&](std::string_view piece) { *at++ = Player::tileTexId.lookup(piece); });
   out.resize(before + static_cast<std::size_t>(at - first));
 }
 
