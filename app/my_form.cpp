@@ -218,6 +218,7 @@ MyForm::~MyForm() {
 
 QLabel* MyForm::makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor) {
   auto* label = new QLabel(text, this);
+  label->setProperty(kFixedTextProperty, true);
   label->setFont(font);
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
@@ -260,6 +261,7 @@ void MyForm::InitializeComponent() {
 
   button1 = new QPushButton("Pause", this);
   button1->setObjectName("button1");
+  button1->setProperty(kFixedTextProperty, true);
   button1->setFont(designFont(kCalibri, 11, true));
   {
     QPalette palette = button1->palette();
@@ -900,6 +902,7 @@ void MyForm::loadSettings() {
   const QByteArray docks = settings.value("window/docks").toByteArray();
   if (!docks.isEmpty()) dockHost_->restoreState(docks);
   action("actionShowAllResults")->setChecked(settings.value("view/showAllResults", false).toBool());
+  action("actionShowWaits")->setChecked(settings.value("view/showWaits", false).toBool());
   if (viewOptions_) viewOptions_->load(settings);
   rebuildRecentMenu();
   placeAll();
@@ -914,6 +917,7 @@ void MyForm::saveSettings() const {
   if (QAction* keep = action("actionKeepProportions")) settings.setValue("view/keepProportions", keep->isChecked());
   settings.setValue("window/docks", dockHost_->saveState());
   settings.setValue("view/showAllResults", action("actionShowAllResults")->isChecked());
+  settings.setValue("view/showWaits", action("actionShowWaits")->isChecked());
   if (viewOptions_) viewOptions_->save(settings);
   settings.sync();
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QSettings>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,31 @@ TEST_F(AnalysisWindow, BothViewsAreOffAtStartAndToggleFromTheViewMenu) {
   QApplication::processEvents();
   EXPECT_FALSE(waits().isVisible());
   EXPECT_FALSE(panel().isVisible());
+}
+
+TEST_F(AnalysisWindow, BothViewsAreRememberedWithTheSettings) {
+  QSettings().clear();
+  FormOptions remembering;
+  remembering.useSettings = true;
+  form_ = std::make_unique<MyForm>(*subject_, remembering);
+  form().show();
+  form().action("actionShowWaits")->trigger();
+  form().action("actionUnseenTiles")->trigger();
+  form().close();
+  form_ = std::make_unique<MyForm>(*subject_, remembering);
+  form().show();
+  QApplication::processEvents();
+  EXPECT_TRUE(form().action("actionShowWaits")->isChecked());
+  EXPECT_TRUE(waits().isVisible());
+  EXPECT_TRUE(panel().isVisible());
+  // Without settings, both off.
+  form().close();
+  form_ = std::make_unique<MyForm>(*subject_);
+  form().show();
+  QApplication::processEvents();
+  EXPECT_FALSE(form().action("actionShowWaits")->isChecked());
+  EXPECT_FALSE(panel().isVisible());
+  QSettings().clear();
 }
 
 TEST_F(AnalysisWindow, CountsFollowTheReplay) {
@@ -255,6 +281,11 @@ int main(int argc, char** argv) {
   QTemporaryDir pictures;
   if (haveDisplay()) {
     application = new QApplication(argc, argv);
+    // Settings go to a folder of this run.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QApplication::setOrganizationName("mahjong-replay-tests");
+    QApplication::setApplicationName("analysis-window-tests");
     writePictures(pictures.path());
     QDir::setCurrent(pictures.path() + "/bin");
   }
