@@ -154,6 +154,7 @@ void retranslateProperties(const LanguageState& s, QObject* object) {
   for (const char* name : kProperties) {
     const int index = meta->indexOfProperty(name);
     if (index < 0 || isTypedText(object, name)) continue;
+    if (qstrcmp(name, "text") == 0 && object->property(kFixedTextProperty).toBool()) continue;
     const QMetaProperty property = meta->property(index);
     if (!property.isWritable() || property.metaType().id() != QMetaType::QString) continue;
     const QString text = property.read(object).toString();

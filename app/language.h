@@ -45,6 +45,11 @@ LanguageChoice languageChoice();
 // The language shown now: kEnglish or kChinese.
 QString currentLanguage();
 
+// A widget whose text is no translation (the status labels, the top row's captions,
+// Pause/Start) carries this property set to true: a change of language leaves its text
+// alone even where it reads like a translated one (局 is also the hand list's "Hand").
+inline constexpr const char* kFixedTextProperty = "fixedText";
+
 // Calls `refresh` after every change of language while `owner` lives: for texts made of
 // several pieces (a translated pattern and values), which the noted texts do not cover.
 void onLanguageChange(QObject* owner, std::function<void()> refresh);

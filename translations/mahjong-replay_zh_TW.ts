@@ -5,813 +5,813 @@
     <name>AuditMarks</name>
     <message>
         <source>Next &amp;Finding</source>
-        <translation type="unfinished"></translation>
+        <translation>下一項發現(&amp;F)</translation>
     </message>
     <message>
         <source>The next record that the rules audit reports</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核回報的下一筆記錄</translation>
     </message>
     <message>
         <source>Previous F&amp;inding</source>
-        <translation type="unfinished"></translation>
+        <translation>上一項發現(&amp;I)</translation>
     </message>
     <message>
         <source>The previous record that the rules audit reports</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核回報的上一筆記錄</translation>
     </message>
     <message numerus="yes">
         <source>%n audit finding(s); the first, line %1: %2</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n 項稽核發現；第一項在第 %1 行：%2</numerusform>
         </translation>
     </message>
     <message>
         <source>The rules audit is still running</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核仍在執行中</translation>
     </message>
     <message>
         <source>The rules audit found nothing</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核沒有發現問題</translation>
     </message>
     <message>
         <source>The rules audit could not read the log again: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核無法再次讀取記錄檔：%1</translation>
     </message>
     <message>
         <source>Finding %1 of %2, line %3: %4</source>
-        <translation type="unfinished"></translation>
+        <translation>第 %1 項發現（共 %2 項），第 %3 行：%4</translation>
     </message>
 </context>
 <context>
     <name>HandList</name>
     <message>
         <source>Win</source>
-        <translation type="unfinished"></translation>
+        <translation>胡牌</translation>
     </message>
     <message>
         <source>Self-drawn</source>
-        <translation type="unfinished"></translation>
+        <translation>自摸</translation>
     </message>
     <message>
         <source>Double win</source>
-        <translation type="unfinished"></translation>
+        <translation>一炮雙響</translation>
     </message>
     <message>
         <source>Drawn (流局)</source>
-        <translation type="unfinished"></translation>
+        <translation>流局</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>不明</translation>
     </message>
     <message>
         <source>Cut off</source>
-        <translation type="unfinished"></translation>
+        <translation>中斷</translation>
     </message>
     <message>
         <source>Hands</source>
-        <translation type="unfinished"></translation>
+        <translation>各局</translation>
     </message>
     <message>
         <source>Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>局</translation>
     </message>
     <message>
         <source>Wind</source>
-        <translation type="unfinished"></translation>
+        <translation>風</translation>
     </message>
     <message>
         <source>Ended</source>
-        <translation type="unfinished"></translation>
+        <translation>結果</translation>
     </message>
     <message>
         <source>Winner</source>
-        <translation type="unfinished"></translation>
+        <translation>胡牌者</translation>
     </message>
     <message>
         <source>Tai</source>
-        <translation type="unfinished"></translation>
+        <translation>台</translation>
     </message>
 </context>
 <context>
     <name>LanguageMenu</name>
     <message>
         <source>&amp;Language</source>
-        <translation type="unfinished"></translation>
+        <translation>語言(&amp;L)</translation>
     </message>
     <message>
         <source>&amp;System</source>
-        <translation type="unfinished"></translation>
+        <translation>系統(&amp;S)</translation>
     </message>
     <message>
         <source>The desktop&apos;s language: Chinese for a Chinese locale, English for any other</source>
-        <translation type="unfinished"></translation>
+        <translation>桌面的語言：中文地區設定用中文，其他一律用英文</translation>
     </message>
     <message>
         <source>Show the window in English</source>
-        <translation type="unfinished"></translation>
+        <translation>以英文顯示視窗</translation>
     </message>
     <message>
         <source>Show the window in Traditional Chinese</source>
-        <translation type="unfinished"></translation>
+        <translation>以繁體中文顯示視窗</translation>
     </message>
 </context>
 <context>
     <name>MyForm</name>
     <message>
         <source>Space</source>
-        <translation type="unfinished"></translation>
+        <translation>空白鍵</translation>
     </message>
     <message>
         <source>play or pause (not while a number is being typed)</source>
-        <translation type="unfinished"></translation>
+        <translation>播放或暫停（正在輸入數字時除外）</translation>
     </message>
     <message>
         <source>Right / Left</source>
-        <translation type="unfinished"></translation>
+        <translation>右 / 左</translation>
     </message>
     <message>
         <source>one step forward / back</source>
-        <translation type="unfinished"></translation>
+        <translation>前進 / 後退一步</translation>
     </message>
     <message>
         <source>Shift+Right / Shift+Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Shift+右 / Shift+左</translation>
     </message>
     <message>
         <source>one turn forward / back</source>
-        <translation type="unfinished"></translation>
+        <translation>前進 / 後退一手</translation>
     </message>
     <message>
         <source>Page Down or ] / Page Up or [</source>
-        <translation type="unfinished"></translation>
+        <translation>Page Down 或 ] / Page Up 或 [</translation>
     </message>
     <message>
         <source>next / previous hand</source>
-        <translation type="unfinished"></translation>
+        <translation>下一局 / 上一局</translation>
     </message>
     <message>
         <source>Home / End</source>
-        <translation type="unfinished"></translation>
+        <translation>Home / End</translation>
     </message>
     <message>
         <source>start / end of the hand</source>
-        <translation type="unfinished"></translation>
+        <translation>本局開頭 / 結尾</translation>
     </message>
     <message>
         <source>+ / -</source>
-        <translation type="unfinished"></translation>
+        <translation>+ / -</translation>
     </message>
     <message>
         <source>faster / slower (the step interval by 0.1 s)</source>
-        <translation type="unfinished"></translation>
+        <translation>加快 / 放慢（步進間隔增減 0.1 秒）</translation>
     </message>
     <message>
         <source>Ctrl+L</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+L</translation>
     </message>
     <message>
         <source>go to a line of the log</source>
-        <translation type="unfinished"></translation>
+        <translation>跳到記錄檔的某一行</translation>
     </message>
     <message>
         <source>F8 / Shift+F8</source>
-        <translation type="unfinished"></translation>
+        <translation>F8 / Shift+F8</translation>
     </message>
     <message>
         <source>next / previous record the rules audit reports</source>
-        <translation type="unfinished"></translation>
+        <translation>規則稽核回報的下一筆 / 上一筆記錄</translation>
     </message>
     <message>
         <source>Ctrl+O</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+O</translation>
     </message>
     <message>
         <source>open a log</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟記錄檔</translation>
     </message>
     <message>
         <source>Ctrl+E / Ctrl+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+E / Ctrl+C</translation>
     </message>
     <message>
         <source>export the position as a picture / copy it to the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>將局面匯出為圖片 / 複製到剪貼簿</translation>
     </message>
     <message>
         <source>F5</source>
-        <translation type="unfinished"></translation>
+        <translation>F5</translation>
     </message>
     <message>
         <source>open the log again, at the same hand</source>
-        <translation type="unfinished"></translation>
+        <translation>重新開啟記錄檔，回到同一局</translation>
     </message>
     <message>
         <source>F11</source>
-        <translation type="unfinished"></translation>
+        <translation>F11</translation>
     </message>
     <message>
         <source>full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>全螢幕</translation>
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>this list</source>
-        <translation type="unfinished"></translation>
+        <translation>本清單</translation>
     </message>
     <message>
         <source>Ctrl+Q</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Q</translation>
     </message>
     <message>
         <source>quit</source>
-        <translation type="unfinished"></translation>
+        <translation>結束</translation>
     </message>
     <message>
         <source>Up / Down</source>
-        <translation type="unfinished"></translation>
+        <translation>上 / 下</translation>
     </message>
     <message>
         <source>in a hand, turn or interval box: its next / previous value</source>
-        <translation type="unfinished"></translation>
+        <translation>在局、手或間隔欄中：下一個 / 上一個值</translation>
     </message>
     <message>
         <source> s</source>
-        <translation type="unfinished"></translation>
+        <translation> 秒</translation>
     </message>
     <message>
         <source>Seconds between steps while playing, 0.1 to 10 (+ faster, - slower)</source>
-        <translation type="unfinished"></translation>
+        <translation>播放時每步的間隔秒數，0.1 到 10（+ 加快，- 放慢）</translation>
     </message>
     <message>
         <source>The hand to go to, while paused (Page Up / Page Down, [ / ])</source>
-        <translation type="unfinished"></translation>
+        <translation>暫停時要跳到的局（Page Up / Page Down，[ / ]）</translation>
     </message>
     <message>
         <source>The turn of this hand to replay to, while paused (Shift+Left / Shift+Right)</source>
-        <translation type="unfinished"></translation>
+        <translation>暫停時本局要重播到的手（Shift+左 / Shift+右）</translation>
     </message>
     <message>
         <source>Line %1 of %2 is in no hand.</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 的第 %1 行不在任何一局中。</translation>
     </message>
     <message>
         <source>Open a game log</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟牌局記錄檔</translation>
     </message>
     <message>
         <source>Game logs (*.csv);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>牌局記錄檔 (*.csv);;所有檔案 (*)</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>檔案(&amp;F)</translation>
     </message>
     <message>
         <source>&amp;Open...</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟(&amp;O)...</translation>
     </message>
     <message>
         <source>Open another game log</source>
-        <translation type="unfinished"></translation>
+        <translation>開啟另一個牌局記錄檔</translation>
     </message>
     <message>
         <source>Open &amp;Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>最近開啟(&amp;R)</translation>
     </message>
     <message>
         <source>&amp;Reload</source>
-        <translation type="unfinished"></translation>
+        <translation>重新載入(&amp;R)</translation>
     </message>
     <message>
         <source>Open the log again and return to the same hand</source>
-        <translation type="unfinished"></translation>
+        <translation>重新開啟記錄檔並回到同一局</translation>
     </message>
     <message>
         <source>&amp;Export Chart...</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出圖表(&amp;E)...</translation>
     </message>
     <message>
         <source>Write the score chart as a PNG or SVG picture</source>
-        <translation type="unfinished"></translation>
+        <translation>將分數圖表存成 PNG 或 SVG 圖片</translation>
     </message>
     <message>
         <source>PNG picture (*.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG 圖片 (*.png)</translation>
     </message>
     <message>
         <source>SVG picture (*.svg)</source>
-        <translation type="unfinished"></translation>
+        <translation>SVG 圖片 (*.svg)</translation>
     </message>
     <message>
         <source>Export the score chart</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出分數圖表</translation>
     </message>
     <message>
         <source>&amp;Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>結束(&amp;Q)</translation>
     </message>
     <message>
         <source>Close the viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉檢視器</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>編輯(&amp;E)</translation>
     </message>
     <message>
         <source>&amp;Play</source>
-        <translation type="unfinished"></translation>
+        <translation>播放(&amp;P)</translation>
     </message>
     <message>
         <source>&amp;Play / Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>播放 / 暫停(&amp;P)</translation>
     </message>
     <message>
         <source>Play or pause the replay</source>
-        <translation type="unfinished"></translation>
+        <translation>播放或暫停重播</translation>
     </message>
     <message>
         <source>Step &amp;Forward</source>
-        <translation type="unfinished"></translation>
+        <translation>前進一步(&amp;F)</translation>
     </message>
     <message>
         <source>One step forward</source>
-        <translation type="unfinished"></translation>
+        <translation>前進一步</translation>
     </message>
     <message>
         <source>Step &amp;Back</source>
-        <translation type="unfinished"></translation>
+        <translation>後退一步(&amp;B)</translation>
     </message>
     <message>
         <source>One step back</source>
-        <translation type="unfinished"></translation>
+        <translation>後退一步</translation>
     </message>
     <message>
         <source>&amp;Next Turn</source>
-        <translation type="unfinished"></translation>
+        <translation>下一手(&amp;N)</translation>
     </message>
     <message>
         <source>One turn forward</source>
-        <translation type="unfinished"></translation>
+        <translation>前進一手</translation>
     </message>
     <message>
         <source>P&amp;revious Turn</source>
-        <translation type="unfinished"></translation>
+        <translation>上一手(&amp;R)</translation>
     </message>
     <message>
         <source>One turn back</source>
-        <translation type="unfinished"></translation>
+        <translation>後退一手</translation>
     </message>
     <message>
         <source>Ne&amp;xt Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>下一局(&amp;X)</translation>
     </message>
     <message>
         <source>The start of the next hand</source>
-        <translation type="unfinished"></translation>
+        <translation>下一局的開頭</translation>
     </message>
     <message>
         <source>Pre&amp;vious Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>上一局(&amp;V)</translation>
     </message>
     <message>
         <source>The start of the previous hand</source>
-        <translation type="unfinished"></translation>
+        <translation>上一局的開頭</translation>
     </message>
     <message>
         <source>&amp;Start of Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>本局開頭(&amp;S)</translation>
     </message>
     <message>
         <source>The first step of this hand</source>
-        <translation type="unfinished"></translation>
+        <translation>本局的第一步</translation>
     </message>
     <message>
         <source>&amp;End of Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>本局結尾(&amp;E)</translation>
     </message>
     <message>
         <source>The last step of this hand</source>
-        <translation type="unfinished"></translation>
+        <translation>本局的最後一步</translation>
     </message>
     <message>
         <source>F&amp;aster</source>
-        <translation type="unfinished"></translation>
+        <translation>加快(&amp;A)</translation>
     </message>
     <message>
         <source>Step 0.1 s sooner</source>
-        <translation type="unfinished"></translation>
+        <translation>每步提早 0.1 秒</translation>
     </message>
     <message>
         <source>S&amp;lower</source>
-        <translation type="unfinished"></translation>
+        <translation>放慢(&amp;L)</translation>
     </message>
     <message>
         <source>Step 0.1 s later</source>
-        <translation type="unfinished"></translation>
+        <translation>每步延後 0.1 秒</translation>
     </message>
     <message>
         <source>&amp;Go to Line...</source>
-        <translation type="unfinished"></translation>
+        <translation>跳到行(&amp;G)...</translation>
     </message>
     <message>
         <source>The step that reads a line of the log</source>
-        <translation type="unfinished"></translation>
+        <translation>讀取記錄檔某一行的那一步</translation>
     </message>
     <message>
         <source>Go to Line</source>
-        <translation type="unfinished"></translation>
+        <translation>跳到行</translation>
     </message>
     <message>
         <source>Line of the log (as --check numbers it):</source>
-        <translation type="unfinished"></translation>
+        <translation>記錄檔的行號（與 --check 的編號相同）：</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a line number.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」不是行號。</translation>
     </message>
     <message>
         <source>&amp;View</source>
-        <translation type="unfinished"></translation>
+        <translation>檢視(&amp;V)</translation>
     </message>
     <message>
         <source>&amp;Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>全螢幕(&amp;F)</translation>
     </message>
     <message>
         <source>Fill the screen</source>
-        <translation type="unfinished"></translation>
+        <translation>填滿螢幕</translation>
     </message>
     <message>
         <source>&amp;Keep Table Proportions</source>
-        <translation type="unfinished"></translation>
+        <translation>保持牌桌比例(&amp;K)</translation>
     </message>
     <message>
         <source>Draw the table at its designed shape, centred</source>
-        <translation type="unfinished"></translation>
+        <translation>以設計的形狀置中繪製牌桌</translation>
     </message>
     <message>
         <source>&amp;Hand List</source>
-        <translation type="unfinished"></translation>
+        <translation>各局列表(&amp;H)</translation>
     </message>
     <message>
         <source>Show or hide the list of hands</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示或隱藏各局列表</translation>
     </message>
     <message>
         <source>&amp;Score Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>分數圖表(&amp;S)</translation>
     </message>
     <message>
         <source>Show or hide the running-score chart</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示或隱藏累計分數圖表</translation>
     </message>
     <message>
         <source>Show &amp;All Results</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示所有結果(&amp;A)</translation>
     </message>
     <message>
         <source>List every hand with its result, also those not played yet</source>
-        <translation type="unfinished"></translation>
+        <translation>列出每一局及其結果，包括尚未播放的</translation>
     </message>
     <message>
         <source>Show &amp;Waits</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示聽牌(&amp;W)</translation>
     </message>
     <message>
         <source>Show beside each hand the tiles that would complete it</source>
-        <translation type="unfinished"></translation>
+        <translation>在每家手牌旁顯示能胡的牌</translation>
     </message>
     <message>
         <source>&amp;Unseen Tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>未見牌(&amp;U)</translation>
     </message>
     <message>
         <source>Show or hide how many of each tile the bottom seat cannot see</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示或隱藏下方座位看不到的各種牌張數</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>說明(&amp;H)</translation>
     </message>
     <message>
         <source>&amp;Keys</source>
-        <translation type="unfinished"></translation>
+        <translation>按鍵(&amp;K)</translation>
     </message>
     <message>
         <source>The keys of the viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>檢視器的按鍵</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>關於(&amp;A)</translation>
     </message>
     <message>
         <source>The viewer&apos;s version</source>
-        <translation type="unfinished"></translation>
+        <translation>檢視器的版本</translation>
     </message>
     <message>
         <source>Play or pause (Space)</source>
-        <translation type="unfinished"></translation>
+        <translation>播放或暫停（空白鍵）</translation>
     </message>
     <message>
         <source>Keys</source>
-        <translation type="unfinished"></translation>
+        <translation>按鍵</translation>
     </message>
     <message>
         <source>About MahJong</source>
-        <translation type="unfinished"></translation>
+        <translation>關於 MahJong</translation>
     </message>
     <message>
         <source>Replays a recorded game of four-player mahjong from its Big5 log.</source>
-        <translation type="unfinished"></translation>
+        <translation>從 Big5 記錄檔重播一場記錄下來的四人麻將牌局。</translation>
     </message>
     <message>
         <source>Score Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>分數圖表</translation>
     </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉</translation>
     </message>
 </context>
 <context>
     <name>RecordStatus</name>
     <message>
         <source>line %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>第 %1 行：%2</translation>
     </message>
     <message>
         <source>line %1</source>
-        <translation type="unfinished"></translation>
+        <translation>第 %1 行</translation>
     </message>
 </context>
 <context>
     <name>ResultBanner</name>
     <message>
         <source>%1 wins</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 胡牌</translation>
     </message>
     <message>
         <source>%1 wins from %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 胡牌，%2 放槍</translation>
     </message>
     <message>
         <source>%1 wins self-drawn (自摸)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 自摸</translation>
     </message>
     <message>
         <source>No win recorded</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有胡牌記錄</translation>
     </message>
     <message>
         <source>Cut off: the log ends before this hand does</source>
-        <translation type="unfinished"></translation>
+        <translation>中斷：記錄檔在本局結束前就結束了</translation>
     </message>
 </context>
 <context>
     <name>ScoreChart</name>
     <message>
         <source>Scores after each hand</source>
-        <translation type="unfinished"></translation>
+        <translation>每局後的分數</translation>
     </message>
     <message>
         <source>Hand</source>
-        <translation type="unfinished"></translation>
+        <translation>局</translation>
     </message>
     <message>
         <source>Score</source>
-        <translation type="unfinished"></translation>
+        <translation>分數</translation>
     </message>
     <message>
         <source>current hand</source>
-        <translation type="unfinished"></translation>
+        <translation>目前這局</translation>
     </message>
     <message>
         <source>%1: the chart is written as PNG or SVG; name a file ending in .png or .svg</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：圖表只能存成 PNG 或 SVG；請指定以 .png 或 .svg 結尾的檔名</translation>
     </message>
     <message>
         <source>%1: the picture could not be written</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：無法寫入圖片</translation>
     </message>
 </context>
 <context>
     <name>StandingsPanel</name>
     <message>
         <source>Rank</source>
-        <translation type="unfinished"></translation>
+        <translation>名次</translation>
     </message>
     <message>
         <source>Seat</source>
-        <translation type="unfinished"></translation>
+        <translation>座位</translation>
     </message>
     <message>
         <source>Score</source>
-        <translation type="unfinished"></translation>
+        <translation>分數</translation>
     </message>
     <message>
         <source>Wins</source>
-        <translation type="unfinished"></translation>
+        <translation>胡牌次數</translation>
     </message>
     <message>
         <source>Self-drawn</source>
-        <translation type="unfinished"></translation>
+        <translation>自摸</translation>
     </message>
     <message>
         <source>Dealt in</source>
-        <translation type="unfinished"></translation>
+        <translation>放槍</translation>
     </message>
 </context>
 <context>
     <name>TilesMenu</name>
     <message>
         <source>&amp;Tiles...</source>
-        <translation type="unfinished"></translation>
+        <translation>牌面(&amp;T)...</translation>
     </message>
     <message>
         <source>Draw the table with the pictures of another folder</source>
-        <translation type="unfinished"></translation>
+        <translation>用另一個資料夾的圖片繪製牌桌</translation>
     </message>
     <message>
         <source>&amp;Default Tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>預設牌面(&amp;D)</translation>
     </message>
     <message>
         <source>Draw the table with the viewer&apos;s own pictures again</source>
-        <translation type="unfinished"></translation>
+        <translation>改回用檢視器自己的圖片繪製牌桌</translation>
     </message>
     <message>
         <source>Tiles: a folder of pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>牌面：圖片資料夾</translation>
     </message>
     <message>
         <source>The default pictures</source>
-        <translation type="unfinished"></translation>
+        <translation>預設圖片</translation>
     </message>
     <message>
         <source>The pictures of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 的圖片</translation>
     </message>
 </context>
 <context>
     <name>UnseenPanel</name>
     <message>
         <source>Unseen Tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>未見牌</translation>
     </message>
     <message>
         <source>Not seen by p%1</source>
-        <translation type="unfinished"></translation>
+        <translation>p%1 未見的牌</translation>
     </message>
 </context>
 <context>
     <name>ViewOptions</name>
     <message>
         <source>&amp;Last Discard</source>
-        <translation type="unfinished"></translation>
+        <translation>最新捨牌(&amp;L)</translation>
     </message>
     <message>
         <source>Tint the latest discard while nobody has claimed it</source>
-        <translation type="unfinished"></translation>
+        <translation>無人吃碰前，為最新的捨牌上色</translation>
     </message>
     <message>
         <source>Seat to &amp;Act</source>
-        <translation type="unfinished"></translation>
+        <translation>輪到的座位(&amp;A)</translation>
     </message>
     <message>
         <source>Mark the wind of the seat whose move comes next</source>
-        <translation type="unfinished"></translation>
+        <translation>標出下一個行動座位的風位</translation>
     </message>
     <message>
         <source>&amp;Faded Claims</source>
-        <translation type="unfinished"></translation>
+        <translation>淡化被吃碰的牌(&amp;F)</translation>
     </message>
     <message>
         <source>Leave a claimed discard in its pile, drawn pale</source>
-        <translation type="unfinished"></translation>
+        <translation>被吃碰的捨牌留在牌河中，以淡色繪製</translation>
     </message>
     <message>
         <source>&amp;Ready Seats</source>
-        <translation type="unfinished"></translation>
+        <translation>聽牌座位(&amp;R)</translation>
     </message>
     <message>
         <source>Mark the hand of each seat that declared ready</source>
-        <translation type="unfinished"></translation>
+        <translation>標出已宣告聽牌座位的手牌</translation>
     </message>
     <message>
         <source>&amp;Bottom Seat</source>
-        <translation type="unfinished"></translation>
+        <translation>下方座位(&amp;B)</translation>
     </message>
     <message>
         <source>As &amp;Logged</source>
-        <translation type="unfinished"></translation>
+        <translation>依記錄(&amp;L)</translation>
     </message>
     <message>
         <source>Each seat where the log places it</source>
-        <translation type="unfinished"></translation>
+        <translation>每個座位都在記錄檔所放的位置</translation>
     </message>
     <message>
         <source>Turn the table so that seat %1 sits at the bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>轉動牌桌，讓座位 %1 在下方</translation>
     </message>
     <message>
         <source>&amp;Hide Other Hands</source>
-        <translation type="unfinished"></translation>
+        <translation>隱藏他家手牌(&amp;H)</translation>
     </message>
     <message>
         <source>Draw the other seats&apos; hands face down, as the bottom seat sees them</source>
-        <translation type="unfinished"></translation>
+        <translation>將其他座位的手牌蓋著繪製，如同下方座位所見</translation>
     </message>
 </context>
 <context>
     <name>WindowExports</name>
     <message>
         <source>Export &amp;Position...</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出局面(&amp;P)...</translation>
     </message>
     <message>
         <source>Write the table as shown, with a caption, as a PNG picture</source>
-        <translation type="unfinished"></translation>
+        <translation>將顯示中的牌桌連同說明存成 PNG 圖片</translation>
     </message>
     <message>
         <source>Export the position</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出局面</translation>
     </message>
     <message>
         <source>PNG picture (*.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG 圖片 (*.png)</translation>
     </message>
     <message>
         <source>Export Hand as &amp;GIF...</source>
-        <translation type="unfinished"></translation>
+        <translation>將本局匯出為 GIF(&amp;G)...</translation>
     </message>
     <message>
         <source>Write every step of the hand shown as an animated GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>將顯示中這局的每一步存成 GIF 動畫</translation>
     </message>
     <message>
         <source>Export the hand as GIF</source>
-        <translation type="unfinished"></translation>
+        <translation>將本局匯出為 GIF</translation>
     </message>
     <message>
         <source>GIF animation (*.gif)</source>
-        <translation type="unfinished"></translation>
+        <translation>GIF 動畫 (*.gif)</translation>
     </message>
     <message>
         <source>Drawing the hand&apos;s steps...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在繪製本局的每一步...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>&amp;Copy Position</source>
-        <translation type="unfinished"></translation>
+        <translation>複製局面(&amp;C)</translation>
     </message>
     <message>
         <source>Put the table as shown, with a caption, on the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>將顯示中的牌桌連同說明放到剪貼簿</translation>
     </message>
     <message>
         <source>Export</source>
-        <translation type="unfinished"></translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>There is no position to draw yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>還沒有可繪製的局面。</translation>
     </message>
     <message>
         <source>Cannot draw the table offscreen: no framebuffer in the panel&apos;s OpenGL context.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法在螢幕外繪製牌桌：面板的 OpenGL 環境中沒有 framebuffer。</translation>
     </message>
     <message>
         <source>Cannot export the position: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>無法匯出局面：%1</translation>
     </message>
     <message>
         <source>There is no hand to export yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>還沒有可匯出的局。</translation>
     </message>
     <message>
         <source>Cannot export the hand: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>無法匯出本局：%1</translation>
     </message>
 </context>
 </TS>
