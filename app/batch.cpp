@@ -236,7 +236,10 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   int run() {
-    for (const std::string& file : expand(options_.logs)) jobs_.push_back(Job{file});
+    for (const std::string& file : expand(options_.logs)) {
+      jobs_.emplace_back();
+      jobs_.back().file = file;
+    }
     const std::size_t workers = workerCount(jobs_.size());
     std::size_t next = 0;
     std::size_t running = 0;

@@ -130,10 +130,17 @@ class Batch : public testing::Test {
     return 0;
   }
 
+  // The program's exit status; -1 when it has not ended within a minute (it is then
+  // killed, with its workers).
   static int waitFor(pid_t pid) {
     int raw = 0;
+    for (int tries = 0; tries < 6000; ++tries) {
+      if (::waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return -1;
   }
 
   fs::path dir_;
