@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <iostream>
@@ -383,7 +385,9 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
         writer = gif::Writer::open(out->stream(), size.width(), height, histogram.palette(), error);
       }
       if (writer) {
-        const int delay = (kDefaultFrameDelayMs + 5) / 10;
+        // Each frame for the window's step interval, to the GIF's hundredth of a second.
+        const int stepMs = static_cast<int>(std::lround(form_.numericUpDown1->value() * 1000));
+        const int delay = (std::clamp(stepMs, kMinFrameDelayMs, kMaxFrameDelayMs) + 5) / 10;
         std::uint32_t written = 0;
         replayHand(subject, hand, 0, UINT32_MAX, draw, [&] {
           if (!writer->addFrame(frame(), delay, error)) return false;
@@ -392,7 +396,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
                               2 * turns);
           return !stopped;
         });
-        if (error.empty() && !stopped && writer->finish((kDefaultFrameDelayMs + kLastFrameHoldMs + 5) / 10, error)) {
+        if (error.empty() && !stopped && writer->finish(delay + kLastFrameHoldMs / 10, error)) {
           out->commit(error);
         }
       }

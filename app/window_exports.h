@@ -38,7 +38,7 @@ class WindowExports : public QObject {
   // Puts it on the clipboard; false when there is nothing to draw.
   bool copyPosition();
   // Writes the hand shown as an animated GIF to `path`, a frame per step, as --animate
-  // does with --caption. `cancelled` is asked after each frame drawn, with the work done
+  // does with --caption, each frame shown for the window's step interval. `cancelled` is asked after each frame drawn, with the work done
   // so far out of a total; when it says so, nothing is written. Playback pauses first;
   // the position shown is the same afterwards (the window's summary lines go to standard
   // output again). False, with the reason shown unless cancelled, when nothing was

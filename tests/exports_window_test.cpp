@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QFileInfo>
@@ -318,6 +319,13 @@ TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
     }
   }
   EXPECT_EQ(readGif(QFile::encodeName(dir.filePath("shared.gif")).toStdString()).frames, 11);
+  // Each frame shows for the step interval, the last 2 s longer.
+  form.numericUpDown1->setValue(0.3);
+  ASSERT_TRUE(form.exports()->exportHand(dir.filePath("fast.gif"), [](int, int) { return false; }));
+  const std::vector<int> delays = readGif(QFile::encodeName(dir.filePath("fast.gif")).toStdString()).delays;
+  ASSERT_EQ(delays.size(), 11u);
+  EXPECT_EQ(delays.front(), 30);
+  EXPECT_EQ(delays.back(), 230);
   EXPECT_FALSE(QImage(dir.filePath("shared.png")).isNull());
 }
 
