@@ -169,6 +169,17 @@ void HandList::setEntries(std::vector<results::Entry> entries) {
   refresh();
 }
 
+void HandList::addEntries(const std::vector<results::Entry>& entries) {
+  const int first = table_->rowCount();
+  if (entries.size() < entries_.size()) return;
+  entries_.insert(entries_.end(), entries.begin() + static_cast<std::ptrdiff_t>(entries_.size()), entries.end());
+  table_->setRowCount(static_cast<int>(entries_.size()));
+  for (int row = first; row < table_->rowCount(); ++row) {
+    for (int column = 0; column < kColumnCount; ++column) table_->setItem(row, column, new QTableWidgetItem);
+  }
+  refreshRows(first);
+}
+
 void HandList::setProgress(int currentHand0, bool currentHandEnded) {
   progressHand_ = currentHand0;
   progressEnded_ = currentHandEnded;
@@ -213,8 +224,10 @@ void HandList::setCurrentHand(int handIndex0) {
   }
 }
 
-void HandList::refresh() {
-  for (int row = 0; row < table_->rowCount(); ++row) {
+void HandList::refresh() { refreshRows(0); }
+
+void HandList::refreshRows(int first) {
+  for (int row = first; row < table_->rowCount(); ++row) {
     const results::Entry& entry = entries_[row];
     const bool result = showsResult(row);
     QStringList cells(kColumnCount);

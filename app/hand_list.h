@@ -63,6 +63,9 @@ class HandList : public QDockWidget {
   // first hand.
   void setEntries(std::vector<results::Entry> entries);
   const std::vector<results::Entry>& entries() const { return entries_; }
+  // The same log's entries after more of it was read (results::readMoreResults): the
+  // rows already there stay as they are, with where playback is; the new ones follow.
+  void addEntries(const std::vector<results::Entry>& entries);
 
   // Where playback is: hand `currentHand0` (0-based; the number of hands or more once
   // the log is used up) and whether its end has been read. Lists the hands before it
@@ -90,6 +93,8 @@ class HandList : public QDockWidget {
 
  private:
   void refresh();
+  // Rows from `first` on.
+  void refreshRows(int first);
   void choose(int row);
 
   HandTable* table_ = nullptr;

@@ -126,6 +126,10 @@ std::string parseWindowArguments(int argc, char** argv, WindowOptions& options) 
       options.noSettings = true;
       continue;
     }
+    if (!optionsEnded && arg == "--follow") {
+      options.follow = true;
+      continue;
+    }
     if (!optionsEnded && arg == "--tiles") {
       if (options.tiles != nullptr) return "--tiles given twice";
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return "--tiles needs a folder";

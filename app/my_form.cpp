@@ -44,6 +44,7 @@
 #include "app/audit_marks.h"
 #include "app/hand_list.h"
 #include "app/language.h"
+#include "app/log_watch.h"
 #include "app/result_banner.h"
 #include "app/score_chart.h"
 #include "app/standings_panel.h"
@@ -149,7 +150,7 @@ const std::vector<KeyHelp>& keyHelp() {
       {QT_TRANSLATE_NOOP("MyForm", "F8 / Shift+F8"), QT_TRANSLATE_NOOP("MyForm", "next / previous record the rules audit reports")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+O"), QT_TRANSLATE_NOOP("MyForm", "open a log")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+E / Ctrl+C"), QT_TRANSLATE_NOOP("MyForm", "export the position as a picture / copy it to the clipboard")},
-      {QT_TRANSLATE_NOOP("MyForm", "F5"), QT_TRANSLATE_NOOP("MyForm", "open the log again, at the same hand")},
+      {QT_TRANSLATE_NOOP("MyForm", "F5"), QT_TRANSLATE_NOOP("MyForm", "open the log again, at the same step")},
       {QT_TRANSLATE_NOOP("MyForm", "F11"), QT_TRANSLATE_NOOP("MyForm", "full screen")},
       {QT_TRANSLATE_NOOP("MyForm", "F1"), QT_TRANSLATE_NOOP("MyForm", "this list")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+Q"), QT_TRANSLATE_NOOP("MyForm", "quit")},
@@ -200,6 +201,8 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
     rememberRecent(QString::fromStdString(engine().fileName()));
   }
   loadResults();
+  // Following from the start: the engine was opened so, or is switched now.
+  if (options_.follow || engine().indexing() == Subject::Indexing::kFollow) action("actionFollow")->setChecked(true);
   // A log that could not be used replays as an empty one; the window says why.
   if (!engine().loadProblem().empty()) showProblem("mahjong-replay: " + engine().loadProblem());
   // A position asked for opens paused.
@@ -531,6 +534,10 @@ void MyForm::placeAll() {
   if (menuBar_ != nullptr) menuBar_->setGeometry(0, 0, width(), menu);
   const int top = tableTop();
   if (banner_ != nullptr) banner_->setGeometry(0, menu, width(), top - menu);
+  if (reloadButton_ != nullptr) {
+    reloadButton_->resize(reloadButton_->sizeHint());
+    reloadButton_->move(banner_->width() - reloadButton_->width() - fromDesign(6), fromDesign(6));
+  }
   // The docks lie around the table's area; lay them out now, shown or not, so that
   // the table's area is known below.
   dockHost_->setGeometry(0, top, width(), std::max(0, height() - top));
@@ -577,6 +584,11 @@ void MyForm::widenPositionBoxes() {
 void MyForm::timer1_Tick() {
   if (engine().run()) {
     update();
+    return;
+  }
+  // Following, the end of what is written is not the end: the next tick looks again.
+  if (engine().waitingForMore()) {
+    showWaiting();
     return;
   }
   showEnd();
@@ -684,6 +696,10 @@ void MyForm::stepForward() {
     stepped = engine().run();
   }
   if (!stepped) {
+    if (engine().waitingForMore()) {
+      showWaiting();
+      return;
+    }
     showEnd();
     return;
   }
@@ -808,6 +824,8 @@ bool MyForm::openLog(const QString& fileName) {
     return false;
   }
   logLines_.clear();
+  delete reloadButton_;
+  if (banner_ != nullptr) banner_->setContentsMargins(0, 0, 0, 0);
   setBannerText();
   resetControls();
   loadResults();
@@ -819,18 +837,101 @@ bool MyForm::openLog(const QString& fileName) {
 }
 
 bool MyForm::reload() {
-  const std::uint32_t hand = shownHand(engine());
-  const bool started = engine().lastLineNumber() != 0 || ended_;
-  const bool playing = timer1->isActive();
   if (engine().fileName().empty()) return false;
-  if (!openLog(QFile::decodeName(QByteArray::fromStdString(engine().fileName())))) return false;
-  // Back to the hand shown, at its start; a log that lost that hand starts over.
-  if (started && hand < engine().roundCount) {
-    if (playing) button1_Click();
-    navigate([this, hand] { engine().setRound(hand); });
-    if (playing) button1_Click();
+  const bool playing = timer1->isActive();
+  pauseForStep();
+  bool samePlace = false;
+  GameLog::LoadResult result;
+  {
+    // Returning to the step replays the hand up to it.
+    GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
+    result = engine().reload(samePlace);
   }
+  if (!result) {
+    // The log shown stays, and so does the offer to reload it.
+    showProblem("mahjong-replay: " + text::printable(result.problem));
+    if (playing) button1_Click();
+    return false;
+  }
+  logLines_.clear();
+  delete reloadButton_;
+  if (banner_ != nullptr) banner_->setContentsMargins(0, 0, 0, 0);
+  setBannerText();
+  const bool started = engine().lastLineNumber() != 0;
+  resetControls();
+  loadResults();
+  // Back at the step shown (or the nearest earlier one); a log not yet played starts over.
+  if (started) showPosition();
+  if (playing) button1_Click();
+  lumooglPanelControl1->update();
   return true;
+}
+
+void MyForm::setFollow(bool on) {
+  QAction* follow = action("actionFollow");
+  if (follow != nullptr && follow->isChecked() != on) {
+    follow->setChecked(on);  // comes back here through the entry's toggled signal
+    return;
+  }
+  Subject& subject = engine();
+  if (!on) {
+    subject.setIndexing(Subject::Indexing::kOnDemand);
+    // What is written so far is still read; then the log is over.
+    if (subject.logs.following()) logFeed_->finishWhenRead();
+    return;
+  }
+  subject.setIndexing(Subject::Indexing::kFollow);
+  if (subject.logs.following() || subject.fileName().empty() || !subject.loadProblem().empty()) return;
+  // A log read as a whole is read again, followed, at the same step.
+  reload();
+}
+
+void MyForm::takeInNewHands() {
+  if (handList_ == nullptr || logFeed_ == nullptr) return;
+  const std::uint32_t hands = engine().roundCount;
+  if (hands > 0 && numericUpDown2->maximum() < toBoxInt(hands)) {
+    // The hand box's range grows; its value stays.
+    const bool was = following_;
+    following_ = true;
+    numericUpDown2->setMaximum(toBoxInt(hands));
+    numericUpDown2->setMinimum(1);
+    following_ = was;
+  }
+  if (!results::readMoreResults(engine().logs, results_)) return;
+  handList_->addEntries(results_);
+  // The chart and the standings read every hand: while the log is indexed in slices,
+  // they are brought up to date once it is caught up.
+  if (!logFeed_->indexing()) {
+    if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
+    standings_->showStandings(results_);
+  }
+  // Waiting at the end of a followed log, the new hand is where playback goes on.
+  if (engine().usedUp() || ended_) showResults();
+}
+
+void MyForm::showFileChange(const QString& line) {
+  // Not a failure of the viewer: the banner says it, standard error does not.
+  logLines_.push_back(line);
+  setBannerText();
+  if (banner_ == nullptr) return;
+  if (reloadButton_ == nullptr) {
+    reloadButton_ = new QPushButton(tr("Reload"), banner_);
+    reloadButton_->setObjectName("reloadButton");
+    reloadButton_->setFocusPolicy(Qt::NoFocus);
+    connect(reloadButton_, &QPushButton::clicked, this, [this] { reload(); });
+    reloadButton_->show();
+  }
+  // The banner's text keeps clear of the button.
+  banner_->setContentsMargins(0, 0, reloadButton_->sizeHint().width() + fromDesign(12), 0);
+  setBannerText();
+}
+
+void MyForm::showWaiting() {
+  if (recordStatus_ != nullptr) {
+    recordStatus_->showMessage(tr("Following %1: waiting for the next hand")
+                                   .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName()));
+  }
+  showResults();
 }
 
 void MyForm::openWithDialog() {
@@ -990,7 +1091,7 @@ void MyForm::createMenus() {
   recentMenu_ = file->addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName("menuRecent");
   addMenuAction(file, "actionReload", tr("&Reload"), {QKeySequence(Qt::Key_F5)},
-                tr("Open the log again and return to the same hand"), [this] { reload(); });
+                tr("Open the log again and return to the same step"), [this] { reload(); });
   file->addSeparator();
   exports_ = new WindowExports(*this, *lumooglPanelControl1);
   exports_->addFileEntries(file);
@@ -1056,6 +1157,11 @@ void MyForm::createMenus() {
                   }
                   goToLine(line);
                 });
+  play->addSeparator();
+  QAction* follow = addMenuAction(play, "actionFollow", tr("F&ollow"), {},
+                                  tr("Keep the log open and take in the hands written to it"), nullptr);
+  follow->setCheckable(true);
+  connect(follow, &QAction::toggled, this, [this](bool on) { setFollow(on); });
 
   QMenu* view = menuBar_->addMenu(tr("&View"));
   addMenuAction(view, "actionFullScreen", tr("&Full Screen"), {QKeySequence(Qt::Key_F11)}, tr("Fill the screen"),
@@ -1152,6 +1258,8 @@ int MyForm::turnBoxMaximum() const {
 }
 
 void MyForm::update() {
+  // Playing on reads a followed or partly indexed log further by itself.
+  takeInNewHands();
   const StatusTexts texts = statusTexts(engine());
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));
@@ -1253,6 +1361,20 @@ ScoreChart* MyForm::scoreChart() {
 
 void MyForm::loadResults() {
   results_ = results::readResults(engine().logs);
+  // The hands not indexed yet come in the background; the file is watched for change.
+  if (logFeed_ == nullptr) {
+    logFeed_ = new LogFeed(this);
+    connect(logFeed_, &LogFeed::handsAdded, this, [this] { takeInNewHands(); });
+    connect(logFeed_, &LogFeed::caughtUp, this, [this] {
+      if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
+      standings_->showStandings(results_);
+      showResults();
+    });
+    connect(logFeed_, &LogFeed::changed, this, [this](GameLog::Change change) {
+      showFileChange(LogFeed::changeLine(change, engine().fileName()));
+    });
+  }
+  logFeed_->start(engine());
   handList_->setEntries(results_);
   // The audit reads the log again in a worker thread; the replay is not touched.
   if (auditMarks_ == nullptr) auditMarks_ = new AuditMarks(*this);

@@ -9,6 +9,8 @@
 // that wrote, so the status refresh after a box's hand jump can cause a turn jump; the
 // refresh after a step or a menu jump only shows the position reached.
 
+#include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -35,6 +37,7 @@ class QSpinBox;
 class QTimer;
 class GlPanel;
 class HandList;
+class LogFeed;
 class AuditMarks;
 class ResultBanner;
 class ScoreChart;
@@ -77,6 +80,8 @@ struct FormOptions {
   // A folder to take the pictures from first (--tiles DIR); empty: the one remembered in
   // the settings, else the default pictures.
   std::string tiles;
+  // Follow the log (Play > Follow on): what is appended to it is taken in as it comes.
+  bool follow = false;
 };
 
 // One entry of Help > Keys: the keys and what they do.
@@ -129,8 +134,16 @@ class MyForm : public QWidget {
   // Loads `fileName` in place of the log shown: true when it could be used. On failure
   // the banner says why and the log shown stays. Playing or paused stays as it was.
   bool openLog(const QString& fileName);
-  // Opens the log shown again and returns to the hand shown.
+  // Opens the log shown again and returns to the step shown (the same log line when it
+  // is unchanged, else the nearest earlier step); the change banner goes.
   bool reload();
+  // Play > Follow: keeps the log open and takes in what is appended; at the end of what
+  // is written, playback waits for the next hand instead of showing "End". Turned on for
+  // a log read to its end, the log is read again, at the same step.
+  void setFollow(bool on);
+  // The background indexing and the watch on the file, and the change banner's Reload.
+  LogFeed* logFeed() const { return logFeed_; }
+  QPushButton* reloadButton() const { return reloadButton_; }
   // File > Open...: a file dialog starting in the last folder.
   void openWithDialog();
   // The recent files, newest first, at most kMaxRecent.
@@ -279,6 +292,14 @@ class MyForm : public QWidget {
   void placeStandings();
 
   void setBannerText();
+  // Takes the hands indexed since the last call into the results, the hand list, the
+  // chart, the standings and the hand box's maximum.
+  void takeInNewHands();
+  // The log file is no longer what was read: the banner shows `line`, with a Reload
+  // button.
+  void showFileChange(const QString& line);
+  // Playback reached the end of what a followed log holds so far.
+  void showWaiting();
   // Logical pixels the banner takes at the top of the window; 0 without one.
   int bannerHeight() const;
 
@@ -326,6 +347,8 @@ class MyForm : public QWidget {
   WaitsView* waitsView_ = nullptr;
   UnseenPanel* unseenPanel_ = nullptr;
   bool firstFrameShown_ = false;
+  LogFeed* logFeed_ = nullptr;
+  QPointer<QPushButton> reloadButton_;
   // How long after the first frame a chart shown at start-up is made.
   static constexpr int kChartDelayMs = 100;
 };

@@ -16,6 +16,7 @@ struct WindowOptions {
   bool noSettings = false;    // start from the defaults and remember nothing
   const char* tiles = nullptr;  // take the pictures from this folder first; null: the default ones
   bool help = false;          // only show the usage
+  bool follow = false;        // open with Play > Follow on
 };
 
 // The module's entry point: opens the window as `options` say, on the file name read

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QOpenGLWidget>
 #include <QSettings>
 #include <QTimer>
@@ -84,6 +86,7 @@ std::string checkStartPosition(Subject& subject, const WindowOptions& options) {
     return {};
   }
   if (options.hand == 0) return {};
+  subject.ensureHand(options.hand - 1);
   if (options.hand > subject.roundCount) {
     return "--hand " + std::to_string(options.hand) + ": " + log + " has " + std::to_string(subject.roundCount) +
            " hands";
@@ -118,7 +121,9 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   // Started from a desktop launcher (no terminal, or nothing typed), on a sample game
   // that is not there: the user picks a log instead.
   const bool pickInstead = !options.log && *fileName == "test2.csv" && (isatty(STDIN_FILENO) == 0 || std::cin.eof());
-  Subject& subject = Subject::getInstance(*fileName);
+  // Only the first hand is indexed before the window opens; the rest as it is needed.
+  Subject& subject = Subject::getInstance(
+      *fileName, options.follow ? Subject::Indexing::kFollow : Subject::Indexing::kOnDemand);
   morvane::morvane = &subject;
   if (subject.loadProblem().empty()) {
     if (const std::string problem = checkStartPosition(subject, options); !problem.empty()) {
@@ -139,6 +144,7 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   formOptions.hand = options.hand;
   formOptions.turn = options.turn;
   formOptions.line = options.line;
+  formOptions.follow = options.follow;
   if (options.tiles != nullptr) formOptions.tiles = options.tiles;
   // The desktop's language, or the one View > Language chose, from the first dialog on.
   startLanguage(formOptions.useSettings);
@@ -146,6 +152,9 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   if (pickInstead && !subject.loadProblem().empty()) {
     QString folder;
     if (formOptions.useSettings) folder = QSettings().value("files/lastFolder").toString();
+    // A first start of an installed viewer: show the sample games it brings.
+    const QString samples = QCoreApplication::applicationDirPath() + "/../share/mahjong-replay/logs";
+    if (folder.isEmpty() && QFileInfo(samples).isDir()) folder = QDir(samples).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(nullptr, QCoreApplication::translate("MyForm", "Open a game log"), folder,
                                                         QCoreApplication::translate("MyForm", "Game logs (*.csv);;All files (*)"), nullptr,
                                                         QFileDialog::DontUseNativeDialog);

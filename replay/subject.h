@@ -82,6 +82,9 @@ class Subject {
   // hand's step, or the last step of the last hand left). A failure keeps everything
   // as it was.
   GameLog::LoadResult reload(bool& samePlace);
+  // How the next open or reload indexes a log file (a window's Play > Follow sets it).
+  void setIndexing(Indexing indexing) { indexing_ = indexing; }
+  Indexing indexing() const { return indexing_; }
 
   // Loads a whole stream as the log.
   void parse(std::istream& in);

@@ -140,8 +140,23 @@ std::string_view endingName(Ending ending) {
 
 std::vector<Entry> readResults(const GameLog& log) {
   std::vector<Entry> entries;
+  readMoreResults(log, entries);
+  return entries;
+}
+
+bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
+  // Hands come only at the end; a cut-off entry, made once the log was whole, stays last.
+  if (!entries.empty() && entries.back().cutOff) return false;
+  const std::size_t before = entries.size();
+  // The scores a hand's changes count from: the last score record read before it.
   std::optional<std::array<std::int32_t, 4>> lastScores;
-  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->scores) {
+      lastScores = it->scores;
+      break;
+    }
+  }
+  for (auto h = static_cast<std::uint32_t>(entries.size()); h < log.handCount(); ++h) {
     Entry entry;
     entry.hand = h + 1;
     HandReader reader(lastScores);
@@ -158,7 +173,8 @@ std::vector<Entry> readResults(const GameLog& log) {
     reader.finish(entry, drawn);
     entries.push_back(std::move(entry));
   }
-  if (const auto& cut = log.cutOff()) {
+  const auto& cut = log.atEnd() ? log.cutOff() : std::nullopt;
+  if (cut) {
     Entry entry;
     entry.hand = log.handCount() + 1;
     entry.cutOff = true;
@@ -171,7 +187,7 @@ std::vector<Entry> readResults(const GameLog& log) {
     entry.ending = Ending::kNone;
     entries.push_back(std::move(entry));
   }
-  return entries;
+  return entries.size() > before;
 }
 
 std::array<Standing, 4> standings(const std::vector<Entry>& entries) {

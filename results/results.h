@@ -53,6 +53,10 @@ struct Entry {
 
 // Reads the results of every hand of `log`.
 std::vector<Entry> readResults(const GameLog& log);
+// Appends to `entries` (readResults of the same log, taken earlier) the hands indexed
+// since, and the cut-off entry once the whole log is indexed: as readResults reads them
+// now. False when nothing was added.
+bool readMoreResults(const GameLog& log, std::vector<Entry>& entries);
 
 // One seat at the end of the game.
 struct Standing {
