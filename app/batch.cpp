@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,18 @@ std::size_t workerCount(std::size_t files) {
   return std::max<std::size_t>(1, std::min<std::size_t>(files, cores > 0 ? static_cast<std::size_t>(cores) : 1));
 }
 
+// How many files may be started but not yet written: a few per worker, within the
+// descriptors this process may open.
+std::size_t filesAhead(std::size_t workers) {
+  rlimit limit{};
+  std::size_t files = 8 * workers;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const std::size_t fit = limit.rlim_cur > 64 ? static_cast<std::size_t>(limit.rlim_cur - 32) / 2 : 16;
+    files = std::min(files, fit);
+  }
+  return std::max(files, workers);
+}
+
 std::string temporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
@@ -241,11 +254,15 @@ class Runner {
       jobs_.back().file = file;
     }
     const std::size_t workers = workerCount(jobs_.size());
+    const std::size_t ahead = filesAhead(workers);
     std::size_t next = 0;
     std::size_t running = 0;
     std::size_t written = 0;
+    // Behind a slow file, the files after it are read ahead only so far: each one waiting
+    // to be written holds two descriptors and its output.
+    const auto canStart = [&] { return running < workers && next < jobs_.size() && next < written + ahead; };
     while (written < jobs_.size()) {
-      while (running < workers && next < jobs_.size()) {
+      while (canStart()) {
         if (start(jobs_[next])) ++running;
         ++next;
       }
@@ -270,7 +287,7 @@ class Runner {
         close(jobs_[written]);
         ++written;
       }
-      if (written == jobs_.size() || (running < workers && next < jobs_.size())) continue;
+      if (written == jobs_.size() || canStart()) continue;
       siginfo_t info{};
       const int signal = ::sigwaitinfo(&waitSignals_, &info);
       if (signal == SIGINT || signal == SIGTERM) return stop(128 + signal);
@@ -346,7 +363,7 @@ class Runner {
     std::string line;
     switch (options_.mode) {
       case BatchMode::kSummary:
-        line = text::printable(job.file) + ": ";
+        line = options_.utf8 ? validUtf8(text::printable(job.file)) + ": " : text::printable(job.file) + ": ";
         break;
       case BatchMode::kResults:
         line = options_.json ? "" : tsvField(job.file) + '\t';
