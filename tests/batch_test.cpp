@@ -267,20 +267,27 @@ TEST_F(Batch, ResultsOfSeveralFilesAreOneTableWithAFileColumn) {
 
 TEST_F(Batch, ResultsOfSeveralFilesAreOneJsonArrayOfFiles) {
   write("tab\tname.csv", readAll(path("two.csv")));
-  const Outcome r = run("--results --format json missing.csv two.csv faulty.csv 'tab\tname.csv'");
+  write("\xFF.csv", readAll(path("short.csv")));
+  const Outcome r = run("--results --format json missing.csv two.csv faulty.csv 'tab\tname.csv' '\xFF.csv'");
   EXPECT_EQ(r.status, 1);
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << r.out;
   const QJsonArray files = document.array();
-  ASSERT_EQ(files.size(), 3) << "a file that cannot be read has no element";
-  const char* names[] = {"two.csv", "faulty.csv", "tab\tname.csv"};
-  for (int i = 0; i < 3; ++i) {
+  const struct {
+    std::string given;
+    std::string shown;  // invalid UTF-8 as U+FFFD
+  } names[] = {{"two.csv", "two.csv"},
+               {"faulty.csv", "faulty.csv"},
+               {"tab\tname.csv", "tab\tname.csv"},
+               {"\xFF.csv", "\xEF\xBF\xBD.csv"}};
+  ASSERT_EQ(files.size(), 4) << "a file that cannot be read has no element";
+  for (int i = 0; i < 4; ++i) {
     const QJsonObject file = files[i].toObject();
-    EXPECT_EQ(file["file"].toString().toStdString(), names[i]);
-    const Outcome alone = run("--results --format json " + quote(names[i]));
+    EXPECT_EQ(file["file"].toString().toStdString(), names[i].shown);
+    const Outcome alone = run("--results --format json " + quote(names[i].given));
     EXPECT_EQ(file["hands"].toArray(), QJsonDocument::fromJson(QByteArray::fromStdString(alone.out)).array())
-        << names[i];
+        << names[i].given;
   }
 }
 
