@@ -8,14 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include <GL/gl.h>
-
 #include "app/caption.h"
 #include "app/picture_session.h"
 #include "player/player.h"
-#include "render/canvas.h"
-#include "render/cue_facts.h"
-#include "render/gl_canvas.h"
 #include "render/offscreen.h"
 #include "render/output_file.h"
 #include "render/texture_app.h"
@@ -120,22 +115,6 @@ std::string parseArguments(int argc, char** argv, RenderOptions& options) {
   return {};
 }
 
-// paintFrame with the table's cues drawn over it: the latest discard and the seat to act.
-std::vector<std::uint8_t> paintFrameWithCues(OffscreenContext& offscreen, bool keepProportions) {
-  offscreen.makeCurrent();
-  if (keepProportions) {
-    const TableRect table = proportionalTable(offscreen.width(), offscreen.height());
-    glViewport(table.x, offscreen.height() - table.y - table.height, table.width, table.height);
-  }
-  GlCanvas canvas;
-  {
-    ScopedCanvas scoped(canvas);
-    beginFrame(canvas);
-    drawTable(*morvane::morvane, TableView::defaultCues(), cueFacts(*morvane::morvane));
-  }
-  return offscreen.readPixels();
-}
-
 }  // namespace
 
 int renderCommand(int argc, char** argv) {
@@ -218,8 +197,7 @@ int renderCommand(int argc, char** argv) {
   }
 
   if (!offscreen->makeCurrent()) return failure("cannot make the offscreen OpenGL context current");
-  std::vector<std::uint8_t> pixels = options.cues ? paintFrameWithCues(*offscreen, options.keepProportions)
-                                                  : paintFrame(*offscreen, options.keepProportions);
+  std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions, options.cues);
   int height = options.height;
   if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(subject)));
   if (!writePng(*out, options.width, height, pixels, error)) return failure(error);
