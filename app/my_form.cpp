@@ -733,6 +733,8 @@ void MyForm::turnBack() {
 
 void MyForm::nextHand() {
   const std::uint32_t hand = shownHand(engine()) + 1;
+  // A hand not indexed yet is read up to first.
+  engine().ensureHand(hand);
   if (hand >= engine().roundCount) {
     pauseForStep();
     return;
@@ -1418,7 +1420,10 @@ void MyForm::placeStandings() {
 }
 
 void MyForm::goToHand(int hand) {
-  if (hand < 0 || static_cast<std::uint32_t>(hand) >= engine().roundCount) return;
+  if (hand < 0) return;
+  // A hand not indexed yet is read up to first; one the log does not hold is ignored.
+  engine().ensureHand(static_cast<std::uint32_t>(hand));
+  if (static_cast<std::uint32_t>(hand) >= engine().roundCount) return;
   navigate([this, hand] { engine().setRound(static_cast<std::uint32_t>(hand)); });
 }
 
