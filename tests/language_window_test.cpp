@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMap>
@@ -477,6 +479,30 @@ TEST_F(LanguageWindow, TextsMadeOfPiecesFollowAChangeAtOnce) {
   EXPECT_NE(form().keysBox()->text().indexOf(QString::fromUtf8("前進 / 後退一步")), -1);
   EXPECT_EQ(form().keysBox()->button(QMessageBox::Close)->text(), QString::fromUtf8("關閉"));
   form().keysBox()->close();
+}
+
+// File > Open...'s dialog is Qt's own: its labels and buttons read in Chinese too.
+TEST_F(LanguageWindow, TheOpenDialogReadsInChinese) {
+  setLanguage(LanguageChoice::kChinese);
+  open();
+  QStringList shown;
+  QTimer::singleShot(0, &form(), [&] {
+    auto* dialog = form().findChild<QFileDialog*>("openDialog");
+    if (dialog == nullptr) return;
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+      auto* label = dialog->findChild<QLabel*>(name);
+      shown << (label != nullptr ? label->text() : QString("no ") + name);
+    }
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* button : buttons->buttons()) shown << button->text();
+    }
+    shown << dialog->windowTitle();
+    dialog->reject();
+  });
+  form().openWithDialog();
+  EXPECT_EQ(shown, QStringList({QString::fromUtf8("搜尋位置："), QString::fromUtf8("檔案名稱(&N)："),
+                                QString::fromUtf8("檔案類型："), QString::fromUtf8("開啟(&O)"), QString::fromUtf8("取消"),
+                                QString::fromUtf8("開啟牌局記錄檔")}));
 }
 
 // System follows the desktop's locale. The test command runs this under each LANG with

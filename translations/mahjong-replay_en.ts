@@ -118,6 +118,33 @@
     </message>
 </context>
 <context>
+    <name>LogFeed</name>
+    <message>
+        <source>%1 has been rewritten since it was read</source>
+        <translation>%1 has been rewritten since it was read</translation>
+    </message>
+    <message>
+        <source>%1 has been cut shorter since it was read</source>
+        <translation>%1 has been cut shorter since it was read</translation>
+    </message>
+    <message>
+        <source>%1 has been replaced by another file since it was read</source>
+        <translation>%1 has been replaced by another file since it was read</translation>
+    </message>
+    <message>
+        <source>%1 has been deleted since it was read</source>
+        <translation>%1 has been deleted since it was read</translation>
+    </message>
+    <message>
+        <source>%1 has changed since it was read</source>
+        <translation>%1 has changed since it was read</translation>
+    </message>
+    <message>
+        <source>; File &gt; Reload (F5) reads it again</source>
+        <translation>; File &gt; Reload (F5) reads it again</translation>
+    </message>
+</context>
+<context>
     <name>MyForm</name>
     <message>
         <source>Space</source>
@@ -204,10 +231,6 @@
         <translation>F5</translation>
     </message>
     <message>
-        <source>open the log again, at the same hand</source>
-        <translation>open the log again, at the same hand</translation>
-    </message>
-    <message>
         <source>F11</source>
         <translation>F11</translation>
     </message>
@@ -286,10 +309,6 @@
     <message>
         <source>&amp;Reload</source>
         <translation>&amp;Reload</translation>
-    </message>
-    <message>
-        <source>Open the log again and return to the same hand</source>
-        <translation>Open the log again and return to the same hand</translation>
     </message>
     <message>
         <source>&amp;Export Chart...</source>
@@ -534,6 +553,145 @@
     <message>
         <source>Score Chart</source>
         <translation>Score Chart</translation>
+    </message>
+    <message>
+        <source>open the log again, at the same step</source>
+        <translation>open the log again, at the same step</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Following %1: waiting for the next hand</source>
+        <translation>Following %1: waiting for the next hand</translation>
+    </message>
+    <message>
+        <source>Open the log again and return to the same step</source>
+        <translation>Open the log again and return to the same step</translation>
+    </message>
+    <message>
+        <source>F&amp;ollow</source>
+        <translation>F&amp;ollow</translation>
+    </message>
+    <message>
+        <source>Keep the log open and take in the hands written to it</source>
+        <translation>Keep the log open and take in the hands written to it</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>Look in:</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>File &amp;name:</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Directory:</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>&amp;Choose</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Go forward</source>
+        <translation>Go forward</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>Parent Directory</translation>
+    </message>
+    <message>
+        <source>Go to the parent directory</source>
+        <translation>Go to the parent directory</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>Create New Folder</translation>
+    </message>
+    <message>
+        <source>Create a New Folder</source>
+        <translation>Create a New Folder</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>List View</translation>
+    </message>
+    <message>
+        <source>Change to list view mode</source>
+        <translation>Change to list view mode</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>Detail View</translation>
+    </message>
+    <message>
+        <source>Change to detail view mode</source>
+        <translation>Change to detail view mode</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Rename</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>Show &amp;hidden files</source>
+        <translation>Show &amp;hidden files</translation>
+    </message>
+    <message>
+        <source>&amp;New Folder</source>
+        <translation>&amp;New Folder</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Date Modified</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <comment>All other platforms</comment>
+        <translation>Type</translation>
     </message>
 </context>
 <context>

@@ -117,6 +117,33 @@
     </message>
 </context>
 <context>
+    <name>LogFeed</name>
+    <message>
+        <source>%1 has been rewritten since it was read</source>
+        <translation>%1 在讀取後已被改寫</translation>
+    </message>
+    <message>
+        <source>%1 has been cut shorter since it was read</source>
+        <translation>%1 在讀取後已被截短</translation>
+    </message>
+    <message>
+        <source>%1 has been replaced by another file since it was read</source>
+        <translation>%1 在讀取後已被另一個檔案取代</translation>
+    </message>
+    <message>
+        <source>%1 has been deleted since it was read</source>
+        <translation>%1 在讀取後已被刪除</translation>
+    </message>
+    <message>
+        <source>%1 has changed since it was read</source>
+        <translation>%1 在讀取後已有變更</translation>
+    </message>
+    <message>
+        <source>; File &gt; Reload (F5) reads it again</source>
+        <translation>；檔案 &gt; 重新載入 (F5) 會再讀一次</translation>
+    </message>
+</context>
+<context>
     <name>MyForm</name>
     <message>
         <source>Space</source>
@@ -203,10 +230,6 @@
         <translation>F5</translation>
     </message>
     <message>
-        <source>open the log again, at the same hand</source>
-        <translation>重新開啟記錄檔，回到同一局</translation>
-    </message>
-    <message>
         <source>F11</source>
         <translation>F11</translation>
     </message>
@@ -285,10 +308,6 @@
     <message>
         <source>&amp;Reload</source>
         <translation>重新載入(&amp;R)</translation>
-    </message>
-    <message>
-        <source>Open the log again and return to the same hand</source>
-        <translation>重新開啟記錄檔並回到同一局</translation>
     </message>
     <message>
         <source>&amp;Export Chart...</source>
@@ -533,6 +552,145 @@
     <message>
         <source>Score Chart</source>
         <translation>分數圖表</translation>
+    </message>
+    <message>
+        <source>open the log again, at the same step</source>
+        <translation>重新開啟記錄檔，回到同一步</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>重新載入</translation>
+    </message>
+    <message>
+        <source>Following %1: waiting for the next hand</source>
+        <translation>正在跟隨 %1：等待下一局</translation>
+    </message>
+    <message>
+        <source>Open the log again and return to the same step</source>
+        <translation>重新開啟記錄檔並回到同一步</translation>
+    </message>
+    <message>
+        <source>F&amp;ollow</source>
+        <translation>跟隨(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Keep the log open and take in the hands written to it</source>
+        <translation>保持開啟記錄檔，並讀入之後寫進去的牌局</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>搜尋位置：</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>檔案名稱(&amp;N)：</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>目錄：</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>檔案類型：</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>開啟(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>儲存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>選擇(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>上一頁</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>下一頁</translation>
+    </message>
+    <message>
+        <source>Go forward</source>
+        <translation>前進</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>上層目錄</translation>
+    </message>
+    <message>
+        <source>Go to the parent directory</source>
+        <translation>移至上層目錄</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>建立新資料夾</translation>
+    </message>
+    <message>
+        <source>Create a New Folder</source>
+        <translation>建立一個新資料夾</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>清單檢視</translation>
+    </message>
+    <message>
+        <source>Change to list view mode</source>
+        <translation>切換成清單檢視模式</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>詳細資料檢視</translation>
+    </message>
+    <message>
+        <source>Change to detail view mode</source>
+        <translation>切換成詳細資料檢視模式</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>重新命名(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>刪除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Show &amp;hidden files</source>
+        <translation>顯示隱藏檔案(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;New Folder</source>
+        <translation>新增資料夾(&amp;N)</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>修改日期</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <comment>All other platforms</comment>
+        <translation>類型</translation>
     </message>
 </context>
 <context>
