@@ -70,25 +70,27 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
 
 std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
 
-// Appends the picture of each piece of `text` to `out`. Written through a pointer into
-// room made first: a hand is read at every record.
-void appendPictures(std::string_view text, std::vector<Player::PictureId>& out) {
-  const std::size_t before = out.size();
+// Makes `out` the picture of each of the first `bound` pieces of `text`. Written through
+// a pointer into room made first over what `out` held (only room it never held is filled
+// in first): a hand is read at every record.
+void setPictures(std::string_view text, std::size_t bound, std::vector<Player::PictureId>& out) {
   // A piece takes at least two bytes with the space after it, the last one byte.
-  out.resize(before + (text.size() + 1) / 2);
-  Player::PictureId* const first = out.data() + before;
+  out.resize(std::min((text.size() + 1) / 2, bound));
+  Player::PictureId* const first = out.data();
+  Player::PictureId* const last = first + out.size();
   Player::PictureId* at = first;
   // The usual text first: two-byte codes, each followed by one space.
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (end - p >= 3 && p[2] == ' ' && p[0] != ' ' && p[1] != ' ') {
+  while (end - p >= 3 && p[2] == ' ' && p[0] != ' ' && p[1] != ' ' && at != last) {
     *at++ = Player::tileTexId.lookup(std::string_view(p, 2));
     p += 3;
   }
   // Then the rest (the last code, or text of another shape) piece by piece.
-  text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)),
-                    [&](std::string_view piece) { *at++ = Player::tileTexId.lookup(piece); });
-  out.resize(before + static_cast<std::size_t>(at - first));
+  text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
+    if (at != last) *at++ = Player::tileTexId.lookup(piece);
+  });
+  out.resize(static_cast<std::size_t>(at - first));
 }
 
 }  // namespace
@@ -125,8 +127,7 @@ void Player::clear() {
 
 Player::Problems Player::setHand(std::string_view handText) {
   const Cut cut = cutAt(handText, kMaxEntries);
-  hand.clear();
-  appendPictures(cut.kept, hand);
+  setPictures(cut.kept, kMaxEntries, hand);
   if (cut.total > kMaxEntries) return {cutMessage("hand", cut.total, "tiles", "kept")};
   return {};
 }
