@@ -11,7 +11,9 @@
 #include <istream>
 #include <numeric>
 
-#ifdef __SSE2__
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -27,96 +29,182 @@ constexpr std::size_t kEncodingSample = 4096;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One pass over a line: where it ends (its LF, or null at the end of the text), how many
-// commas it holds (counted up to six) and where the first one is.
-struct LineScan {
+// A whole line as the scan finds it: its LF, how many commas it holds (counted up to
+// six) and where the first one is (null for none).
+struct LineMark {
   const char* lf;
-  std::size_t commas;
   const char* firstComma;
+  std::size_t commas;
 };
 
-#ifdef __SSE2__
-// Bits set in a 32-bit mask; commas are counted a block at a time.
-inline unsigned bitCount(std::uint32_t v) {
-  v = v - ((v >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+// Bits set in a 64-bit mask, for a processor without a popcnt instruction.
+inline std::uint64_t bitCount(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555u);
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu) * 0x0101010101010101u) >> 56;
 }
 
-// The LFs and commas of 32 bytes, one bit a byte.
-inline void blockMasks(const char* p, std::uint32_t& lf, std::uint32_t& commas) {
-  const __m128i newline = _mm_set1_epi8('\n');
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, newline))) |
-       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, newline))) << 16;
-  commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, comma))) |
-           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, comma))) << 16;
-}
-#endif
-
-// Counting stops at six: the loader only asks whether a line has exactly five fields.
-LineScan scanLine(const char* p, const char* end) {
-  std::size_t commas = 0;
-  const char* first = nullptr;
+// The LFs and commas of the 64 bytes from p, one bit a byte.
+struct PlainMasks {
+  static void masks(const char* p, std::uint64_t& lf, std::uint64_t& commas) {
 #ifdef __SSE2__
-  while (end - p >= 32) {
-    std::uint32_t lfMask = 0;
-    std::uint32_t commaMask = 0;
-    blockMasks(p, lfMask, commaMask);
-    if (lfMask != 0) commaMask &= (lfMask & (0u - lfMask)) - 1;  // commas before the LF only
-    if (commaMask != 0 && first == nullptr) first = p + __builtin_ctz(commaMask);
-    if (commas < 6) commas += bitCount(commaMask);
-    if (lfMask != 0) return {p + __builtin_ctz(lfMask), std::min<std::size_t>(commas, 6), first};
-    p += 32;
-  }
-  commas = std::min<std::size_t>(commas, 6);
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\n') return {p, commas, first};
-    if (*p == ',') {
-      if (first == nullptr) first = p;
-      if (commas < 6) ++commas;
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i comma = _mm_set1_epi8(',');
+    lf = 0;
+    commas = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))} << (16 * k);
+      commas |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)))} << (16 * k);
     }
+#else
+    lf = 0;
+    commas = 0;
+    for (int k = 0; k < 64; ++k) {
+      lf |= std::uint64_t{p[k] == '\n'} << k;
+      commas |= std::uint64_t{p[k] == ','} << k;
+    }
+#endif
   }
-  return {nullptr, commas, first};
+  static std::uint64_t count(std::uint64_t v) { return bitCount(v); }
+};
+
+// Finds the whole lines from p (the start of a line), 64 bytes at a time, at most `max`
+// of them; their number. Bytes after the last LF are a line still without its end.
+template <class Simd>
+inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out,
+                                                        std::size_t max) {
+  std::size_t found = 0;
+  std::uint64_t commas = 0;
+  const char* first = nullptr;
+  for (const char* block = p; block < end; block += 64) {
+    std::uint64_t lf = 0;
+    std::uint64_t comma = 0;
+    if (end - block >= 64) {
+      Simd::masks(block, lf, comma);
+    } else {
+      // The last bytes, copied so as not to read past them (a NUL is neither LF nor comma).
+      char last[64] = {};
+      std::memcpy(last, block, static_cast<std::size_t>(end - block));
+      Simd::masks(last, lf, comma);
+    }
+    while (lf != 0) {
+      const std::uint64_t before = (lf & (0 - lf)) - 1;  // the bytes before the LF
+      const std::uint64_t inLine = comma & before;
+      if (inLine != 0 && first == nullptr) first = block + __builtin_ctzll(inLine);
+      commas += Simd::count(inLine);
+      out[found++] = {block + __builtin_ctzll(lf), first, static_cast<std::size_t>(std::min<std::uint64_t>(commas, 6))};
+      if (found == max) return found;
+      lf &= lf - 1;
+      comma &= ~before;
+      commas = 0;
+      first = nullptr;
+    }
+    if (comma != 0 && first == nullptr) first = block + __builtin_ctzll(comma);
+    commas = std::min<std::uint64_t>(commas + Simd::count(comma), 6);
+  }
+  return found;
 }
 
+[[gnu::flatten]] std::size_t scanLinesPlain(const char* p, const char* end, LineMark* out, std::size_t max) {
+  return scanLinesWith<PlainMasks>(p, end, out, max);
+}
 
-// What a line was, to tell when it is read again whether it changed: two lanes of eight
-// bytes at a time, so that the multiplications of one do not wait for the other's.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GAME_LOG_AVX2 1
+// The same with 32-byte compares and the popcnt instruction, where the processor has them.
+struct Avx2Masks {
+  [[gnu::target("avx2,popcnt")]] static void masks(const char* p, std::uint64_t& lf,
+                                                                             std::uint64_t& commas) {
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    lf = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))} << 32;
+    commas = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, comma)))} |
+             std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, comma)))} << 32;
+  }
+  [[gnu::target("avx2,popcnt")]] static std::uint64_t count(std::uint64_t v) {
+    return static_cast<std::uint64_t>(__builtin_popcountll(v));
+  }
+};
+
+// (Flattened: the masks and counts are built into it with the processor's instructions.)
+[[gnu::target("avx2,popcnt"), gnu::flatten]] std::size_t scanLinesAvx2(const char* p, const char* end, LineMark* out,
+                                                         std::size_t max) {
+  return scanLinesWith<Avx2Masks>(p, end, out, max);
+}
+#endif
+
+// The scan this processor runs fastest.
+using LineScanFn = std::size_t (*)(const char*, const char*, LineMark*, std::size_t);
+LineScanFn lineScan() {
+#ifdef GAME_LOG_AVX2
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return scanLinesAvx2;
+#endif
+  return scanLinesPlain;
+}
+
 inline std::uint64_t word(const char* p) {
   std::uint64_t w = 0;
   std::memcpy(&w, p, sizeof w);
   return w;
 }
 
-std::uint64_t lineHash(std::string_view line) {
-  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15u;
-  constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Fu;
-  const char* p = line.data();
-  std::size_t n = line.size();
-  std::uint64_t a = 0x243F6A8885A308D3u ^ n;
-  std::uint64_t b = 0x13198A2E03707344u;
-  for (; n >= 16; p += 16, n -= 16) {
+inline std::uint64_t rotate(std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
+
+// What a hand's bytes were, to tell when it is read again whether they changed: fed in
+// pieces however the reads cut them, the same bytes give the same hash. Four lanes of
+// eight bytes, so that the multiplications of one do not wait for the others'.
+class StreamHash {
+ public:
+  void reset() { *this = StreamHash(); }
+
+  void add(const char* p, std::size_t n) {
+    total_ += n;
+    if (held_ > 0) {
+      const std::size_t take = std::min(n, kStripe - held_);
+      std::memcpy(buffer_ + held_, p, take);
+      held_ += take;
+      p += take;
+      n -= take;
+      if (held_ < kStripe) return;
+      stripe(buffer_);
+      held_ = 0;
+    }
+    for (; n >= kStripe; p += kStripe, n -= kStripe) stripe(p);
+    std::memcpy(buffer_, p, n);
+    held_ = n;
+  }
+
+  // The hash of the bytes added and of a count that goes with them.
+  std::uint64_t value(std::uint64_t count) const {
+    std::uint64_t lane[4] = {lane_[0], lane_[1], lane_[2], lane_[3]};
+    char rest[kStripe] = {};
+    std::memcpy(rest, buffer_, held_);
+    for (int k = 0; k < 4; ++k) lane[k] = rotate((lane[k] ^ word(rest + 8 * k)) * kMul[k], 29);
+    std::uint64_t h = (total_ ^ 0x243F6A8885A308D3u) * kMul[0] + count;
+    for (int k = 0; k < 4; ++k) h = rotate((h ^ lane[k]) * kMul[1], 31);
+    h = (h ^ (h >> 29)) * kMul[2];
+    return h ^ (h >> 32);
+  }
+
+ private:
+  static constexpr std::size_t kStripe = 32;
+  static constexpr std::uint64_t kMul[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                            0xD6E8FEB86659FD93u};
+
+  void stripe(const char* p) {
     // Rotated, so that high bits reach the low ones of the next product.
-    a = ((a ^ word(p)) * kMul1);
-    b = ((b ^ word(p + 8)) * kMul2);
-    a = (a << 23) | (a >> 41);
-    b = (b << 29) | (b >> 35);
+    for (int k = 0; k < 4; ++k) lane_[k] = rotate((lane_[k] ^ word(p + 8 * k)) * kMul[k], 23);
   }
-  if (line.size() >= 8) {
-    // The last eight bytes (some hashed already), when there are eight.
-    if (n > 0) b = (b ^ word(line.data() + line.size() - 8)) * kMul2;
-  } else {
-    std::uint64_t rest = 0;
-    for (std::size_t i = 0; i < n; ++i) rest |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    b = (b ^ rest) * kMul2;
-  }
-  const std::uint64_t h = (a ^ (b >> 27) ^ (b << 37)) * kMul1;
-  return h ^ (h >> 32);
-}
+
+  std::uint64_t lane_[4] = {0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u, 0x452821E638D01377u};
+  std::uint64_t total_ = 0;
+  std::size_t held_ = 0;
+  char buffer_[kStripe] = {};
+};
 
 void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -240,7 +328,10 @@ class GameLog::Builder {
       held_.clear();
       cut(held);
     }
-    if (!stopped_ && partialLength_ > 0) endLine();
+    if (!stopped_ && partialLength_ > 0) {
+      run_ = lineEnd_ = nullptr;
+      endLine(false);
+    }
     if (workingHasText_) {
       tell(workingFirstLine_, "no end line (score or drawn-hand line) follows; the lines from here on are not replayed",
            true);
@@ -307,34 +398,66 @@ class GameLog::Builder {
 
   // Cuts bytes into lines; a line cut by the end of the piece waits for the next one.
   void cut(std::string_view bytes) {
-    while (!bytes.empty() && !stopped_) {
-      const LineScan scan = scanLine(bytes.data(), bytes.data() + bytes.size());
-      const bool found = scan.lf != nullptr;
-      const std::size_t length = found ? static_cast<std::size_t>(scan.lf - bytes.data()) : bytes.size();
-      if (partialLength_ == 0) lineBegin_ = consumed_;
-      consumed_ += length + (found ? 1 : 0);
-      if (found && partialLength_ == 0 && length <= kMaxLineBytes) {
-        // The usual case: a whole line in the piece, its commas counted on the way.
-        const std::size_t firstComma =
-            scan.firstComma ? static_cast<std::size_t>(scan.firstComma - bytes.data()) : std::string_view::npos;
-        process(bytes.substr(0, length), scan.commas, firstComma);
-      } else {
-        // A line too long to keep is only counted.
-        partialLength_ += length;
-        if (!tooLong_ && partialLength_ > kMaxLineBytes) {
-          tooLong_ = true;
-          partial_.clear();
-          partial_.shrink_to_fit();
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const LineScanFn scan = lineScan();
+    LineMark marks[kMarks];
+    run_ = p;
+    while (p < end && !stopped_) {
+      const std::size_t count = scan(p, end, marks, kMarks);
+      for (std::size_t k = 0; k < count && !stopped_; ++k) {
+        const LineMark& mark = marks[k];
+        const auto length = static_cast<std::size_t>(mark.lf - p);
+        if (partialLength_ == 0) lineBegin_ = consumed_;
+        consumed_ += length + 1;
+        if (partialLength_ == 0 && length <= kMaxLineBytes) {
+          // The usual case: a whole line in the piece, its commas counted on the way.
+          const std::size_t firstComma =
+              mark.firstComma ? static_cast<std::size_t>(mark.firstComma - p) : std::string_view::npos;
+          if (workingEmpty()) run_ = p;  // where a hand that this line opens begins
+          lineEnd_ = mark.lf + 1;
+          process(std::string_view(p, length), mark.commas, firstComma);
+        } else {
+          gather(p, length, true);
+          run_ = lineEnd_ = mark.lf + 1;
+          endLine(true);
         }
-        if (!tooLong_) partial_.append(bytes.data(), length);
-        if (!found) return;
-        endLine();
+        p = mark.lf + 1;
       }
-      bytes.remove_prefix(length + 1);
+      if (count == 0 && !stopped_) {
+        // No line end: the line waits for the next piece.
+        if (partialLength_ == 0) lineBegin_ = consumed_;
+        consumed_ += static_cast<std::size_t>(end - p);
+        gather(p, static_cast<std::size_t>(end - p), false);
+        return;
+      }
     }
+    if (!workingEmpty()) hashTo(std::min(p, end));
   }
 
-  void endLine() {
+  // Part of a line that is not whole in the piece, or too long to keep.
+  void gather(const char* p, std::size_t length, bool lf) {
+    // An open hand's bytes are hashed as they come; a line that may open one waits.
+    if (!workingEmpty()) hashTo(p + length + (lf ? 1 : 0));
+    // A line too long to keep is only counted.
+    partialLength_ += length;
+    if (!tooLong_ && partialLength_ > kMaxLineBytes) {
+      tooLong_ = true;
+      partial_.clear();
+      partial_.shrink_to_fit();
+    }
+    if (!tooLong_) partial_.append(p, length);
+  }
+
+  // Hashes the open hand's bytes up to `to`.
+  void hashTo(const char* to) {
+    if (mode_ != Mode::kKeep && to > run_) handHash_.add(run_, static_cast<std::size_t>(to - run_));
+    run_ = to;
+  }
+
+  // The line gathered in partial_ is complete; `lf` when a line end closed it.
+  void endLine(bool lf) {
+    partialEnded_ = lf;
     if (tooLong_) {
       ++lineNumber_;
       if (workingEmpty()) workingFirstLine_ = lineNumber_;
@@ -346,7 +469,9 @@ class GameLog::Builder {
       const std::size_t firstComma = partial_.find(',');
       std::size_t commas = 0;
       for (std::size_t at = firstComma; at != std::string::npos && commas < 6; at = partial_.find(',', at + 1)) ++commas;
+      inPartial_ = true;
       process(partial_, commas, firstComma);
+      inPartial_ = false;
     }
     partial_.clear();
     partialLength_ = 0;
@@ -358,6 +483,33 @@ class GameLog::Builder {
   void process(std::string_view line, std::size_t commas, std::size_t firstComma) {
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // The usual line, a turn line of an open hand: field 0 of one to three digits, and
+    // not five fields (which would be looked at for a header).
+    if (commas != 4 && firstComma - 1 < 3 && !workingEmpty() && isDigit(line[0]) &&
+        (firstComma < 2 || isDigit(line[1])) && (firstComma < 3 || isDigit(line[2]))) {
+      std::uint32_t turn = static_cast<std::uint32_t>(line[0] - '0');
+      for (std::size_t i = 1; i < firstComma; ++i) turn = turn * 10 + static_cast<std::uint32_t>(line[i] - '0');
+      workingHasText_ = true;
+      currentTurn_ = turn;
+      auto& groups = log_->groups_;
+      Group& last = groups.back();
+      // Finding a file's hands, a line that follows the one before: only counted.
+      if (mode_ == Mode::kFind && lineNumber_ - lastNumber_ == 1 && handBytes_ <= kMaxHandText &&
+          (last.turn == turn ? last.lineCount < 0xFFFFFFFFu : groups.size() - handGroup_ < kMaxTurnChanges)) {
+        handBytes_ += line.size();
+        if (last.turn == turn) {
+          ++last.lineCount;
+        } else {
+          if (turn < last.turn) ordered_ = false;
+          groups.push_back({turn, 1, static_cast<std::uint32_t>(log_->text_.size() - handText_)});
+        }
+        log_->text_.push_back('\0');
+        lastNumber_ = lineNumber_;
+        return;
+      }
+      file(turn, line);
+      return;
+    }
     const std::string_view field0 = line.substr(0, firstComma);
     const bool fiveFields = commas == 4;
     const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
@@ -417,12 +569,15 @@ class GameLog::Builder {
       lastNumber_ = lineNumber_ - 1;
       rangeBegin_ = lineBegin_;
       rangeLineBefore_ = lineNumber_ - 1;
-      hash_ = 0;
+      handHash_.reset();
+      // A line gathered across pieces was not hashed: the hand starts with it.
+      if (inPartial_ && mode_ != Mode::kKeep) {
+        handHash_.add(partial_.data(), partial_.size());
+        if (partialEnded_) handHash_.add("\n", 1);
+      }
       handBytes_ = 0;
       header_.reset();
     }
-    // What the hand's lines were, to tell when it is read again whether they changed.
-    hash_ = (hash_ ^ lineHash(line)) * 0x100000001B3u + (lineNumber_ - rangeLineBefore_);
     handBytes_ += line.size();
     if (mode_ == Mode::kFind && turn == 0 && !header_ && isHeader(line)) header_ = {lineNumber_, std::string(line)};
     if (sameGroup) {
@@ -438,6 +593,10 @@ class GameLog::Builder {
 
   // A line and the distance of its number from the line stored before it.
   static void putEntry(std::string& out, std::string_view line, std::int64_t distance) {
+    if (line.empty() && distance == 1) {
+      out.push_back('\0');  // a file's line found, the usual case
+      return;
+    }
     const bool explicitNumber = distance != 1;
     putVarint(out, (std::uint64_t{line.size()} << 1) | (explicitNumber ? 1 : 0));
     if (explicitNumber) {
@@ -548,7 +707,13 @@ class GameLog::Builder {
     }
   }
 
-  std::uint32_t foldedHash() const { return static_cast<std::uint32_t>(hash_ ^ (hash_ >> 32)); }
+  // What the hand's bytes, from its first line to its end line's line end, and its count
+  // of lines were, to tell when it is read again whether they changed.
+  std::uint32_t foldedHash() {
+    hashTo(lineEnd_);
+    const std::uint64_t h = handHash_.value(lineNumber_ - rangeLineBefore_);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
 
  public:
   // The hashes of the hands a kAgain builder read.
@@ -579,7 +744,15 @@ class GameLog::Builder {
   // The working hand's place in the file and the hash of its lines.
   std::uint64_t rangeBegin_ = 0;
   std::uint64_t rangeLineBefore_ = 0;
-  std::uint64_t hash_ = 0;
+  static constexpr std::size_t kMarks = 256;  // lines found per scan
+  StreamHash handHash_;
+  // The open hand's bytes in the piece being cut from run_ on are not hashed yet; the line
+  // being filed ends at lineEnd_ (past its LF).
+  const char* run_ = nullptr;
+  const char* lineEnd_ = nullptr;
+  // The line being filed is the one gathered in partial_, and a line end closed it.
+  bool inPartial_ = false;
+  bool partialEnded_ = false;
   std::vector<std::uint32_t> hashes_;
   // The working hand: its groups from handGroup_, its text from handText_.
   std::size_t handGroup_ = 0;
