@@ -1,6 +1,7 @@
 #include "app/audit_marks.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <algorithm>
 #include <map>
@@ -8,13 +9,33 @@
 
 #include "app/big5.h"
 #include "app/hand_list.h"
+#include "app/language.h"
 #include "app/my_form.h"
 #include "app/record_status.h"
 #include "replay/subject.h"
 
 namespace {
 constexpr int kMessageMs = 10000;
+
+// Each hand's mark in the list: how many findings it holds and the first of them.
+std::vector<QString> handMarks(const std::vector<audit::Finding>& findings) {
+  std::map<std::uint32_t, std::pair<int, const audit::Finding*>> perHand;
+  for (const audit::Finding& f : findings) {
+    auto& mark = perHand[f.hand];
+    if (mark.first++ == 0) mark.second = &f;
+  }
+  std::vector<QString> marks;
+  for (const auto& [hand, mark] : perHand) {
+    if (hand >= marks.size()) marks.resize(hand + 1);
+    marks[hand] = QCoreApplication::translate("AuditMarks", "%n audit finding(s); the first, line %1: %2", nullptr,
+                                              mark.first)
+                      .arg(mark.second->line)
+                      .arg(QString::fromStdString(decodeBig5(mark.second->message)));
+  }
+  return marks;
 }
+
+}  // namespace
 
 AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
   auto make = [&](const char* name, const QString& text, const QKeySequence& key, const QString& tip) {
@@ -32,6 +53,10 @@ AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
   previous_ = make("actionPreviousFinding", tr("Previous F&inding"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
                    tr("The previous record that the rules audit reports"));
   connect(next_, &QAction::triggered, this, [this] { next(); });
+  // The marks name their findings in the language shown.
+  onLanguageChange(this, [this] {
+    if (HandList* list = form_.handList(); list != nullptr && !running_) list->setMarks(handMarks(findings_));
+  });
   connect(previous_, &QAction::triggered, this, [this] { previous(); });
   // In the Play menu, after Go to Line.
   if (QAction* goToLine = form.action("actionGoToLine")) {
@@ -92,20 +117,7 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
                                 [](const audit::Finding& f) { return f.hand == UINT32_MAX || f.line == 0; }),
                  findings.end());
   findings_ = std::move(findings);
-  // Each hand's mark: how many findings it holds and the first of them.
-  std::map<std::uint32_t, std::pair<int, const audit::Finding*>> perHand;
-  for (const audit::Finding& f : findings_) {
-    auto& mark = perHand[f.hand];
-    if (mark.first++ == 0) mark.second = &f;
-  }
-  std::vector<QString> marks;
-  for (const auto& [hand, mark] : perHand) {
-    if (hand >= marks.size()) marks.resize(hand + 1);
-    marks[hand] = tr("%n audit finding(s); the first, line %1: %2", nullptr, mark.first)
-                      .arg(mark.second->line)
-                      .arg(QString::fromStdString(decodeBig5(mark.second->message)));
-  }
-  if (HandList* list = form_.handList()) list->setMarks(std::move(marks));
+  if (HandList* list = form_.handList()) list->setMarks(handMarks(findings_));
   emit finished();
 }
 

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audit_marks.h"
 #include "app/hand_list.h"
 #include "app/language.h"
 #include "app/my_form.h"
@@ -479,6 +480,27 @@ TEST_F(LanguageWindow, TextsMadeOfPiecesFollowAChangeAtOnce) {
   EXPECT_NE(form().keysBox()->text().indexOf(QString::fromUtf8("前進 / 後退一步")), -1);
   EXPECT_EQ(form().keysBox()->button(QMessageBox::Close)->text(), QString::fromUtf8("關閉"));
   form().keysBox()->close();
+}
+
+// The audit's marks in the hand list and its message at F8, made when the audit ends,
+// follow a change of language too.
+TEST_F(LanguageWindow, TheAuditsMarksFollowAChange) {
+  subject_ = std::make_unique<Subject>(std::string(TEST_DATA_DIR) + "/audit/draw_out_of_turn.csv");
+  subject_->setSummaryStream(summary_);
+  form_ = std::make_unique<MyForm>(*subject_);
+  form().timer1->setInterval(24 * 3600 * 1000);
+  form().show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form().auditMarks()->running(); }));
+  ASSERT_GE(form().handList()->marks().size(), 1u);
+  EXPECT_TRUE(form().handList()->marks()[0].startsWith("1 audit finding; the first, line 13: "))
+      << form().handList()->marks()[0].toStdString();
+  setLanguage(LanguageChoice::kChinese);
+  const QString mark = form().handList()->marks()[0];
+  EXPECT_TRUE(mark.startsWith(QString::fromUtf8("1 項稽核發現；第一項在第 13 行："))) << mark.toStdString();
+  EXPECT_EQ(form().handList()->table()->item(0, HandList::kHand)->toolTip(), mark);
+  form().action("actionNextFinding")->trigger();
+  EXPECT_TRUE(form().recordStatus()->currentMessage().startsWith(QString::fromUtf8("第 1 項發現（共 1 項），第 13 行：")))
+      << form().recordStatus()->currentMessage().toStdString();
 }
 
 // File > Open...'s dialog is Qt's own: its labels and buttons read in Chinese too.
