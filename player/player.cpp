@@ -71,13 +71,15 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
 std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
 
 // Makes `out` the picture of each of the first `bound` pieces of `text`. Written through
-// a pointer into room made first over what `out` held (only room it never held is filled
-// in first): a hand is read at every record.
+// a pointer into room made first (on the stack for a hand of the usual size, else over
+// what `out` held), since a hand is read at every record.
 void setPictures(std::string_view text, std::size_t bound, std::vector<Player::PictureId>& out) {
   // A piece takes at least two bytes with the space after it, the last one byte.
-  out.resize(std::min((text.size() + 1) / 2, bound));
-  Player::PictureId* const first = out.data();
-  Player::PictureId* const last = first + out.size();
+  const std::size_t room = std::min((text.size() + 1) / 2, bound);
+  std::array<Player::PictureId, 64> usual;
+  if (room > usual.size()) out.resize(room);
+  Player::PictureId* const first = room > usual.size() ? out.data() : usual.data();
+  Player::PictureId* const last = first + room;
   Player::PictureId* at = first;
   // The usual text first: two-byte codes, each followed by one space.
   const char* p = text.data();
@@ -90,7 +92,11 @@ void setPictures(std::string_view text, std::size_t bound, std::vector<Player::P
   text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
     if (at != last) *at++ = Player::tileTexId.lookup(piece);
   });
-  out.resize(static_cast<std::size_t>(at - first));
+  if (first == usual.data()) {
+    out.assign(first, at);
+  } else {
+    out.resize(static_cast<std::size_t>(at - first));
+  }
 }
 
 }  // namespace
