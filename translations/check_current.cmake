@@ -1,0 +1,42 @@
+# Fails when a text of the window's sources is missing from a .ts file, so that it would
+# show untranslated: runs lupdate over the sources into copies of the .ts files and
+# looks for entries it had to add. The fix: build the target mahjong_window_lupdate and
+# translate the new entries.
+#   cmake -DLUPDATE=... -DSOURCES=a.cpp|b.cpp -DINCLUDE=dir -DTS_FILES=x.ts|y.ts -DWORK=dir -P check_current.cmake
+string(REPLACE "|" ";" sources "${SOURCES}")
+string(REPLACE "|" ";" ts_files "${TS_FILES}")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(failed FALSE)
+foreach(ts IN LISTS ts_files)
+  get_filename_component(name "${ts}" NAME)
+  set(copy "${WORK}/${name}")
+  file(COPY_FILE "${ts}" "${copy}")
+  execute_process(COMMAND "${LUPDATE}" ${sources} -I "${INCLUDE}" -locations none -no-obsolete -silent -ts "${copy}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "lupdate failed on ${name}: ${output}")
+    set(failed TRUE)
+    continue()
+  endif()
+  file(READ "${copy}" text)
+  # Kept out of the list operations below.
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REGEX MATCHALL "<source>[^<]*</source>[ \r\n]*<translation type=\"unfinished\"" missing "${text}")
+  if(missing)
+    string(REGEX REPLACE "<source>([^<]*)</source>[ \r\n]*<translation type=\"unfinished\"" "\\1" missing "${missing}")
+    string(REPLACE ";" "\n  " missing "${missing}")
+    string(REPLACE "@SEMICOLON@" ";" missing "${missing}")
+    foreach(entity "&lt\;=<" "&gt\;=>" "&quot\;=\"" "&apos\;='" "&amp\;=&")
+      string(REPLACE "=" ";" pair "${entity}")
+      list(GET pair 0 from)
+      list(GET pair 1 to)
+      string(REPLACE "${from}" "${to}" missing "${missing}")
+    endforeach()
+    message(SEND_ERROR "${name} lacks these texts of the sources:\n  ${missing}")
+    set(failed TRUE)
+  endif()
+endforeach()
+if(NOT failed)
+  message(STATUS "every text of the sources is in ${TS_FILES}")
+endif()
