@@ -359,20 +359,21 @@ class Runner {
 
   // Writes the job's output, as its mode shapes it, then its standard error.
   bool emit(const Job& job) {
-    std::string_view prefix;
-    std::string line;
-    switch (options_.mode) {
-      case BatchMode::kSummary:
-        line = options_.utf8 ? validUtf8(text::printable(job.file)) + ": " : text::printable(job.file) + ": ";
-        break;
-      case BatchMode::kResults:
-        line = options_.json ? "" : tsvField(job.file) + '\t';
-        break;
-      default:
-        break;
+    std::string prefix;
+    if (options_.mode == BatchMode::kSummary) {
+      prefix = text::printable(job.file);
+      if (options_.utf8) prefix = validUtf8(prefix);
+      prefix += ": ";
+    } else if (options_.mode == BatchMode::kResults && !options_.json) {
+      prefix = tsvField(job.file) + '\t';
     }
-    prefix = line;
-    if (job.out >= 0) {
+    // Results cut short (a worker that failed while writing, or was killed) would break
+    // the table or the array: a file's results are taken only when its worker ended well.
+    std::string leftOut;
+    if (options_.mode == BatchMode::kResults && job.status != 0 && job.out >= 0 && ::lseek(job.out, 0, SEEK_END) > 0) {
+      leftOut = "mahjong-replay: " + text::printable(job.file) + ": its results are left out (status " +
+                std::to_string(job.status) + ")\n";
+    } else if (job.out >= 0) {
       if (options_.mode == BatchMode::kResults && options_.json) {
         if (!copyJson(job)) return false;
       } else if (!copyLines(job.out, prefix, options_.mode == BatchMode::kResults)) {
@@ -382,6 +383,7 @@ class Runner {
     // Messages go to standard error as they can: a failure there stops nothing.
     if (job.err >= 0) copyLines(job.err, {}, false, 2);
     if (!job.problem.empty()) writeAll(2, job.problem);
+    if (!leftOut.empty()) writeAll(2, leftOut);
     return true;
   }
 

@@ -1,5 +1,6 @@
 // Program entry: the window by default, or one of the headless modes.
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +79,14 @@ bool loadEngine(const std::string& log, Subject*& subject) {
   return false;
 }
 
+
+// A mode's status, unless its output could not all be written (a full disk, a closed
+// file): that is a failure, never status 0. A worker of several logs reports it so.
+int afterOutput(int status) {
+  if (std::cout.flush()) return status;
+  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
+  return status > 1 ? status : 1;
+}
 
 // A whole decimal number from 1, as the viewer's position options take it.
 bool parsePositive(std::string_view text, std::uint64_t& value) {
@@ -184,7 +193,7 @@ int main(int argc, char** argv) {
       }
       runSummary(*subject);
       subject->setSummaryStream(std::cout);  // the decoding stream ends here
-      return 0;
+      return afterOutput(0);
     }
     return runScript(*subject, std::cin, std::cout, std::cerr, utf8);
   }
@@ -195,13 +204,13 @@ int main(int argc, char** argv) {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
     if (!log) return usageError(problem);
-    return runAudit(*log, std::cout);
+    return afterOutput(runAudit(*log, std::cout));
   }
   if (first == "--check") {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
     if (!log) return usageError(problem);
-    return runCheck(*log, std::cout);
+    return afterOutput(runCheck(*log, std::cout));
   }
   // The viewer, with its own options in any order around LOG.
   WindowOptions options;

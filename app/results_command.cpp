@@ -1,5 +1,7 @@
 #include "app/results_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -176,5 +178,7 @@ int resultsCommand(int argc, char** argv) {
     writeResultsTsv(entries, std::cout);
   }
   std::cout << std::flush;
-  return std::cout ? 0 : 1;
+  if (std::cout) return 0;
+  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
+  return 1;
 }

@@ -79,10 +79,10 @@ class Batch : public testing::Test {
 
   // Runs the program in dir_ with `arguments` (already quoted) and TMPDIR in dir_/tmp;
   // with `merged`, standard error goes where standard output goes.
-  Outcome run(const std::string& arguments, bool merged = false) const {
+  Outcome run(const std::string& arguments, bool merged = false, const std::string& out = "out") const {
     const std::string command = "cd " + quote(dir_.string()) + " && TMPDIR=" + quote(path("tmp").string()) +
                                 " timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments +
-                                " </dev/null >out " + (merged ? "2>&1" : "2>err");
+                                " </dev/null >" + out + " " + (merged ? "2>&1" : "2>err");
     const int raw = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -311,6 +311,19 @@ TEST_F(Batch, CommandLinesAreCheckedBeforeAnyLogIsRead) {
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.arguments << ": " << r.err;
     if (c.status == 2) {
       EXPECT_EQ(r.out, "") << c.arguments;
+    }
+  }
+}
+
+TEST_F(Batch, OutputThatCannotBeWrittenIsAFailureForOneFileAndForSeveral) {
+  for (const std::string mode : {"--summary", "--check", "--audit", "--results", "--results --format json"}) {
+    for (const std::string files : {"short.csv", "short.csv short.csv", "logs"}) {
+      fs::create_directories(path("logs"));
+      fs::copy_file(path("short.csv"), path("logs/a.csv"), fs::copy_options::overwrite_existing);
+      const Outcome r = run(mode + " " + files, false, "/dev/full");
+      EXPECT_EQ(r.status, 1) << mode << " " << files;
+      EXPECT_NE(r.err.find("cannot write the output: No space left on device"), std::string::npos)
+          << mode << " " << files << ": " << r.err;
     }
   }
 }
