@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "tiles/text.h"
 
@@ -270,8 +271,11 @@ class Runner {
         int raw = 0;
         const pid_t pid = ::waitpid(-1, &raw, WNOHANG);
         if (pid <= 0) break;
-        for (Job& job : jobs_) {
-          if (job.pid != pid || job.done) continue;
+        const auto found = byPid_.find(pid);
+        if (found == byPid_.end()) continue;
+        {
+          Job& job = jobs_[found->second];
+          byPid_.erase(found);
           job.done = true;
           job.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
           if (WIFSIGNALED(raw)) {
@@ -333,6 +337,7 @@ class Runner {
       ::_exit(1);
     }
     job.pid = pid;
+    byPid_[pid] = static_cast<std::size_t>(&job - jobs_.data());
     return true;
   }
 
@@ -487,6 +492,7 @@ class Runner {
 
   const BatchOptions& options_;
   std::vector<Job> jobs_;
+  std::unordered_map<pid_t, std::size_t> byPid_;  // the running workers' jobs
   sigset_t stopSignals_{};
   sigset_t waitSignals_{};
   sigset_t oldMask_{};
