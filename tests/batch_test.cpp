@@ -187,7 +187,7 @@ TEST_P(BatchModes, OneFileIsWrittenAsItIsAlone) {
   const Outcome alone = run(c.mode + " short.csv");
   ASSERT_EQ(alone.status, 0) << alone.err;
   ASSERT_FALSE(alone.out.empty());
-  EXPECT_EQ(alone.out.rfind("short.csv: ", 0) == 0, !c.summary) << "only --check's lines start with the name";
+  EXPECT_EQ(alone.out.rfind("short.csv: ", 0) == 0, !c.summary) << "only the lines of --check and --audit start with the name";
   const Outcome twice = run(c.mode + " short.csv short.csv");
   EXPECT_EQ(twice.out, c.summary ? prefixed("short.csv: ", alone.out + alone.out) : alone.out + alone.out);
 }
