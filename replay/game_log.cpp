@@ -322,6 +322,7 @@ class GameLog::Builder {
   }
 
   LoadResult finish() {
+    writeZeros();
     if (!judged_ && !judge()) return result_;
     if (!held_.empty()) {
       const std::string held = std::move(held_);
@@ -416,7 +417,9 @@ class GameLog::Builder {
               mark.firstComma ? static_cast<std::size_t>(mark.firstComma - p) : std::string_view::npos;
           if (workingEmpty()) run_ = p;  // where a hand that this line opens begins
           lineEnd_ = mark.lf + 1;
-          process(std::string_view(p, length), mark.commas, firstComma);
+          if (!countTurnLine(p, length, mark.commas, firstComma)) {
+            process(std::string_view(p, length), mark.commas, firstComma);
+          }
         } else {
           gather(p, length, true);
           run_ = lineEnd_ = mark.lf + 1;
@@ -478,38 +481,43 @@ class GameLog::Builder {
     tooLong_ = false;
   }
 
+  // The usual line while a file's hands are found: a turn line of an open hand that
+  // follows the line before, its field 0 of one to three digits and not five fields
+  // (which would be looked at for a header). It is only counted, as file() would count
+  // it; false for any other line, which process() then files.
+  [[gnu::always_inline]] bool countTurnLine(const char* line, std::size_t length, std::size_t commas,
+                                            std::size_t firstComma) {
+    if (mode_ != Mode::kFind || commas == 4 || firstComma - 1 >= 3 || workingEmpty() || lineNumber_ != lastNumber_ ||
+        handBytes_ > kMaxHandText || !isDigit(line[0]) || (firstComma >= 2 && !isDigit(line[1])) ||
+        (firstComma >= 3 && !isDigit(line[2]))) {
+      return false;
+    }
+    std::uint32_t turn = static_cast<std::uint32_t>(line[0] - '0');
+    for (std::size_t i = 1; i < firstComma; ++i) turn = turn * 10 + static_cast<std::uint32_t>(line[i] - '0');
+    auto& groups = log_->groups_;
+    Group& last = groups.back();
+    const bool sameGroup = last.turn == turn;
+    if (sameGroup ? last.lineCount == 0xFFFFFFFFu : groups.size() - handGroup_ >= kMaxTurnChanges) return false;
+    ++lineNumber_;
+    workingHasText_ = true;
+    currentTurn_ = turn;
+    handBytes_ += length - (line[length - 1] == '\r' ? 1 : 0);
+    if (sameGroup) {
+      ++last.lineCount;
+    } else {
+      if (turn < last.turn) ordered_ = false;
+      groups.push_back({turn, 1, static_cast<std::uint32_t>(log_->text_.size() + zeros_ - handText_)});
+    }
+    ++zeros_;
+    lastNumber_ = lineNumber_;
+    return true;
+  }
+
   // One whole line, without its LF, with its commas counted up to six (a CR before the
   // LF is no comma) and the place of its first comma.
   void process(std::string_view line, std::size_t commas, std::size_t firstComma) {
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // The usual line, a turn line of an open hand: field 0 of one to three digits, and
-    // not five fields (which would be looked at for a header).
-    if (commas != 4 && firstComma - 1 < 3 && !workingEmpty() && isDigit(line[0]) &&
-        (firstComma < 2 || isDigit(line[1])) && (firstComma < 3 || isDigit(line[2]))) {
-      std::uint32_t turn = static_cast<std::uint32_t>(line[0] - '0');
-      for (std::size_t i = 1; i < firstComma; ++i) turn = turn * 10 + static_cast<std::uint32_t>(line[i] - '0');
-      workingHasText_ = true;
-      currentTurn_ = turn;
-      auto& groups = log_->groups_;
-      Group& last = groups.back();
-      // Finding a file's hands, a line that follows the one before: only counted.
-      if (mode_ == Mode::kFind && lineNumber_ - lastNumber_ == 1 && handBytes_ <= kMaxHandText &&
-          (last.turn == turn ? last.lineCount < 0xFFFFFFFFu : groups.size() - handGroup_ < kMaxTurnChanges)) {
-        handBytes_ += line.size();
-        if (last.turn == turn) {
-          ++last.lineCount;
-        } else {
-          if (turn < last.turn) ordered_ = false;
-          groups.push_back({turn, 1, static_cast<std::uint32_t>(log_->text_.size() - handText_)});
-        }
-        log_->text_.push_back('\0');
-        lastNumber_ = lineNumber_;
-        return;
-      }
-      file(turn, line);
-      return;
-    }
     const std::string_view field0 = line.substr(0, firstComma);
     const bool fiveFields = commas == 4;
     const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
@@ -546,6 +554,7 @@ class GameLog::Builder {
   // Appends one line to the working hand, in file order: to its last group when the
   // turn is the same, else as a new group (the turns then out of order when lower).
   void file(std::uint32_t turn, std::string_view line, bool endLine = false) {
+    writeZeros();
     std::string& text = log_->text_;
     auto& groups = log_->groups_;
     const bool sameGroup = !workingEmpty() && groups.back().turn == turn && groups.back().lineCount < 0xFFFFFFFFu;
@@ -589,6 +598,12 @@ class GameLog::Builder {
     // Finding a file's hands needs only their lines' numbers: their bytes are read again.
     putEntry(text, mode_ == Mode::kFind ? std::string_view{} : line, lineNumber_ - lastNumber_);
     lastNumber_ = lineNumber_;
+  }
+
+  // The entries of lines only counted: one byte each, a length of 0 and no number.
+  void writeZeros() {
+    log_->text_.append(zeros_, '\0');
+    zeros_ = 0;
   }
 
   // A line and the distance of its number from the line stored before it.
@@ -665,6 +680,7 @@ class GameLog::Builder {
   }
 
   void closeHand() {
+    writeZeros();
     if (stopped_) return;
     // Most hands are in turn order already and lose nothing: they stay as they are.
     if (!ordered_) sortHand();
@@ -745,6 +761,7 @@ class GameLog::Builder {
   std::uint64_t rangeBegin_ = 0;
   std::uint64_t rangeLineBefore_ = 0;
   static constexpr std::size_t kMarks = 256;  // lines found per scan
+  std::size_t zeros_ = 0;  // entries of the working hand not yet written (see writeZeros)
   StreamHash handHash_;
   // The open hand's bytes in the piece being cut from run_ on are not hashed yet; the line
   // being filed ends at lineEnd_ (past its LF).
