@@ -930,8 +930,9 @@ void MyForm::showFileChange(const QString& line) {
 
 void MyForm::showWaiting() {
   if (recordStatus_ != nullptr) {
-    recordStatus_->showMessage(tr("Following %1: waiting for the next hand")
-                                   .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName()));
+    waitingText_ = tr("Following %1: waiting for the next hand")
+                       .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName());
+    recordStatus_->showMessage(waitingText_);
   }
   showResults();
 }
@@ -1262,6 +1263,9 @@ int MyForm::turnBoxMaximum() const {
 void MyForm::update() {
   // Playing on reads a followed or partly indexed log further by itself.
   takeInNewHands();
+  if (recordStatus_ != nullptr && !waitingText_.isEmpty() && recordStatus_->currentMessage() == waitingText_) {
+    recordStatus_->clearMessage();
+  }
   const StatusTexts texts = statusTexts(engine());
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));

@@ -349,6 +349,8 @@ class MyForm : public QWidget {
   bool firstFrameShown_ = false;
   LogFeed* logFeed_ = nullptr;
   QPointer<QPushButton> reloadButton_;
+  // The status bar's message while playback waits for the next hand of a followed log.
+  QString waitingText_;
   // How long after the first frame a chart shown at start-up is made.
   static constexpr int kChartDelayMs = 100;
 };

@@ -148,6 +148,7 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
   // Hands come only at the end; a cut-off entry, made once the log was whole, stays last.
   if (!entries.empty() && entries.back().cutOff) return false;
   const std::size_t before = entries.size();
+  if (before >= log.handCount() && !(log.atEnd() && log.cutOff())) return false;
   // The scores a hand's changes count from: the last score record read before it.
   std::optional<std::array<std::int32_t, 4>> lastScores;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {

@@ -24,10 +24,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/hand_list.h"
 #include "app/log_watch.h"
 #include "app/my_form.h"
+#include "app/record_status.h"
 #include "replay/subject.h"
 #include "results/results.h"
 #include "tests/fixture_logs.h"
@@ -117,6 +119,7 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
   EXPECT_FALSE(form().atEnd());
   EXPECT_TRUE(form().timer1->isActive());
   EXPECT_NE(form().label1->text(), "End");
+  EXPECT_TRUE(form().recordStatus()->currentMessage().contains("waiting for the next hand"));
   EXPECT_EQ(form().numericUpDown2->maximum(), 1);
   EXPECT_EQ(rows(), 1);
 
@@ -137,6 +140,8 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
   EXPECT_FALSE(engine().waitingForMore());
   EXPECT_EQ(form().numericUpDown2->value(), 2);
   EXPECT_EQ(engine().currRound, 1u);
+  // The record read shows again in the status bar.
+  EXPECT_TRUE(form().recordStatus()->currentMessage().isEmpty());
   playToTheEnd();
   EXPECT_TRUE(engine().waitingForMore());
   EXPECT_FALSE(form().atEnd());
@@ -276,8 +281,21 @@ TEST_F(FollowWindow, AHandJumpPastWhatIsIndexedReadsOnlyUpToItAndTheHandBoxGrows
   EXPECT_EQ(engine().roundCount, total);
   EXPECT_EQ(form().numericUpDown2->maximum(), static_cast<int>(total));
   EXPECT_EQ(rows(), static_cast<int>(total));
-  EXPECT_EQ(form().results().size(), total);
   EXPECT_EQ(engine().currRound, target);
+  // Read in slices, each hand's change still counts from the score of the hand before,
+  // across the slices' bounds, as a whole read counts it.
+  GameLog whole;
+  ASSERT_TRUE(whole.loadFile(folder_.path().toStdString() + "/big.csv"));
+  const std::vector<results::Entry> expected = results::readResults(whole);
+  ASSERT_EQ(form().results().size(), expected.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const results::Entry& got = form().results()[i];
+    if (got.hand != expected[i].hand || got.changes != expected[i].changes || got.lastLine != expected[i].lastLine) {
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
