@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,51 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// Each way a log can change under its name is seen by the watch alone (no look asked
+// for) and named in the banner, with the log shown left as it was until a reload.
+struct WatchCase {
+  const char* name;
+  std::function<void(const std::string& path)> change;
+  const char* said;
+};
+
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
+
+class FollowWindowWatch : public FollowWindow, public testing::WithParamInterface<WatchCase> {};
+
+TEST_P(FollowWindowWatch, TheWatchSeesTheChangeAndTheBannerNamesIt) {
+  writeFile(path_, kHand1 + kHand2);
+  openForm(Subject::Indexing::kFollow, true);
+  for (int i = 0; i < 3; ++i) form().stepForward();
+  const std::string before = where(engine());
+  GetParam().change(path_);
+  QTRY_VERIFY_WITH_TIMEOUT(form().banner() != nullptr, 10000);
+  EXPECT_TRUE(form().banner()->text().contains(QString::fromUtf8(GetParam().said))) << form().banner()->text().toStdString();
+  EXPECT_NE(form().reloadButton(), nullptr);
+  EXPECT_EQ(where(engine()), before);
+  EXPECT_EQ(rows(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FollowWindowWatch,
+    testing::Values(WatchCase{"RewrittenInPlace",
+                              [](const std::string& path) {
+                                std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+                                file.seekp(1);
+                                file.put('X');
+                              },
+                              "rewritten"},
+                    WatchCase{"Truncated", [](const std::string& path) { writeFile(path, kHand1); }, "cut shorter"},
+                    // A new file moved over the old name, as an editor saves.
+                    WatchCase{"ReplacedByRename",
+                              [](const std::string& path) {
+                                writeFile(path + ".new", kHand1 + kHand2);
+                                std::rename((path + ".new").c_str(), path.c_str());
+                              },
+                              "replaced"},
+                    WatchCase{"Deleted", [](const std::string& path) { std::remove(path.c_str()); }, "deleted"}),
+    [](const testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
 
 // ---- Indexing in the background ----------------------------------------------------
 
