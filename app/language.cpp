@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTranslator>
 #include <optional>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -174,7 +175,15 @@ bool isTypedText(const QObject* object, const char* property) {
           qobject_cast<const QPlainTextEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object));
 }
 
-void retranslateProperties(const LanguageState& s, QObject* object) {
+struct Change {
+  QObject* object;
+  QMetaProperty property;
+  QString text;
+};
+
+// The noted texts of `object`'s properties, in the language installed now.
+std::vector<Change> retranslated(const LanguageState& s, QObject* object) {
+  std::vector<Change> changes;
   static const char* const kProperties[] = {"windowTitle", "toolTip",          "statusTip",       "whatsThis",
                                             "text",        "title",            "suffix",          "prefix",
                                             "specialValueText", "placeholderText", "informativeText", "labelText"};
@@ -188,8 +197,13 @@ void retranslateProperties(const LanguageState& s, QObject* object) {
     const QString text = property.read(object).toString();
     if (text.isEmpty()) continue;
     const QString again = translatedAgain(s, text);
-    if (!again.isEmpty() && again != text) property.write(object, again);
+    if (!again.isEmpty() && again != text) changes.push_back({object, property, again});
   }
+  return changes;
+}
+
+void apply(const std::vector<Change>& changes) {
+  for (const Change& c : changes) c.property.write(c.object, c.text);
 }
 
 void retranslateTable(const LanguageState& s, QTableWidget* table) {
@@ -211,23 +225,31 @@ void retranslateChart(const LanguageState& s, QChart* chart) {
   }
 }
 
-// Every noted text of every widget and menu entry, in the language installed now.
+// Every noted text of every widget and menu entry, in the language installed now. The
+// menu entries are read first and set last: a dock's new title resets the text of the
+// entry that shows it.
 void retranslateAll(const LanguageState& s) {
-  QSet<QObject*> done;
-  const auto visit = [&](QObject* object) {
-    if (object == nullptr || done.contains(object)) return;
-    done.insert(object);
-    retranslateProperties(s, object);
+  const QWidgetList widgets = QApplication::allWidgets();
+  QSet<QObject*> entries;
+  std::vector<Change> entryChanges;
+  const auto readEntry = [&](QAction* entry) {
+    if (entry == nullptr || entries.contains(entry)) return;
+    entries.insert(entry);
+    const std::vector<Change> changes = retranslated(s, entry);
+    entryChanges.insert(entryChanges.end(), changes.begin(), changes.end());
   };
-  for (QWidget* widget : QApplication::allWidgets()) {
-    visit(widget);
-    for (QAction* entry : widget->actions()) visit(entry);
-    for (QAction* entry : widget->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) visit(entry);
+  for (QWidget* widget : widgets) {
+    for (QAction* entry : widget->actions()) readEntry(entry);
+    for (QAction* entry : widget->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) readEntry(entry);
+  }
+  for (QWidget* widget : widgets) {
+    apply(retranslated(s, widget));
     if (auto* table = qobject_cast<QTableWidget*>(widget)) retranslateTable(s, table);
     if (auto* view = qobject_cast<QChartView*>(widget); view != nullptr && view->chart() != nullptr) {
       retranslateChart(s, view->chart());
     }
   }
+  apply(entryChanges);
 }
 
 void install(LanguageState& s, const QString& language) {

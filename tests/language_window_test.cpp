@@ -328,6 +328,7 @@ struct Shown {
   const char* suffix;        // the step interval's unit
   const char* ending;        // the hand list's "how it ended" for the win
   const char* record;        // the record in the menu bar's corner, after the first step
+  QStringList docks;         // View's entries that show the docks
 };
 
 const Shown kEnglishShown{"English",
@@ -339,7 +340,8 @@ const Shown kEnglishShown{"English",
                           "Score Chart",
                           " s",
                           "Win",
-                          "line 6: 1,0,摸,7A,1A 2A 3A 7A,,,,,"};
+                          "line 6: 1,0,摸,7A,1A 2A 3A 7A,,,,,",
+                          {"&Hand List", "&Score Chart", "&Unseen Tiles"}};
 const Shown kChineseShown{"Chinese",
                           LanguageChoice::kChinese,
                           {QString::fromUtf8("檔案(&F)"), QString::fromUtf8("編輯(&E)"), QString::fromUtf8("播放(&P)"),
@@ -350,7 +352,8 @@ const Shown kChineseShown{"Chinese",
                           "分數圖表",
                           " 秒",
                           "胡牌",
-                          "第 6 行：1,0,摸,7A,1A 2A 3A 7A,,,,,"};
+                          "第 6 行：1,0,摸,7A,1A 2A 3A 7A,,,,,",
+                          {QString::fromUtf8("各局列表(&H)"), QString::fromUtf8("分數圖表(&S)"), QString::fromUtf8("未見牌(&U)")}};
 
 void PrintTo(const Shown& s, std::ostream* os) { *os << s.name; }
 
@@ -366,6 +369,9 @@ void expectShown(MyForm& form, const Shown& s) {
   EXPECT_EQ(form.numericUpDown1->suffix(), QString::fromUtf8(s.suffix));
   EXPECT_EQ(form.handList()->table()->item(0, HandList::kEnding)->text(), QString::fromUtf8(s.ending));
   EXPECT_EQ(form.recordStatus()->recordText(), QString::fromUtf8(s.record));
+  EXPECT_EQ(QStringList({form.action("actionHandList")->text(), form.action("actionScoreChart")->text(),
+                         form.action("actionUnseenTiles")->text()}),
+            s.docks);
 }
 
 class LanguageShown : public LanguageWindow, public testing::WithParamInterface<Shown> {};
