@@ -902,10 +902,12 @@ void MyForm::takeInNewHands() {
   if (!results::readMoreResults(engine().logs, results_)) return;
   handList_->addEntries(results_);
   // The chart and the standings read every hand: while the log is indexed in slices,
-  // they are brought up to date once it is caught up.
+  // the chart is redrawn each time its hands have doubled, and both once it is caught up.
   if (!logFeed_->indexing()) {
     if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
     standings_->showStandings(results_);
+  } else if (scoreChart_ != nullptr && static_cast<std::size_t>(scoreChart_->handCount()) * 2 <= results_.size()) {
+    scoreChart_->setEntries(results_);
   }
   // Waiting at the end of a followed log, the new hand is where playback goes on.
   if (engine().usedUp() || ended_) showResults();

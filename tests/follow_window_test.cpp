@@ -30,6 +30,7 @@
 #include "app/hand_list.h"
 #include "app/log_watch.h"
 #include "app/my_form.h"
+#include "app/score_chart.h"
 #include "app/record_status.h"
 #include "replay/subject.h"
 #include "results/results.h"
@@ -292,12 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FollowWindow, AHandJumpPastWhatIsIndexedReadsOnlyUpToItAndTheHandBoxGrows) {
   // Several MB of hands, so that the loader stops well before the end.
   std::string big;
-  while (big.size() < (std::size_t{6} << 20)) big += kDealerMarksLog;
+  while (big.size() < (std::size_t{3} << 20)) big += kDealerMarksLog;
   const std::uint32_t total = static_cast<std::uint32_t>(big.size() / kDealerMarksLog.size()) * 2;
   writeFile(folder_.path().toStdString() + "/big.csv", big);
   writeFile(path_, kHand1);
   openForm(Subject::Indexing::kOnDemand, false);
   form().button1_Click();  // paused
+  form().scoreChart();
 
   // Opened, only its first part is indexed; nothing below lets the event loop run.
   ASSERT_TRUE(form().openLog(folder_.path() + "/big.csv"));
@@ -328,6 +330,9 @@ TEST_F(FollowWindow, AHandJumpPastWhatIsIndexedReadsOnlyUpToItAndTheHandBoxGrows
   EXPECT_EQ(form().numericUpDown2->maximum(), static_cast<int>(total));
   EXPECT_EQ(rows(), static_cast<int>(total));
   EXPECT_EQ(engine().currRound, target);
+  // The chart catches up once the slices stop.
+  QTRY_COMPARE_WITH_TIMEOUT(form().scoreChart()->handCount(), static_cast<int>(total), 10000);
+  EXPECT_EQ(form().scoreChart()->currentHand(), static_cast<int>(target));
   // Read in slices, each hand's change still counts from the score of the hand before,
   // across the slices' bounds, as a whole read counts it.
   GameLog whole;
