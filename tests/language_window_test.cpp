@@ -222,8 +222,12 @@ TEST_P(TranslationFile, GivesEachSourceOneTextAndEachTextOneSource) {
   QMap<QString, QString> sourceOf;
   for (const Entry& e : ts.entries) {
     const QString text = e.translations.join('|');
-    if (textOf.contains(e.source)) EXPECT_EQ(textOf[e.source], text) << e.source.toStdString();
-    if (sourceOf.contains(text)) EXPECT_EQ(sourceOf[text], e.source) << text.toStdString();
+    if (textOf.contains(e.source)) {
+      EXPECT_EQ(textOf[e.source], text) << e.source.toStdString();
+    }
+    if (sourceOf.contains(text)) {
+      EXPECT_EQ(sourceOf[text], e.source) << text.toStdString();
+    }
     textOf[e.source] = text;
     sourceOf[text] = e.source;
   }
@@ -430,8 +434,12 @@ TEST_F(LanguageWindow, InChineseEveryMenuEntryAndItsTooltipIsChinese) {
       if (entry->menu() != nullptr) menus.push_back(entry->menu());
       ++entries;
       const std::string name = entry->objectName().toStdString() + " \"" + entry->text().toStdString() + "\"";
-      if (!ownName.match(entry->text()).hasMatch()) EXPECT_TRUE(hasChinese(entry->text())) << name;
-      if (!entry->statusTip().isEmpty()) EXPECT_TRUE(hasChinese(entry->statusTip())) << name;
+      if (!ownName.match(entry->text()).hasMatch()) {
+        EXPECT_TRUE(hasChinese(entry->text())) << name;
+      }
+      if (!entry->statusTip().isEmpty()) {
+        EXPECT_TRUE(hasChinese(entry->statusTip())) << name;
+      }
       // A recent file's entry is its path.
       if (!entry->objectName().startsWith("recent")) {
         EXPECT_TRUE(hasChinese(entry->toolTip())) << name << " tooltip \"" << entry->toolTip().toStdString() << "\"";
