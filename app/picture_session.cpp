@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <iostream>
+#include <algorithm>
 #include <ostream>
 
+#include "app/caption.h"
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
@@ -106,4 +109,122 @@ void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line, const 
     draw();
     if (!subject.run()) break;
   }
+}
+
+int PictureSession::badArguments(const std::string& message) const {
+  std::cerr << "mahjong-replay " << mode_.name << ": " << message << "\n" << mode_.usage;
+  return 2;
+}
+
+int PictureSession::failure(const std::string& message) const {
+  std::cerr << "mahjong-replay " << mode_.name << ": " << message << "\n";
+  return 1;
+}
+
+std::string PictureSession::parseArguments(
+    int argc, char** argv, std::initializer_list<std::string_view> valueOptions,
+    const std::function<std::string(std::string_view option, std::string_view value)>& takeValue,
+    const std::function<std::string()>& check) {
+  if (argc < 3) return "missing " + std::string(mode_.outName) + " and LOG";
+  options.output = argv[2];
+  if (options.output.empty() || (options.output[0] == '-' && options.output != "-")) {
+    return "the first argument must be " + std::string(mode_.outName) + " (or - for standard output)";
+  }
+  std::optional<std::string> log;
+  bool optionsEnded = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool modeValue = std::find(valueOptions.begin(), valueOptions.end(), arg) != valueOptions.end();
+    if (!optionsEnded && (modeValue || arg == "--size")) {
+      if (i + 1 >= argc) return std::string(arg) + " needs a value";
+      const std::string_view value = argv[++i];
+      if (modeValue) {
+        if (std::string problem = takeValue(arg, value); !problem.empty()) return problem;
+        continue;
+      }
+      if (options.sizeGiven) return "--size given twice";
+      if (!parseSize(value, options.width, options.height)) {
+        return "--size needs WxH with sides from 1 to " + std::to_string(OffscreenContext::kMaxSide) + ", not '" +
+               text::printable(value) + "'";
+      }
+      options.sizeGiven = true;
+    } else if (!optionsEnded && arg == "--tiles") {
+      if (!options.tiles.empty()) return "--tiles given twice";
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return "--tiles needs a folder";
+      options.tiles = argv[++i];
+    } else if (!optionsEnded && (arg == "--keep-proportions" || arg == "--caption" || arg == "--cues")) {
+      bool& flag = arg == "--caption" ? options.caption : arg == "--cues" ? options.cues : options.keepProportions;
+      if (flag) return std::string(arg) + " given twice";
+      flag = true;
+    } else if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + text::printable(arg);
+    } else if (log) {
+      return "more than one LOG given";
+    } else {
+      log = std::string(arg);
+    }
+  }
+  if (std::string problem = check(); !problem.empty()) return problem;
+  if (!log) return "missing LOG";
+  options.log = *log;
+  return {};
+}
+
+std::optional<int> PictureSession::openOutput() {
+  const std::string outName(mode_.outName);
+  if (const std::string problem = resolveOutput(options.output, target); !problem.empty()) return failure(problem);
+  if (isSameFile(target, options.log)) return badArguments(outName + " is the log " + options.log);
+  if (target.kind == OutputTarget::Kind::kReplace && !endsInExtension(options.output, mode_.extension)) {
+    return badArguments(outName + " must end in " + std::string(mode_.extension) + ", not '" + options.output + "'");
+  }
+  // A picture on standard output has it to itself: everything else goes to standard error.
+  if (writesToStandardOutput(target)) TextureApp::reportMissingPicturesTo(stderr);
+
+  // Another tileset: a folder that cannot be used is refused before any work.
+  if (!options.tiles.empty()) {
+    if (const std::string problem = TextureApp::useTileFolder(options.tiles); !problem.empty()) {
+      std::cerr << "mahjong-replay " << mode_.name << ": --tiles " << problem << "\n";
+      return 2;
+    }
+  }
+  // The pictures are decoded while the log loads and the context is made.
+  TextureApp::preloadPictures();
+  // Made now, so that a folder that takes no new file is known before the work.
+  std::string error;
+  out = OutputFile::open(target, error);
+  if (!out) return failure(error);
+  return std::nullopt;
+}
+
+std::optional<int> PictureSession::loadLog(bool onDemand, std::string_view nothing) {
+  subject = &Subject::getInstance(options.log, onDemand ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole);
+  morvane::morvane = subject;
+  if (writesToStandardOutput(target)) subject->setSummaryStream(std::cerr);
+  if (!subject->loadProblem().empty()) {
+    std::cerr << "mahjong-replay: " << subject->loadProblem() << "\n";
+    return 1;
+  }
+  if (subject->roundCount == 0) {
+    return failure(options.log + " holds no complete hand: there is " + std::string(nothing));
+  }
+  return std::nullopt;
+}
+
+std::optional<int> PictureSession::openOffscreen() {
+  std::string error;
+  offscreen = OffscreenContext::create(options.width, options.height, error);
+  if (!offscreen) return failure(error);
+  Player::initTexture();
+  if (const std::string problem = missingPicturesProblem(); !problem.empty()) return failure(problem);
+  if (options.caption && !(captionPainter = CaptionPainter::create(error))) return failure(error);
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> PictureSession::picture(int& height) {
+  std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions, options.cues);
+  height = options.height;
+  if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(*subject)));
+  return pixels;
 }

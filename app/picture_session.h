@@ -6,12 +6,19 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class OffscreenContext;
+#include "app/caption.h"
+#include "app/render_command.h"
+#include "render/offscreen.h"
+#include "render/output_file.h"
+
 class Subject;
 
 // "WxH" with both sides from 1 to the offscreen limit.
@@ -54,3 +61,71 @@ std::ostream& discardedOutput();
 // its start, with `draw` between the steps, until the cursor matches. The seats' one-shot
 // slots are those the step sets, as after a step of playback.
 void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line, const std::function<void()>& draw);
+
+// The options --render and --animate share.
+struct PictureOptions {
+  std::string output;
+  std::string log;
+  int width = kDefaultRenderWidth;
+  int height = kDefaultRenderHeight;
+  bool sizeGiven = false;
+  bool keepProportions = false;
+  bool caption = false;
+  bool cues = false;  // the cues the window shows by default
+  std::string tiles;  // a folder of other pictures, looked in first
+};
+
+// One run of a mode that paints the table offscreen into one file (--render,
+// --animate): its command line, the file it writes, the log and the offscreen context.
+// Each step that fails has said why on standard error, with the mode's name, and gives
+// the exit status: 2 for a mistake in the command line, 1 for work that cannot be done.
+class PictureSession {
+ public:
+  struct Mode {
+    std::string_view name;       // "--render"
+    std::string_view usage;      // printed after a mistake in the command line
+    std::string_view outName;    // "OUT.png"
+    std::string_view extension;  // ".png": the only name a file is made or replaced under
+  };
+  explicit PictureSession(const Mode& mode) : mode_(mode) {}
+  PictureSession(const PictureSession&) = delete;
+  PictureSession& operator=(const PictureSession&) = delete;
+
+  // The message and the usage; returns 2.
+  int badArguments(const std::string& message) const;
+  // The message; returns 1.
+  int failure(const std::string& message) const;
+
+  // Reads argv[2..] into `options`: OUT first, then in any order the shared options,
+  // one LOG and, before "--", the mode's options that take a value (`valueOptions`),
+  // handed with their value to `takeValue`. `check` runs after the last argument, before
+  // LOG is asked for. The callbacks and the result are empty or say what is wrong.
+  std::string parseArguments(int argc, char** argv, std::initializer_list<std::string_view> valueOptions,
+                             const std::function<std::string(std::string_view option, std::string_view value)>& takeValue,
+                             const std::function<std::string()>& check);
+
+  // Before any work: where the picture goes (never over the log, a file only under the
+  // mode's extension), the tileset of --tiles, the pictures' decoding started and the
+  // output opened. Returns the exit status when the run cannot go on.
+  std::optional<int> openOutput();
+  // Loads the log into the engine (`onDemand`: indexed as far as the replay reaches);
+  // a log with no complete hand is a failure that says "there is `nothing`".
+  std::optional<int> loadLog(bool onDemand, std::string_view nothing);
+  // The offscreen context of the picture's size, the seats' pictures (all of them
+  // loaded) and the caption's font when it is asked for.
+  std::optional<int> openOffscreen();
+
+  // The position now as RGBA, top row first, with the caption's strip under it when asked
+  // for; `height` becomes the picture's height.
+  std::vector<std::uint8_t> picture(int& height);
+
+  PictureOptions options;
+  OutputTarget target;
+  std::unique_ptr<OutputFile> out;
+  Subject* subject = nullptr;
+  std::unique_ptr<OffscreenContext> offscreen;
+  std::unique_ptr<CaptionPainter> captionPainter;
+
+ private:
+  Mode mode_;
+};
