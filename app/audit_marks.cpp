@@ -35,6 +35,30 @@ std::vector<QString> handMarks(const std::vector<audit::Finding>& findings) {
   return marks;
 }
 
+// Why there is no finding to go to.
+QString noFinding(bool running, const QString& problem) {
+  if (running) return QCoreApplication::translate("AuditMarks", "The rules audit is still running");
+  if (problem.isEmpty()) return QCoreApplication::translate("AuditMarks", "The rules audit found nothing");
+  return QCoreApplication::translate("AuditMarks", "The rules audit could not read the log again: %1").arg(problem);
+}
+
+// The finding one step `forward` or back from the one shown: from `current` when the
+// replay stands at its line, else from the replay's line; past either end it wraps
+// round. `findings` is sorted by line and not empty.
+std::size_t findingFrom(const std::vector<audit::Finding>& findings, std::size_t current, bool forward) {
+  const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
+  const std::size_t count = findings.size();
+  if (current < count && findings[current].line == line) return (current + (forward ? 1 : count - 1)) % count;
+  if (forward) {
+    const auto after = std::upper_bound(findings.begin(), findings.end(), line,
+                                        [](std::uint64_t l, const audit::Finding& f) { return l < f.line; });
+    return after == findings.end() ? 0 : static_cast<std::size_t>(after - findings.begin());
+  }
+  const auto before = std::lower_bound(findings.begin(), findings.end(), line,
+                                       [](const audit::Finding& f, std::uint64_t l) { return f.line < l; });
+  return before == findings.begin() ? count - 1 : static_cast<std::size_t>(before - findings.begin()) - 1;
+}
+
 }  // namespace
 
 AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
@@ -123,40 +147,18 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
 
 bool AuditMarks::next() {
   if (findings_.empty()) {
-    say(running_ ? tr("The rules audit is still running")
-                 : problem_.isEmpty() ? tr("The rules audit found nothing")
-                                      : tr("The rules audit could not read the log again: %1").arg(problem_));
+    say(noFinding(running_, problem_));
     return false;
   }
-  const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
-  std::size_t index = 0;
-  if (current_ < findings_.size() && findings_[current_].line == line) {
-    index = (current_ + 1) % findings_.size();
-  } else {
-    const auto after = std::upper_bound(findings_.begin(), findings_.end(), line,
-                                        [](std::uint64_t l, const audit::Finding& f) { return l < f.line; });
-    index = after == findings_.end() ? 0 : static_cast<std::size_t>(after - findings_.begin());
-  }
-  return jump(index);
+  return jump(findingFrom(findings_, current_, true));
 }
 
 bool AuditMarks::previous() {
   if (findings_.empty()) {
-    say(running_ ? tr("The rules audit is still running")
-                 : problem_.isEmpty() ? tr("The rules audit found nothing")
-                                      : tr("The rules audit could not read the log again: %1").arg(problem_));
+    say(noFinding(running_, problem_));
     return false;
   }
-  const std::uint64_t line = (morvane::morvane ? morvane::morvane->lastLineNumber() : 0);
-  std::size_t index = 0;
-  if (current_ < findings_.size() && findings_[current_].line == line) {
-    index = (current_ + findings_.size() - 1) % findings_.size();
-  } else {
-    const auto before = std::lower_bound(findings_.begin(), findings_.end(), line,
-                                         [](const audit::Finding& f, std::uint64_t l) { return f.line < l; });
-    index = before == findings_.begin() ? findings_.size() - 1 : static_cast<std::size_t>(before - findings_.begin()) - 1;
-  }
-  return jump(index);
+  return jump(findingFrom(findings_, current_, false));
 }
 
 bool AuditMarks::jump(std::size_t index) {

@@ -167,6 +167,26 @@ QString suggestedName(const CaptionFacts& facts) {
 
 std::string localName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The table as the window draws it, with the view's cues.
+void drawShown(MyForm& form) {
+  if (form.viewOptions() != nullptr) {
+    form.viewOptions()->drawTable(engine());
+  } else {
+    engine().render();
+  }
+}
+
+// Where an export to `name` goes: never over the log shown, and a file is only made or
+// replaced under a name ending in `extension`. Returns an empty string or what is wrong.
+std::string exportTarget(const std::string& name, const std::string& extension, OutputTarget& target) {
+  std::string error = resolveOutput(name, target);
+  if (error.empty() && isSameFile(target, engine().fileName())) error = name + " is the log shown";
+  if (error.empty() && target.kind == OutputTarget::Kind::kReplace && !endsInExtension(name, extension)) {
+    error = name + " does not end in " + extension;
+  }
+  return error;
+}
+
 }  // namespace
 
 WindowExports::WindowExports(MyForm& form, GlPanel& panel) : QObject(&form), form_(form), panel_(panel) {}
@@ -256,14 +276,7 @@ QImage WindowExports::positionPicture() {
   const Cursor cursor = cursorOf(subject);
   const std::uint64_t line = subject.lastLineNumber();
   const KeptSlots kept(subject);
-  // The table as the window draws it, with the view's cues.
-  const auto shown = [this] {
-    if (form_.viewOptions() != nullptr) {
-      form_.viewOptions()->drawTable(engine());
-    } else {
-      engine().render();
-    }
-  };
+  const auto shown = [this] { drawShown(form_); };
   std::vector<std::uint8_t> pixels;
   std::array<std::string, 2> lines;
   {
@@ -292,11 +305,7 @@ bool WindowExports::exportPosition(const QString& path) {
   if (picture.isNull()) return false;
   const std::string name = localName(path);
   OutputTarget target;
-  std::string error = resolveOutput(name, target);
-  if (error.empty() && isSameFile(target, engine().fileName())) error = name + " is the log shown";
-  if (error.empty() && target.kind == OutputTarget::Kind::kReplace && !endsInExtension(name, ".png")) {
-    error = name + " does not end in .png";
-  }
+  std::string error = exportTarget(name, ".png", target);
   if (error.empty()) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     std::vector<std::uint8_t> bytes(rgba.constBits(), rgba.constBits() + rgba.sizeInBytes());
@@ -325,11 +334,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
   }
   const std::string name = localName(path);
   OutputTarget target;
-  std::string error = resolveOutput(name, target);
-  if (error.empty() && isSameFile(target, subject.fileName())) error = name + " is the log shown";
-  if (error.empty() && target.kind == OutputTarget::Kind::kReplace && !endsInExtension(name, ".gif")) {
-    error = name + " does not end in .gif";
-  }
+  std::string error = exportTarget(name, ".gif", target);
   std::unique_ptr<CaptionPainter> caption;
   if (error.empty()) caption = CaptionPainter::create(error);
   std::unique_ptr<OutputFile> out;
@@ -344,14 +349,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
   const Cursor cursor = cursorOf(subject);
   const std::uint64_t line = subject.lastLineNumber();
   const KeptSlots kept(subject);
-  // The table as the window draws it, with the view's cues.
-  const auto shown = [this] {
-    if (form_.viewOptions() != nullptr) {
-      form_.viewOptions()->drawTable(engine());
-    } else {
-      engine().render();
-    }
-  };
+  const auto shown = [this] { drawShown(form_); };
   const std::uint32_t hand = std::min(subject.currRound, subject.roundCount - 1);
   const int turns = static_cast<int>(subject.logs.turnGroupCount(hand)) - 1;
   const int height = size.height() + CaptionPainter::stripHeight(size.width());

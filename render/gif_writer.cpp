@@ -22,23 +22,48 @@ struct Box {
   int axis = 0;      // the channel that most of the error lies along
 };
 
-void measure(const std::vector<Entry>& entries, Box& box) {
+// The count-weighted sums of a run of entries' channels and of their squares: what a
+// box's error and the error of each half of a split are computed from.
+struct Moments {
   std::array<double, 3> sum{0, 0, 0};
   std::array<double, 3> squares{0, 0, 0};
   double count = 0;
-  for (std::size_t i = box.begin; i < box.end; ++i) {
-    const auto n = static_cast<double>(entries[i].count);
+
+  void add(const Entry& entry) {
+    const auto n = static_cast<double>(entry.count);
     for (int c = 0; c < 3; ++c) {
-      const double v = entries[i].colour[c];
+      const double v = entry.colour[c];
       sum[c] += v * n;
       squares[c] += v * v * n;
     }
     count += n;
   }
+  // What is left of `total` without these.
+  Moments restOf(const Moments& total) const {
+    Moments rest;
+    for (int c = 0; c < 3; ++c) {
+      rest.sum[c] = total.sum[c] - sum[c];
+      rest.squares[c] = total.squares[c] - squares[c];
+    }
+    rest.count = total.count - count;
+    return rest;
+  }
+  // The squared distance of the colours to their mean along channel `c`; `count` > 0.
+  double error(int c) const { return squares[c] - sum[c] * sum[c] / count; }
+};
+
+Moments momentsOf(const std::vector<Entry>& entries, const Box& box) {
+  Moments moments;
+  for (std::size_t i = box.begin; i < box.end; ++i) moments.add(entries[i]);
+  return moments;
+}
+
+void measure(const std::vector<Entry>& entries, Box& box) {
+  const Moments moments = momentsOf(entries, box);
   box.error = 0;
   double widest = -1;
   for (int c = 0; c < 3; ++c) {
-    const double error = squares[c] - sum[c] * sum[c] / count;
+    const double error = moments.error(c);
     box.error += error;
     if (error > widest) {
       widest = error;
@@ -51,35 +76,18 @@ void measure(const std::vector<Entry>& entries, Box& box) {
 // the first entry of the second half, always at a change of the channel's value. The
 // box's end when it holds one value only.
 std::size_t bestSplit(const std::vector<Entry>& entries, const Box& box) {
-  std::array<double, 3> totalSum{0, 0, 0};
-  std::array<double, 3> totalSquares{0, 0, 0};
-  double totalCount = 0;
-  for (std::size_t i = box.begin; i < box.end; ++i) {
-    const auto n = static_cast<double>(entries[i].count);
-    for (int c = 0; c < 3; ++c) {
-      totalSum[c] += entries[i].colour[c] * n;
-      totalSquares[c] += static_cast<double>(entries[i].colour[c]) * entries[i].colour[c] * n;
-    }
-    totalCount += n;
-  }
-  std::array<double, 3> sum{0, 0, 0};
-  std::array<double, 3> squares{0, 0, 0};
-  double count = 0;
+  const Moments total = momentsOf(entries, box);
+  Moments first;
   std::size_t best = box.end;
   double bestError = 0;
   for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-    const auto n = static_cast<double>(entries[i].count);
-    for (int c = 0; c < 3; ++c) {
-      sum[c] += entries[i].colour[c] * n;
-      squares[c] += static_cast<double>(entries[i].colour[c]) * entries[i].colour[c] * n;
-    }
-    count += n;
+    first.add(entries[i]);
     if (entries[i + 1].colour[box.axis] == entries[i].colour[box.axis]) continue;
+    const Moments second = first.restOf(total);
     double error = 0;
     for (int c = 0; c < 3; ++c) {
-      error += squares[c] - sum[c] * sum[c] / count;
-      const double restSum = totalSum[c] - sum[c];
-      error += (totalSquares[c] - squares[c]) - restSum * restSum / (totalCount - count);
+      error += first.error(c);
+      error += second.error(c);
     }
     if (best == box.end || error < bestError) {
       best = i + 1;
