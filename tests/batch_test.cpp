@@ -218,6 +218,10 @@ TEST_F(Batch, AFolderMeansItsCsvFilesInByteOrderNotRecursively) {
   // A folder among logs takes its place in their order; a slash after it is not doubled.
   const Outcome mixed = run("--check two.csv logs/ two.csv");
   EXPECT_EQ(mixed.out, "two.csv: no problems found\n" + r.out + "two.csv: no problems found\n");
+  // A folder of one log is still several files' form: summary lines name the file.
+  fs::create_directories(path("one"));
+  fs::copy_file(path("short.csv"), path("one/x.csv"));
+  EXPECT_EQ(run("--summary one").out, prefixed("one/x.csv: ", run("--summary short.csv").out));
 }
 
 TEST_F(Batch, AFolderWithoutLogsIsReportedAndTheOtherFilesStillRun) {
