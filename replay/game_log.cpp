@@ -155,8 +155,85 @@ inline std::uint64_t word(const char* p) {
 inline std::uint64_t rotate(std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
 
 // What a hand's bytes were, to tell when it is read again whether they changed: fed in
-// pieces however the reads cut them, the same bytes give the same hash. Four lanes of
-// eight bytes, so that the multiplications of one do not wait for the others'.
+// pieces however the reads cut them, the same bytes give the same hash. Each 32 bytes
+// add to four sums, with keys that change from one 32 bytes to the next, so that no sum
+// waits on a product of the one before (the vector forms compute the same figures).
+struct HashState {
+  std::uint64_t sum[4];
+  std::uint64_t key[4];
+};
+constexpr std::uint64_t kKeyStep[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                       0xD6E8FEB86659FD93u};
+
+// Each word adds its neighbour's value and the product of the halves of itself xor its key.
+void hashStripesPlain(HashState& h, const char* p, std::size_t stripes) {
+  for (; stripes > 0; --stripes, p += 32) {
+    std::uint64_t w[4];
+    for (int k = 0; k < 4; ++k) w[k] = word(p + 8 * k);
+    for (int k = 0; k < 4; ++k) {
+      const std::uint64_t keyed = w[k] ^ h.key[k];
+      h.sum[k] += (keyed & 0xFFFFFFFFu) * (keyed >> 32) + w[k ^ 1];
+      h.key[k] += kKeyStep[k];
+    }
+  }
+}
+
+#ifdef __SSE2__
+void hashStripesSse2(HashState& h, const char* p, std::size_t stripes) {
+  __m128i sum0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.sum));
+  __m128i sum1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.sum + 2));
+  __m128i key0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.key));
+  __m128i key1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.key + 2));
+  const __m128i step0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeyStep));
+  const __m128i step1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeyStep + 2));
+  for (; stripes > 0; --stripes, p += 32) {
+    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i keyed0 = _mm_xor_si128(w0, key0);
+    const __m128i keyed1 = _mm_xor_si128(w1, key1);
+    sum0 = _mm_add_epi64(sum0, _mm_add_epi64(_mm_mul_epu32(keyed0, _mm_srli_epi64(keyed0, 32)),
+                                             _mm_shuffle_epi32(w0, _MM_SHUFFLE(1, 0, 3, 2))));
+    sum1 = _mm_add_epi64(sum1, _mm_add_epi64(_mm_mul_epu32(keyed1, _mm_srli_epi64(keyed1, 32)),
+                                             _mm_shuffle_epi32(w1, _MM_SHUFFLE(1, 0, 3, 2))));
+    key0 = _mm_add_epi64(key0, step0);
+    key1 = _mm_add_epi64(key1, step1);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h.sum), sum0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h.sum + 2), sum1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h.key), key0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h.key + 2), key1);
+}
+#endif
+
+#ifdef GAME_LOG_AVX2
+[[gnu::target("avx2")]] void hashStripesAvx2(HashState& h, const char* p, std::size_t stripes) {
+  __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h.sum));
+  __m256i key = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h.key));
+  const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeyStep));
+  for (; stripes > 0; --stripes, p += 32) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i keyed = _mm256_xor_si256(w, key);
+    sum = _mm256_add_epi64(sum, _mm256_add_epi64(_mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32)),
+                                                 _mm256_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2))));
+    key = _mm256_add_epi64(key, step);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(h.sum), sum);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(h.key), key);
+}
+#endif
+
+using HashStripesFn = void (*)(HashState&, const char*, std::size_t);
+HashStripesFn hashStripes() {
+#ifdef GAME_LOG_AVX2
+  if (__builtin_cpu_supports("avx2")) return hashStripesAvx2;
+#endif
+#ifdef __SSE2__
+  return hashStripesSse2;
+#else
+  return hashStripesPlain;
+#endif
+}
+
 class StreamHash {
  public:
   void reset() { *this = StreamHash(); }
@@ -170,37 +247,36 @@ class StreamHash {
       p += take;
       n -= take;
       if (held_ < kStripe) return;
-      stripe(buffer_);
+      hashStripesPlain(state_, buffer_, 1);
       held_ = 0;
     }
-    for (; n >= kStripe; p += kStripe, n -= kStripe) stripe(p);
+    if (n >= kStripe) {
+      stripes_(state_, p, n / kStripe);
+      p += n / kStripe * kStripe;
+      n %= kStripe;
+    }
     std::memcpy(buffer_, p, n);
     held_ = n;
   }
 
   // The hash of the bytes added and of a count that goes with them.
   std::uint64_t value(std::uint64_t count) const {
-    std::uint64_t lane[4] = {lane_[0], lane_[1], lane_[2], lane_[3]};
+    HashState last = state_;
     char rest[kStripe] = {};
     std::memcpy(rest, buffer_, held_);
-    for (int k = 0; k < 4; ++k) lane[k] = rotate((lane[k] ^ word(rest + 8 * k)) * kMul[k], 29);
-    std::uint64_t h = (total_ ^ 0x243F6A8885A308D3u) * kMul[0] + count;
-    for (int k = 0; k < 4; ++k) h = rotate((h ^ lane[k]) * kMul[1], 31);
-    h = (h ^ (h >> 29)) * kMul[2];
+    hashStripesPlain(last, rest, 1);
+    std::uint64_t h = (total_ ^ 0x243F6A8885A308D3u) * kKeyStep[0] + count;
+    for (int k = 0; k < 4; ++k) h = rotate((h ^ last.sum[k]) * kKeyStep[1], 31);
+    h = (h ^ (h >> 29)) * kKeyStep[2];
     return h ^ (h >> 32);
   }
 
  private:
   static constexpr std::size_t kStripe = 32;
-  static constexpr std::uint64_t kMul[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
-                                            0xD6E8FEB86659FD93u};
 
-  void stripe(const char* p) {
-    // Rotated, so that high bits reach the low ones of the next product.
-    for (int k = 0; k < 4; ++k) lane_[k] = rotate((lane_[k] ^ word(p + 8 * k)) * kMul[k], 23);
-  }
-
-  std::uint64_t lane_[4] = {0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u, 0x452821E638D01377u};
+  HashStripesFn stripes_ = hashStripes();
+  HashState state_ = {{0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u, 0x452821E638D01377u},
+                      {0xBE5466CF34E90C6Cu, 0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u, 0x9216D5D98979FB1Bu}};
   std::uint64_t total_ = 0;
   std::size_t held_ = 0;
   char buffer_[kStripe] = {};
