@@ -67,7 +67,8 @@ constexpr const char* kStateName = "mahjongLanguage";
     QT_TRANSLATE_NOOP("QFileSystemModel", "Size"),
     QT_TRANSLATE_NOOP("QFileSystemModel", "Date Modified"),
 };
-[[maybe_unused]] const char* const kQtTypeColumn[] = QT_TRANSLATE_NOOP3("QFileSystemModel", "Type", "All other platforms");
+[[maybe_unused]] const char* const kQtTypeColumn[] =
+    QT_TRANSLATE_NOOP3("QFileSystemModel", "Type", "All other platforms");
 
 struct Message {
   QByteArray context;

@@ -140,21 +140,27 @@ int fromDesign(int designPixels) { return static_cast<int>(std::lround(designPix
 
 const std::vector<KeyHelp>& keyHelp() {
   static const std::vector<KeyHelp> keys = {
-      {QT_TRANSLATE_NOOP("MyForm", "Space"), QT_TRANSLATE_NOOP("MyForm", "play or pause (not while a number is being typed)")},
+      {QT_TRANSLATE_NOOP("MyForm", "Space"),
+       QT_TRANSLATE_NOOP("MyForm", "play or pause (not while a number is being typed)")},
       {QT_TRANSLATE_NOOP("MyForm", "Right / Left"), QT_TRANSLATE_NOOP("MyForm", "one step forward / back")},
       {QT_TRANSLATE_NOOP("MyForm", "Shift+Right / Shift+Left"), QT_TRANSLATE_NOOP("MyForm", "one turn forward / back")},
-      {QT_TRANSLATE_NOOP("MyForm", "Page Down or ] / Page Up or ["), QT_TRANSLATE_NOOP("MyForm", "next / previous hand")},
+      {QT_TRANSLATE_NOOP("MyForm", "Page Down or ] / Page Up or ["),
+       QT_TRANSLATE_NOOP("MyForm", "next / previous hand")},
       {QT_TRANSLATE_NOOP("MyForm", "Home / End"), QT_TRANSLATE_NOOP("MyForm", "start / end of the hand")},
-      {QT_TRANSLATE_NOOP("MyForm", "+ / -"), QT_TRANSLATE_NOOP("MyForm", "faster / slower (the step interval by 0.1 s)")},
+      {QT_TRANSLATE_NOOP("MyForm", "+ / -"),
+       QT_TRANSLATE_NOOP("MyForm", "faster / slower (the step interval by 0.1 s)")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+L"), QT_TRANSLATE_NOOP("MyForm", "go to a line of the log")},
-      {QT_TRANSLATE_NOOP("MyForm", "F8 / Shift+F8"), QT_TRANSLATE_NOOP("MyForm", "next / previous record the rules audit reports")},
+      {QT_TRANSLATE_NOOP("MyForm", "F8 / Shift+F8"),
+       QT_TRANSLATE_NOOP("MyForm", "next / previous record the rules audit reports")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+O"), QT_TRANSLATE_NOOP("MyForm", "open a log")},
-      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+E / Ctrl+C"), QT_TRANSLATE_NOOP("MyForm", "export the position as a picture / copy it to the clipboard")},
+      {QT_TRANSLATE_NOOP("MyForm", "Ctrl+E / Ctrl+C"),
+       QT_TRANSLATE_NOOP("MyForm", "export the position as a picture / copy it to the clipboard")},
       {QT_TRANSLATE_NOOP("MyForm", "F5"), QT_TRANSLATE_NOOP("MyForm", "open the log again, at the same step")},
       {QT_TRANSLATE_NOOP("MyForm", "F11"), QT_TRANSLATE_NOOP("MyForm", "full screen")},
       {QT_TRANSLATE_NOOP("MyForm", "F1"), QT_TRANSLATE_NOOP("MyForm", "this list")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+Q"), QT_TRANSLATE_NOOP("MyForm", "quit")},
-      {QT_TRANSLATE_NOOP("MyForm", "Up / Down"), QT_TRANSLATE_NOOP("MyForm", "in a hand, turn or interval box: its next / previous value")},
+      {QT_TRANSLATE_NOOP("MyForm", "Up / Down"),
+       QT_TRANSLATE_NOOP("MyForm", "in a hand, turn or interval box: its next / previous value")},
   };
   return keys;
 }
@@ -1100,13 +1106,15 @@ void MyForm::createMenus() {
   file->addSeparator();
   exports_ = new WindowExports(*this, *lumooglPanelControl1);
   exports_->addFileEntries(file);
-  addMenuAction(file, "actionExportChart", tr("&Export Chart..."), {}, tr("Write the score chart as a PNG or SVG picture"),
+  addMenuAction(file, "actionExportChart", tr("&Export Chart..."), {},
+                tr("Write the score chart as a PNG or SVG picture"),
                 [this] {
                   const QString png = tr("PNG picture (*.png)");
                   const QString svg = tr("SVG picture (*.svg)");
                   QString filter = png;
                   const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
-                  QString path = QFileDialog::getSaveFileName(this, tr("Export the score chart"), folder + "/scores.png",
+                  QString path = QFileDialog::getSaveFileName(this, tr("Export the score chart"),
+                                                              folder + "/scores.png",
                                                               png + ";;" + svg, &filter,
                                                               QFileDialog::DontUseNativeDialog);
                   if (path.isEmpty()) return;
@@ -1122,26 +1130,27 @@ void MyForm::createMenus() {
   exports_->addEditEntries(edit);
 
   QMenu* play = menuBar_->addMenu(tr("&Play"));
-  addMenuAction(play, "actionPlayPause", tr("&Play / Pause"), {QKeySequence(Qt::Key_Space)}, tr("Play or pause the replay"),
-                [this] { button1_Click(); });
+  addMenuAction(play, "actionPlayPause", tr("&Play / Pause"), {QKeySequence(Qt::Key_Space)},
+                tr("Play or pause the replay"), [this] { button1_Click(); });
   play->addSeparator();
   addMenuAction(play, "actionStepForward", tr("Step &Forward"), {QKeySequence(Qt::Key_Right)}, tr("One step forward"),
                 [this] { stepForward(); });
   addMenuAction(play, "actionStepBack", tr("Step &Back"), {QKeySequence(Qt::Key_Left)}, tr("One step back"),
                 [this] { stepBack(); });
-  addMenuAction(play, "actionTurnForward", tr("&Next Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Right)}, tr("One turn forward"),
-                [this] { turnForward(); });
-  addMenuAction(play, "actionTurnBack", tr("P&revious Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Left)}, tr("One turn back"),
-                [this] { turnBack(); });
-  addMenuAction(play, "actionNextHand", tr("Ne&xt Hand"), {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_BracketRight)},
+  addMenuAction(play, "actionTurnForward", tr("&Next Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Right)},
+                tr("One turn forward"), [this] { turnForward(); });
+  addMenuAction(play, "actionTurnBack", tr("P&revious Turn"), {QKeySequence(Qt::SHIFT | Qt::Key_Left)},
+                tr("One turn back"), [this] { turnBack(); });
+  addMenuAction(play, "actionNextHand", tr("Ne&xt Hand"),
+                {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_BracketRight)},
                 tr("The start of the next hand"), [this] { nextHand(); });
   addMenuAction(play, "actionPreviousHand", tr("Pre&vious Hand"),
                 {QKeySequence(Qt::Key_PageUp), QKeySequence(Qt::Key_BracketLeft)}, tr("The start of the previous hand"),
                 [this] { previousHand(); });
-  addMenuAction(play, "actionHandStart", tr("&Start of Hand"), {QKeySequence(Qt::Key_Home)}, tr("The first step of this hand"),
-                [this] { goToHandStart(); });
-  addMenuAction(play, "actionHandEnd", tr("&End of Hand"), {QKeySequence(Qt::Key_End)}, tr("The last step of this hand"),
-                [this] { goToHandEnd(); });
+  addMenuAction(play, "actionHandStart", tr("&Start of Hand"), {QKeySequence(Qt::Key_Home)},
+                tr("The first step of this hand"), [this] { goToHandStart(); });
+  addMenuAction(play, "actionHandEnd", tr("&End of Hand"), {QKeySequence(Qt::Key_End)},
+                tr("The last step of this hand"), [this] { goToHandEnd(); });
   play->addSeparator();
   addMenuAction(play, "actionFaster", tr("F&aster"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
                 tr("Step 0.1 s sooner"), [this] { faster(); });
@@ -1152,7 +1161,8 @@ void MyForm::createMenus() {
                 tr("The step that reads a line of the log"), [this] {
                   pauseForStep();
                   bool ok = false;
-                  const QString text = QInputDialog::getText(this, tr("Go to Line"), tr("Line of the log (as --check numbers it):"),
+                  const QString text = QInputDialog::getText(this, tr("Go to Line"),
+                                                             tr("Line of the log (as --check numbers it):"),
                                                              QLineEdit::Normal, QString(), &ok);
                   if (!ok) return;
                   const qulonglong line = text.trimmed().toULongLong(&ok);
