@@ -71,6 +71,10 @@ bool nextLineOfHand(const GameLog& log, std::uint32_t h, std::uint32_t& t, std::
 }  // namespace
 
 HandProgress handProgress(const Subject& subject, const std::vector<results::Entry>& entries, bool atEnd) {
+  // Waiting for the next hand of a followed log, the last hand's end is where playback is.
+  if (!atEnd && subject.waitingForMore() && subject.roundCount > 0 && subject.currRound >= subject.roundCount) {
+    return {static_cast<int>(subject.roundCount) - 1, true};
+  }
   if (atEnd || subject.currRound >= subject.roundCount) return {static_cast<int>(entries.size()), true};
   const std::uint32_t h = subject.currRound;
   if (h >= entries.size()) return {static_cast<int>(h), false};

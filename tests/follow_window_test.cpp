@@ -30,6 +30,8 @@
 #include "app/hand_list.h"
 #include "app/log_watch.h"
 #include "app/my_form.h"
+#include "app/result_banner.h"
+#include "app/standings_panel.h"
 #include "app/score_chart.h"
 #include "app/record_status.h"
 #include "replay/subject.h"
@@ -122,6 +124,10 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
   EXPECT_TRUE(form().timer1->isActive());
   EXPECT_NE(form().label1->text(), "End");
   EXPECT_TRUE(form().recordStatus()->currentMessage().contains("waiting for the next hand"));
+  // The last hand's result stays over the table, and the list shows where playback is.
+  EXPECT_EQ(form().resultBanner()->shownHand(), 1u);
+  EXPECT_EQ(form().handList()->currentHand(), 0);
+  EXPECT_FALSE(form().standings()->isVisible());
   EXPECT_EQ(form().numericUpDown2->maximum(), 1);
   EXPECT_EQ(rows(), 1);
 
@@ -142,8 +148,10 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
   EXPECT_FALSE(engine().waitingForMore());
   EXPECT_EQ(form().numericUpDown2->value(), 2);
   EXPECT_EQ(engine().currRound, 1u);
-  // The record read shows again in the status bar.
+  // The record read shows again in the status bar; the new hand is the current one.
   EXPECT_TRUE(form().recordStatus()->currentMessage().isEmpty());
+  EXPECT_EQ(form().resultBanner()->shownHand(), 0u);
+  EXPECT_EQ(form().handList()->currentHand(), 1);
   playToTheEnd();
   EXPECT_TRUE(engine().waitingForMore());
   EXPECT_FALSE(form().atEnd());
