@@ -217,6 +217,7 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
     showResults();
     if (recordStatus_) recordStatus_->showRecord(engine());
     if (keysBox_ != nullptr && keysBox_->isVisible()) showKeys();
+    if (auto* about = findChild<QMessageBox*>("about"); about != nullptr && about->isVisible()) showAbout();
     placeAll();
   });
 }
@@ -931,8 +932,11 @@ void MyForm::showFileChange(const QString& line) {
     connect(reloadButton_, &QPushButton::clicked, this, [this] { reload(); });
     reloadButton_->show();
   }
-  // The banner's text keeps clear of the button.
-  banner_->setContentsMargins(0, 0, reloadButton_->sizeHint().width() + fromDesign(12), 0);
+  // The banner's text keeps clear of the button, and a line of it is as tall as the button.
+  const int gap = fromDesign(6);
+  const int oneLine = banner_->fontMetrics().height() + 2 * banner_->margin();
+  const int extra = std::max(0, (reloadButton_->sizeHint().height() + 2 * gap - oneLine + 1) / 2);
+  banner_->setContentsMargins(0, extra, reloadButton_->sizeHint().width() + 2 * gap, extra);
   setBannerText();
 }
 

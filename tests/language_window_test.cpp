@@ -494,6 +494,16 @@ TEST_F(LanguageWindow, TextsMadeOfPiecesFollowAChangeAtOnce) {
   EXPECT_NE(form().keysBox()->text().indexOf(QString::fromUtf8("前進 / 後退一步")), -1);
   EXPECT_EQ(form().keysBox()->button(QMessageBox::Close)->text(), QString::fromUtf8("關閉"));
   form().keysBox()->close();
+  form().action("actionAbout")->trigger();
+  auto* about = form().findChild<QMessageBox*>("about");
+  ASSERT_NE(about, nullptr);
+  setLanguage(LanguageChoice::kEnglish);
+  EXPECT_EQ(about->windowTitle(), "About MahJong");
+  EXPECT_TRUE(about->text().endsWith("Replays a recorded game of four-player mahjong from its Big5 log."));
+  setLanguage(LanguageChoice::kChinese);
+  EXPECT_EQ(about->windowTitle(), QString::fromUtf8("關於 MahJong"));
+  EXPECT_TRUE(about->text().endsWith(QString::fromUtf8("從 Big5 記錄檔重播一場記錄下來的四人麻將牌局。")));
+  about->close();
 }
 
 // The audit's marks in the hand list and its message at F8, made when the audit ends,
