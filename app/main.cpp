@@ -71,8 +71,8 @@ std::optional<std::string> onlyLog(int argc, char** argv, std::string_view mode,
 
 // Loads the log for a headless mode. False, with the reason on standard error, when
 // the log cannot be used ("Open file error!" is the loader's own line before it).
-bool loadEngine(const std::string& log, Subject*& subject) {
-  subject = &Subject::getInstance(log);
+bool loadEngine(const std::string& log, Subject*& subject, Subject::Indexing indexing = Subject::Indexing::kWhole) {
+  subject = &Subject::getInstance(log, indexing);
   morvane::morvane = subject;
   if (subject->loadProblem().empty()) return true;
   std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
@@ -184,7 +184,10 @@ int main(int argc, char** argv) {
     if (!log) return usageError(problem);
     fillStandInPictures();
     Subject* subject = nullptr;
-    if (!loadEngine(*log, subject)) return 1;
+    // The summary reads every hand once, in order: each as the replay reaches it.
+    if (!loadEngine(*log, subject, first == "--summary" ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole)) {
+      return 1;
+    }
     if (first == "--summary") {
       std::optional<Utf8Lines> decoded;
       if (utf8) {

@@ -29,11 +29,9 @@ constexpr std::size_t kEncodingSample = 4096;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A whole line as the scan finds it: its LF, how many commas it holds (counted up to
-// six) and where the first one is (null for none).
+// A whole line as the scan finds it: its LF and how many commas it holds.
 struct LineMark {
   const char* lf;
-  const char* firstComma;
   std::size_t commas;
 };
 
@@ -72,11 +70,9 @@ struct PlainMasks {
 // Finds the whole lines from p (the start of a line), 64 bytes at a time, at most `max`
 // of them; their number. Bytes after the last LF are a line still without its end.
 template <class Simd>
-inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out,
-                                                        std::size_t max) {
+inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out, std::size_t max) {
   std::size_t found = 0;
-  std::uint64_t commas = 0;
-  const char* first = nullptr;
+  std::size_t commas = 0;
   for (const char* block = p; block < end; block += 64) {
     std::uint64_t lf = 0;
     std::uint64_t comma = 0;
@@ -89,19 +85,14 @@ inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out,
       Simd::masks(last, lf, comma);
     }
     while (lf != 0) {
-      const std::uint64_t before = (lf & (0 - lf)) - 1;  // the bytes before the LF
-      const std::uint64_t inLine = comma & before;
-      if (inLine != 0 && first == nullptr) first = block + __builtin_ctzll(inLine);
-      commas += Simd::count(inLine);
-      out[found++] = {block + __builtin_ctzll(lf), first, static_cast<std::size_t>(std::min<std::uint64_t>(commas, 6))};
+      const std::uint64_t upTo = lf ^ (lf - 1);  // the bytes up to the LF
+      out[found++] = {block + __builtin_ctzll(lf), commas + Simd::count(comma & upTo)};
       if (found == max) return found;
       lf &= lf - 1;
-      comma &= ~before;
+      comma &= ~upTo;
       commas = 0;
-      first = nullptr;
     }
-    if (comma != 0 && first == nullptr) first = block + __builtin_ctzll(comma);
-    commas = std::min<std::uint64_t>(commas + Simd::count(comma), 6);
+    commas += Simd::count(comma);
   }
   return found;
 }
@@ -114,7 +105,7 @@ inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out,
 #define GAME_LOG_AVX2 1
 // The same with 32-byte compares and the popcnt instruction, where the processor has them.
 struct Avx2Masks {
-  [[gnu::target("avx2,popcnt")]] static void masks(const char* p, std::uint64_t& lf,
+  [[gnu::target("avx2,popcnt,bmi")]] static void masks(const char* p, std::uint64_t& lf,
                                                                              std::uint64_t& commas) {
     const __m256i newline = _mm256_set1_epi8('\n');
     const __m256i comma = _mm256_set1_epi8(',');
@@ -125,13 +116,13 @@ struct Avx2Masks {
     commas = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, comma)))} |
              std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, comma)))} << 32;
   }
-  [[gnu::target("avx2,popcnt")]] static std::uint64_t count(std::uint64_t v) {
+  [[gnu::target("avx2,popcnt,bmi")]] static std::uint64_t count(std::uint64_t v) {
     return static_cast<std::uint64_t>(__builtin_popcountll(v));
   }
 };
 
 // (Flattened: the masks and counts are built into it with the processor's instructions.)
-[[gnu::target("avx2,popcnt"), gnu::flatten]] std::size_t scanLinesAvx2(const char* p, const char* end, LineMark* out,
+[[gnu::target("avx2,popcnt,bmi"), gnu::flatten]] std::size_t scanLinesAvx2(const char* p, const char* end, LineMark* out,
                                                          std::size_t max) {
   return scanLinesWith<Avx2Masks>(p, end, out, max);
 }
@@ -141,7 +132,10 @@ struct Avx2Masks {
 using LineScanFn = std::size_t (*)(const char*, const char*, LineMark*, std::size_t);
 LineScanFn lineScan() {
 #ifdef GAME_LOG_AVX2
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return scanLinesAvx2;
+  __builtin_cpu_init();  // (done already unless called before the program's constructors)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi")) {
+    return scanLinesAvx2;
+  }
 #endif
   return scanLinesPlain;
 }
@@ -225,6 +219,7 @@ void hashStripesSse2(HashState& h, const char* p, std::size_t stripes) {
 using HashStripesFn = void (*)(HashState&, const char*, std::size_t);
 HashStripesFn hashStripes() {
 #ifdef GAME_LOG_AVX2
+  __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) return hashStripesAvx2;
 #endif
 #ifdef __SSE2__
@@ -483,19 +478,20 @@ class GameLog::Builder {
     while (p < end && !stopped_) {
       const std::size_t count = scan(p, end, marks, kMarks);
       for (std::size_t k = 0; k < count && !stopped_; ++k) {
+        k = countTurnLines(marks, k, count, p);
+        if (k == count) break;
         const LineMark& mark = marks[k];
         const auto length = static_cast<std::size_t>(mark.lf - p);
         if (partialLength_ == 0) lineBegin_ = consumed_;
         consumed_ += length + 1;
         if (partialLength_ == 0 && length <= kMaxLineBytes) {
           // The usual case: a whole line in the piece, its commas counted on the way.
+          const void* comma = std::memchr(p, ',', length);
           const std::size_t firstComma =
-              mark.firstComma ? static_cast<std::size_t>(mark.firstComma - p) : std::string_view::npos;
+              comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - p) : std::string_view::npos;
           if (workingEmpty()) run_ = p;  // where a hand that this line opens begins
           lineEnd_ = mark.lf + 1;
-          if (!countTurnLine(p, length, mark.commas, firstComma)) {
-            process(std::string_view(p, length), mark.commas, firstComma);
-          }
+          process(std::string_view(p, length), mark.commas, firstComma);
         } else {
           gather(p, length, true);
           run_ = lineEnd_ = mark.lf + 1;
@@ -557,40 +553,71 @@ class GameLog::Builder {
     tooLong_ = false;
   }
 
-  // The usual line while a file's hands are found: a turn line of an open hand that
-  // follows the line before, its field 0 of one to three digits and not five fields
-  // (which would be looked at for a header). It is only counted, as file() would count
-  // it; false for any other line, which process() then files.
-  [[gnu::always_inline]] bool countTurnLine(const char* line, std::size_t length, std::size_t commas,
-                                            std::size_t firstComma) {
-    if (mode_ != Mode::kFind || commas == 4 || firstComma - 1 >= 3 || workingEmpty() || lineNumber_ != lastNumber_ ||
-        handBytes_ > kMaxHandText || !isDigit(line[0]) || (firstComma >= 2 && !isDigit(line[1])) ||
-        (firstComma >= 3 && !isDigit(line[2]))) {
-      return false;
-    }
-    std::uint32_t turn = static_cast<std::uint32_t>(line[0] - '0');
-    for (std::size_t i = 1; i < firstComma; ++i) turn = turn * 10 + static_cast<std::uint32_t>(line[i] - '0');
+  // Counts the usual lines while a file's hands are found, from marks[k] on while they
+  // come: turn lines of an open hand that follow the line before, field 0 of one to three
+  // digits and not five fields (which would be looked at for a header). They are counted
+  // as file() would count them, with the state in registers; `p` moves past them. The
+  // place of the first other line, which process() then files.
+  std::size_t countTurnLines(const LineMark* marks, std::size_t k, std::size_t count, const char*& p) {
+    if (mode_ != Mode::kFind || keepHand_ || workingEmpty() || lineNumber_ != lastNumber_ || partialLength_ != 0) return k;
     auto& groups = log_->groups_;
-    Group& last = groups.back();
-    const bool sameGroup = last.turn == turn;
-    if (sameGroup ? last.lineCount == 0xFFFFFFFFu : groups.size() - handGroup_ >= kMaxTurnChanges) return false;
-    ++lineNumber_;
-    workingHasText_ = true;
-    currentTurn_ = turn;
-    handBytes_ += length - (line[length - 1] == '\r' ? 1 : 0);
-    if (sameGroup) {
-      ++last.lineCount;
-    } else {
-      if (turn < last.turn) ordered_ = false;
-      groups.push_back({turn, 1, static_cast<std::uint32_t>(log_->text_.size() + zeros_ - handText_)});
+    const std::size_t groupLimit = handGroup_ + kMaxTurnChanges;
+    std::uint64_t handBytes = handBytes_;
+    std::size_t zeros = zeros_;
+    std::uint32_t turn = currentTurn_;
+    bool ordered = ordered_;
+    const char* at = p;
+    Group* last = &groups.back();
+    for (; k < count; ++k) {
+      const char* lf = marks[k].lf;
+      const auto length = static_cast<std::size_t>(lf - at);
+      if (marks[k].commas == 4 || length < 2 || handBytes > kMaxHandText || length > kMaxLineBytes) break;
+      // Up to its LF the line can be read: a byte that is a digit or a comma is no LF.
+      const auto d0 = static_cast<unsigned char>(at[0] - '0');
+      const auto d1 = static_cast<unsigned char>(at[1] - '0');
+      if (d0 > 9) break;
+      std::size_t field0 = 0;
+      if (at[1] == ',') {
+        field0 = 1;
+      } else if (d1 <= 9 && at[2] == ',') {
+        field0 = 2;
+      } else if (d1 <= 9 && static_cast<unsigned char>(at[2] - '0') <= 9 && at[3] == ',') {
+        field0 = 3;
+      } else {
+        break;
+      }
+      const auto d2 = static_cast<unsigned char>(at[2] - '0');
+      const std::uint32_t next = field0 == 1 ? d0 : field0 == 2 ? d0 * 10u + d1 : d0 * 100u + d1 * 10u + d2;
+      if (next == last->turn) {
+        if (last->lineCount == 0xFFFFFFFFu) break;
+        ++last->lineCount;
+      } else {
+        if (groups.size() >= groupLimit) break;
+        if (next < last->turn) ordered = false;
+        groups.push_back({next, 1, static_cast<std::uint32_t>(log_->text_.size() + zeros - handText_)});
+        last = &groups.back();
+      }
+      turn = next;
+      handBytes += length - (at[length - 1] == '\r' ? 1 : 0);
+      ++zeros;
+      at = lf + 1;
     }
-    ++zeros_;
+    const auto lines = static_cast<std::uint64_t>(zeros - zeros_);
+    if (lines == 0) return k;
+    lineNumber_ += lines;
     lastNumber_ = lineNumber_;
-    return true;
+    consumed_ += static_cast<std::uint64_t>(at - p);
+    handBytes_ = handBytes;
+    zeros_ = zeros;
+    currentTurn_ = turn;
+    ordered_ = ordered;
+    workingHasText_ = true;
+    p = at;
+    return k;
   }
 
-  // One whole line, without its LF, with its commas counted up to six (a CR before the
-  // LF is no comma) and the place of its first comma.
+  // One whole line, without its LF, with its commas counted (at least up to six: only
+  // five fields matter; a CR before the LF is no comma) and the place of its first comma.
   void process(std::string_view line, std::size_t commas, std::size_t firstComma) {
     ++lineNumber_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -662,6 +689,8 @@ class GameLog::Builder {
       }
       handBytes_ = 0;
       header_.reset();
+      // Found for the replay's next use: its lines are kept, to go to the hand cache.
+      keepHand_ = mode_ == Mode::kFind && log_->roomToKeep();
     }
     handBytes_ += line.size();
     if (mode_ == Mode::kFind && turn == 0 && !header_ && isHeader(line)) header_ = {lineNumber_, std::string(line)};
@@ -672,7 +701,7 @@ class GameLog::Builder {
       groups.push_back({turn, 1, static_cast<std::uint32_t>(text.size() - handText_)});
     }
     // Finding a file's hands needs only their lines' numbers: their bytes are read again.
-    putEntry(text, mode_ == Mode::kFind ? std::string_view{} : line, lineNumber_ - lastNumber_);
+    putEntry(text, mode_ == Mode::kFind && !keepHand_ ? std::string_view{} : line, lineNumber_ - lastNumber_);
     lastNumber_ = lineNumber_;
   }
 
@@ -772,6 +801,7 @@ class GameLog::Builder {
       }
       log_->rangesEnd_ = consumed_;
       if (!log_->changeFound_) log_->available_ = static_cast<std::uint32_t>(log_->ranges_.size());
+      if (keepHand_) handOver();
       // A huge hand's room is given back; a usual one's is used again.
       if (log_->text_.capacity() > kKeptRoom) {
         std::string().swap(log_->text_);
@@ -806,6 +836,9 @@ class GameLog::Builder {
     const std::uint64_t h = handHash_.value(lineNumber_ - rangeLineBefore_);
     return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
+
+  // Hands the working hand's lines, just found, to the hand cache as a log of that hand.
+  void handOver();
 
  public:
   // The hashes of the hands a kAgain builder read.
@@ -859,6 +892,7 @@ class GameLog::Builder {
   std::uint64_t handBytes_ = 0;  // of the working hand's lines
   std::optional<std::pair<std::uint64_t, std::string>> header_;  // kFind: the working hand's header
   bool workingHasText_ = false;  // blank lines alone at the end lose nothing
+  bool keepHand_ = false;  // kFind: the working hand's lines are kept for the cache
 };
 
 struct GameLog::CachedHand {
@@ -866,6 +900,12 @@ struct GameLog::CachedHand {
   std::uint64_t lastUse = 0;
   GameLog log;  // hands firstHand, firstHand + 1, ...
 };
+
+void GameLog::Builder::handOver() {
+  const std::string_view text = std::string_view(log_->text_).substr(handText_);
+  log_->keepFound(static_cast<std::uint32_t>(log_->ranges_.size() - 1), text, log_->groups_.data() + handGroup_,
+                  log_->groups_.size() - handGroup_, currentTurn_ + 1, handFirstNumber_);
+}
 
 struct GameLog::Reader {
   std::unique_ptr<Builder> builder;
@@ -911,6 +951,8 @@ void GameLog::clear() {
   changeSink_ = {};
   available_ = 0;
   cache_.clear();
+  found_.clear();
+  keepFound_ = false;
   uses_ = 0;
   reader_.reset();
   bytesRead_ = 0;
@@ -920,6 +962,44 @@ void GameLog::clear() {
   lastRead_ = {};
   inputProblem_ = {};
   changeFound_ = false;
+}
+
+bool GameLog::roomToKeep() const {
+  return keepFound_ && found_.size() + std::min<std::size_t>(cache_.size(), 2) < kCachedHands;
+}
+
+void GameLog::keepFound(std::uint32_t hand, std::string_view text, const Group* groups, std::size_t groupCount,
+                        std::uint32_t turnGroups, std::uint64_t firstNumber) {
+  // Small hands found one after another share one entry, as when they are read again
+  // together.
+  CachedHand* last = found_.empty() ? nullptr : found_.back().get();
+  const bool joins = last != nullptr && last->firstHand + last->log.hands_.size() == hand &&
+                     last->log.hands_.size() < kHandsReadTogether &&
+                     last->log.text_.size() + text.size() <= kBytesReadTogether;
+  // The hands in use make room, the two used last aside; without room the hand is read
+  // again when it is used.
+  std::uint64_t bytes = text.size();
+  for (const auto& other : found_) bytes += other->log.text_.size();
+  for (const auto& other : cache_) bytes += other->log.text_.size();
+  const std::size_t entries = joins ? 0 : 1;
+  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() + entries > kCachedHands; };
+  while (cache_.size() > 2 && over()) {
+    bytes -= cache_.front()->log.text_.size();
+    cache_.erase(cache_.begin());
+  }
+  if (over()) return;
+  if (!joins) {
+    found_.push_back(std::make_unique<CachedHand>());
+    last = found_.back().get();
+    last->firstHand = hand;
+  }
+  // Stored just as a read of the hand again would store it.
+  GameLog& log = last->log;
+  log.hands_.push_back({static_cast<std::uint32_t>(log.groups_.size()), static_cast<std::uint32_t>(groupCount),
+                        turnGroups, log.text_.size(), firstNumber});
+  log.text_.append(text);
+  log.groups_.insert(log.groups_.end(), groups, groups + groupCount);
+  for (std::size_t g = 0; g < groupCount; ++g) log.totalLines_ += groups[g].lineCount;
 }
 
 const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
@@ -937,6 +1017,16 @@ const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) con
       (*it)->lastUse = uses_;
       // The hands used last go to the back, where they are looked for first.
       std::rotate(it, it + 1, cache_.end());
+      local = hand - cache_.back()->firstHand;
+      return &cache_.back()->log;
+    }
+  }
+  // A hand kept as it was found was read once: it needs no check. It joins the hands in use.
+  for (auto it = found_.begin(); it != found_.end(); ++it) {
+    if (holds(**it)) {
+      (*it)->lastUse = uses_;
+      cache_.push_back(std::move(*it));
+      found_.erase(it);
       local = hand - cache_.back()->firstHand;
       return &cache_.back()->log;
     }
@@ -998,9 +1088,16 @@ const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) con
   }
   // Keep what was used last, within the budget; the two used last always stay, since
   // the replay may still hold a line of the hand before the one it reads.
+  // Hands kept as found, not used yet, count too and go first, the latest found first.
   std::uint64_t bytes = log.text_.size();
+  for (const auto& other : found_) bytes += other->log.text_.size();
   for (const auto& other : cache_) bytes += other->log.text_.size();
-  while (cache_.size() >= 2 && (bytes > kCachedBytes || cache_.size() >= kCachedHands)) {
+  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() >= kCachedHands; };
+  while (!found_.empty() && over()) {
+    bytes -= found_.back()->log.text_.size();
+    found_.pop_back();
+  }
+  while (cache_.size() >= 2 && over()) {
     bytes -= cache_.front()->log.text_.size();
     cache_.erase(cache_.begin());
   }
@@ -1103,11 +1200,14 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
     changeSink_ = notice;
   }
   reader_ = std::move(reader);
+  // The first hands of a log indexed on demand are what the replay reads first.
+  keepFound_ = options.hands != kAllHands;
   while (reader_ && handCount() < options.hands) {
     bool any = false;
     readPiece(kReadPiece, any);
     if (!any) break;
   }
+  keepFound_ = false;
   if (!inputProblem_) {
     const LoadResult problem = inputProblem_;
     clear();
@@ -1202,8 +1302,11 @@ bool GameLog::indexMore(std::uint64_t budget) {
 }
 
 bool GameLog::ensureHands(std::uint32_t hands) {
+  // Read for the hand after the last one known, the hands found are the replay's next.
+  keepFound_ = hands <= handCount() + 1;
   while (handCount() < hands && indexMore(kReadPiece)) {
   }
+  keepFound_ = false;
   return handCount() >= hands;
 }
 

@@ -295,6 +295,19 @@ class GameLog {
   FindingSink changeSink_;
   mutable std::uint32_t available_ = 0;  // hands before the first one found changed
   mutable std::vector<std::unique_ptr<CachedHand>> cache_;
+  // Hands whose lines were kept as they were found, in file order, not used yet: read in
+  // order, the replay takes them from here without reading them again (within the
+  // cache's bounds, counted together with cache_).
+  mutable std::vector<std::unique_ptr<CachedHand>> found_;
+  // Whether the hands now being found are kept: while the reads are for the next hand
+  // the replay needs (on demand), not for a jump or a background index.
+  bool keepFound_ = false;
+  // Whether a hand found now is to be kept; takes in the lines of a hand just found
+  // (with the hands found before it when they fit in one read's bounds), or drops them
+  // when there is no room.
+  bool roomToKeep() const;
+  void keepFound(std::uint32_t hand, std::string_view text, const Group* groups, std::size_t groupCount,
+                 std::uint32_t turnGroups, std::uint64_t firstNumber);
   mutable std::uint64_t uses_ = 0;
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
