@@ -559,7 +559,7 @@ class GameLog::Builder {
   // as file() would count them, with the state in registers; `p` moves past them. The
   // place of the first other line, which process() then files.
   std::size_t countTurnLines(const LineMark* marks, std::size_t k, std::size_t count, const char*& p) {
-    if (mode_ != Mode::kFind || workingEmpty() || lineNumber_ != lastNumber_ || partialLength_ != 0) return k;
+    if (mode_ != Mode::kFind || keepHand_ || workingEmpty() || lineNumber_ != lastNumber_ || partialLength_ != 0) return k;
     auto& groups = log_->groups_;
     const std::size_t groupLimit = handGroup_ + kMaxTurnChanges;
     std::uint64_t handBytes = handBytes_;
@@ -689,6 +689,8 @@ class GameLog::Builder {
       }
       handBytes_ = 0;
       header_.reset();
+      // Found for the replay's next use: its lines are kept, to go to the hand cache.
+      keepHand_ = mode_ == Mode::kFind && log_->roomToKeep();
     }
     handBytes_ += line.size();
     if (mode_ == Mode::kFind && turn == 0 && !header_ && isHeader(line)) header_ = {lineNumber_, std::string(line)};
@@ -699,7 +701,7 @@ class GameLog::Builder {
       groups.push_back({turn, 1, static_cast<std::uint32_t>(text.size() - handText_)});
     }
     // Finding a file's hands needs only their lines' numbers: their bytes are read again.
-    putEntry(text, mode_ == Mode::kFind ? std::string_view{} : line, lineNumber_ - lastNumber_);
+    putEntry(text, mode_ == Mode::kFind && !keepHand_ ? std::string_view{} : line, lineNumber_ - lastNumber_);
     lastNumber_ = lineNumber_;
   }
 
@@ -799,6 +801,7 @@ class GameLog::Builder {
       }
       log_->rangesEnd_ = consumed_;
       if (!log_->changeFound_) log_->available_ = static_cast<std::uint32_t>(log_->ranges_.size());
+      if (keepHand_) handOver();
       // A huge hand's room is given back; a usual one's is used again.
       if (log_->text_.capacity() > kKeptRoom) {
         std::string().swap(log_->text_);
@@ -833,6 +836,9 @@ class GameLog::Builder {
     const std::uint64_t h = handHash_.value(lineNumber_ - rangeLineBefore_);
     return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
+
+  // Hands the working hand's lines, just found, to the hand cache as a log of that hand.
+  void handOver();
 
  public:
   // The hashes of the hands a kAgain builder read.
@@ -886,6 +892,7 @@ class GameLog::Builder {
   std::uint64_t handBytes_ = 0;  // of the working hand's lines
   std::optional<std::pair<std::uint64_t, std::string>> header_;  // kFind: the working hand's header
   bool workingHasText_ = false;  // blank lines alone at the end lose nothing
+  bool keepHand_ = false;  // kFind: the working hand's lines are kept for the cache
 };
 
 struct GameLog::CachedHand {
@@ -893,6 +900,12 @@ struct GameLog::CachedHand {
   std::uint64_t lastUse = 0;
   GameLog log;  // hands firstHand, firstHand + 1, ...
 };
+
+void GameLog::Builder::handOver() {
+  const std::string_view text = std::string_view(log_->text_).substr(handText_);
+  log_->keepFound(static_cast<std::uint32_t>(log_->ranges_.size() - 1), text, log_->groups_.data() + handGroup_,
+                  log_->groups_.size() - handGroup_, currentTurn_ + 1, handFirstNumber_);
+}
 
 struct GameLog::Reader {
   std::unique_ptr<Builder> builder;
@@ -938,6 +951,8 @@ void GameLog::clear() {
   changeSink_ = {};
   available_ = 0;
   cache_.clear();
+  found_.clear();
+  keepFound_ = false;
   uses_ = 0;
   reader_.reset();
   bytesRead_ = 0;
@@ -947,6 +962,44 @@ void GameLog::clear() {
   lastRead_ = {};
   inputProblem_ = {};
   changeFound_ = false;
+}
+
+bool GameLog::roomToKeep() const {
+  return keepFound_ && found_.size() + std::min<std::size_t>(cache_.size(), 2) < kCachedHands;
+}
+
+void GameLog::keepFound(std::uint32_t hand, std::string_view text, const Group* groups, std::size_t groupCount,
+                        std::uint32_t turnGroups, std::uint64_t firstNumber) {
+  // Small hands found one after another share one entry, as when they are read again
+  // together.
+  CachedHand* last = found_.empty() ? nullptr : found_.back().get();
+  const bool joins = last != nullptr && last->firstHand + last->log.hands_.size() == hand &&
+                     last->log.hands_.size() < kHandsReadTogether &&
+                     last->log.text_.size() + text.size() <= kBytesReadTogether;
+  // The hands in use make room, the two used last aside; without room the hand is read
+  // again when it is used.
+  std::uint64_t bytes = text.size();
+  for (const auto& other : found_) bytes += other->log.text_.size();
+  for (const auto& other : cache_) bytes += other->log.text_.size();
+  const std::size_t entries = joins ? 0 : 1;
+  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() + entries > kCachedHands; };
+  while (cache_.size() > 2 && over()) {
+    bytes -= cache_.front()->log.text_.size();
+    cache_.erase(cache_.begin());
+  }
+  if (over()) return;
+  if (!joins) {
+    found_.push_back(std::make_unique<CachedHand>());
+    last = found_.back().get();
+    last->firstHand = hand;
+  }
+  // Stored just as a read of the hand again would store it.
+  GameLog& log = last->log;
+  log.hands_.push_back({static_cast<std::uint32_t>(log.groups_.size()), static_cast<std::uint32_t>(groupCount),
+                        turnGroups, log.text_.size(), firstNumber});
+  log.text_.append(text);
+  log.groups_.insert(log.groups_.end(), groups, groups + groupCount);
+  for (std::size_t g = 0; g < groupCount; ++g) log.totalLines_ += groups[g].lineCount;
 }
 
 const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
@@ -964,6 +1017,16 @@ const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) con
       (*it)->lastUse = uses_;
       // The hands used last go to the back, where they are looked for first.
       std::rotate(it, it + 1, cache_.end());
+      local = hand - cache_.back()->firstHand;
+      return &cache_.back()->log;
+    }
+  }
+  // A hand kept as it was found was read once: it needs no check. It joins the hands in use.
+  for (auto it = found_.begin(); it != found_.end(); ++it) {
+    if (holds(**it)) {
+      (*it)->lastUse = uses_;
+      cache_.push_back(std::move(*it));
+      found_.erase(it);
       local = hand - cache_.back()->firstHand;
       return &cache_.back()->log;
     }
@@ -1025,9 +1088,16 @@ const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) con
   }
   // Keep what was used last, within the budget; the two used last always stay, since
   // the replay may still hold a line of the hand before the one it reads.
+  // Hands kept as found, not used yet, count too and go first, the latest found first.
   std::uint64_t bytes = log.text_.size();
+  for (const auto& other : found_) bytes += other->log.text_.size();
   for (const auto& other : cache_) bytes += other->log.text_.size();
-  while (cache_.size() >= 2 && (bytes > kCachedBytes || cache_.size() >= kCachedHands)) {
+  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() >= kCachedHands; };
+  while (!found_.empty() && over()) {
+    bytes -= found_.back()->log.text_.size();
+    found_.pop_back();
+  }
+  while (cache_.size() >= 2 && over()) {
     bytes -= cache_.front()->log.text_.size();
     cache_.erase(cache_.begin());
   }
@@ -1130,11 +1200,14 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
     changeSink_ = notice;
   }
   reader_ = std::move(reader);
+  // The first hands of a log indexed on demand are what the replay reads first.
+  keepFound_ = options.hands != kAllHands;
   while (reader_ && handCount() < options.hands) {
     bool any = false;
     readPiece(kReadPiece, any);
     if (!any) break;
   }
+  keepFound_ = false;
   if (!inputProblem_) {
     const LoadResult problem = inputProblem_;
     clear();
@@ -1229,8 +1302,11 @@ bool GameLog::indexMore(std::uint64_t budget) {
 }
 
 bool GameLog::ensureHands(std::uint32_t hands) {
+  // Read for the hand after the last one known, the hands found are the replay's next.
+  keepFound_ = hands <= handCount() + 1;
   while (handCount() < hands && indexMore(kReadPiece)) {
   }
+  keepFound_ = false;
   return handCount() >= hands;
 }
 
