@@ -30,6 +30,7 @@
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -39,22 +40,8 @@ namespace {
 // (16, 17). The seat lines put seat 0 at the bottom.
 const std::string kLog = std::string(TEST_DATA_DIR) + "/waits.csv";
 
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
+using window_fixture::haveDisplay;
 
-// Plain pictures in <root>/assets/texture, where the window looks for them from <root>/bin.
-void writePictures(const QString& root) {
-  QDir(root).mkpath("assets/texture");
-  QDir(root).mkpath("bin");
-  for (std::string_view name : tiles::pictureNames()) {
-    QImage picture(16, 32, QImage::Format_RGB888);
-    picture.fill(Qt::white);
-    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
-  }
-}
 
 std::size_t indexOf(std::string_view code) {
   for (std::size_t i = 0; i < tiles::kCodes.size(); ++i) {
@@ -72,9 +59,7 @@ class AnalysisWindow : public testing::Test {
     subject_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_);
     // The test makes every tick itself.
-    form_->timer1->setInterval(24 * 3600 * 1000);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
     QApplication::processEvents();
   }
   void TearDown() override { form_.reset(); }
@@ -274,20 +259,8 @@ TEST_F(AnalysisWindow, WaitsSitBesideTheirSeatsHands) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Without a display the window cannot be shown: the tests skip instead. Never
-  // destroyed, as in the other window tests.
-  [[maybe_unused]] static QApplication* application = nullptr;
-  QTemporaryDir pictures;
-  if (haveDisplay()) {
-    application = new QApplication(argc, argv);
-    // Settings go to a folder of this run.
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QApplication::setOrganizationName("mahjong-replay-tests");
-    QApplication::setApplicationName("analysis-window-tests");
-    writePictures(pictures.path());
-    QDir::setCurrent(pictures.path() + "/bin");
-  }
-  return RUN_ALL_TESTS();
+  // Plain white pictures.
+  return window_fixture::runWindowTests(argc, argv, "analysis-window-tests", [](const QString& root) {
+    window_fixture::writePictures(root + "/assets/texture", {Qt::white, Qt::white, Qt::white, Qt::white});
+  });
 }

@@ -19,6 +19,7 @@
 
 #include "app/caption.h"
 #include "replay/subject.h"
+#include "run_program.h"
 
 namespace {
 
@@ -28,18 +29,8 @@ const std::string kLog = TEST_DATA_DIR "/two_hands.csv";
 constexpr int kWidth = 584;   // --render's and --animate's default picture
 constexpr int kHeight = 563;
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run_program::quote;
+using run_program::readAll;
 
 struct Picture {
   int width = 0;
@@ -193,9 +184,9 @@ class Animate : public testing::Test {
   int run(const std::string& arguments) {
     const std::string command = "timeout -s KILL 120 " + quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >" +
                                 quote(path("out")) + " 2>" + quote(path("err"));
-    const int raw = std::system(command.c_str());
-    err_ = readAll(path("err"));
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    const run_program::Outcome outcome = run_program::run(command, path("out"), path("err"));
+    err_ = outcome.err;
+    return outcome.status;
   }
 
   fs::path dir_;

@@ -32,6 +32,7 @@
 #include "app/view_options.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -42,24 +43,8 @@ const QColor kBackColour(90, 90, 90);
 const QColor kWindColour(0, 0, 200);
 const QColor kOtherColour(200, 0, 0);
 
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
+using window_fixture::haveDisplay;
 
-// Writes the 52 pictures under root/assets/texture/; the window finds them from root/bin.
-void writePictures(const QString& root) {
-  QDir(root).mkpath("assets/texture");
-  QDir(root).mkpath("bin");
-  for (std::string_view name : tiles::pictureNames()) {
-    const bool tile = name.size() == 2 && name[0] >= '0' && name[0] <= '9';
-    const bool wind = name == "east" || name == "south" || name == "west" || name == "north";
-    QImage picture(16, 32, QImage::Format_RGB888);
-    picture.fill(tile ? kTileColour : wind ? kWindColour : name == "back" ? kBackColour : kOtherColour);
-    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
-  }
-}
 
 // Two hands. In the first, seat 0 draws, discards and declares ready, seat 1 draws and
 // discards, seat 3 pongs that discard and discards, seat 0 wins. The second hand sits
@@ -107,9 +92,7 @@ class CuesWindow : public testing::Test {
     subject_ = std::make_unique<Subject>("cues.csv", logText(), [](const std::string&) {});
     subject_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_, options);
-    form_->timer1->setInterval(24 * 3600 * 1000);  // the test makes every step itself
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
   }
   void steps(int n) {
     for (int i = 0; i < n; ++i) form().stepForward();
@@ -128,7 +111,7 @@ class CuesWindow : public testing::Test {
   }
   // The colour at a point of the table's 100 x 100 view, y upwards.
   QColor at(double x, double y) {
-    const QImage frame = form().lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    const QImage frame = window_fixture::panelFrame(form());
     return frame.pixelColor(static_cast<int>(x / 100 * frame.width()), static_cast<int>((1 - y / 100) * frame.height()));
   }
   static bool near(const QColor& a, const QColor& b) {
@@ -336,20 +319,7 @@ TEST_F(CuesWindow, TheEntriesAreRememberedInTheSettings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Never destroyed, as in the window tests (Qt's plugins are unloaded before the leak
-  // check at exit).
-  [[maybe_unused]] static QApplication* application = nullptr;
-  QTemporaryDir pictures;
-  if (haveDisplay()) {
-    application = new QApplication(argc, argv);
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
-    QApplication::setOrganizationName("mahjong-replay-tests");
-    QApplication::setApplicationName("cues-window-tests");
-    writePictures(pictures.path());
-    QDir::setCurrent(pictures.path() + "/bin");
-  }
-  return RUN_ALL_TESTS();
+  return window_fixture::runWindowTests(argc, argv, "cues-window-tests", [](const QString& root) {
+    window_fixture::writePictures(root + "/assets/texture", {kTileColour, kWindColour, kBackColour, kOtherColour});
+  });
 }

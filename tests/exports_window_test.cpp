@@ -37,21 +37,18 @@
 #include "app/status_panel.h"
 #include "app/window_exports.h"
 #include "replay/subject.h"
+#include "run_program.h"
+#include "window_fixture.h"
 
 namespace {
 
 const std::string kLog = TEST_DATA_DIR "/two_hands.csv";
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using run_program::quote;
 
 int runProgram(const std::string& arguments) {
   const std::string command = quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >/dev/null 2>&1";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run_program::exitStatus(std::system(command.c_str()));
 }
 
 // Pixels whose colour differs by more than `tolerance` in a channel.
@@ -123,9 +120,7 @@ class Exports : public testing::TestWithParam<Start> {
     subject_ = std::make_unique<Subject>(kLog);
     subject_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_);
-    form_->timer1->setInterval(24 * 3600 * 1000);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
     QApplication::processEvents();
     const Start& start = GetParam();
     if (start.line != 0) {
@@ -300,9 +295,7 @@ TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
   std::ostringstream summary;
   subject.setSummaryStream(summary);
   MyForm form(subject);
-  form.timer1->setInterval(24 * 3600 * 1000);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(window_fixture::showWindow(form));
   ASSERT_TRUE(form.goToLine(10));
   QTemporaryDir dir;
   const struct {
@@ -332,13 +325,8 @@ TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  [[maybe_unused]] static QApplication* application = nullptr;
-  const char* x11 = std::getenv("DISPLAY");
-  if (x11 != nullptr && *x11 != '\0') {
-    application = new QApplication(argc, argv);
-    // The pictures of the build, as the program beside them finds them.
+  // The pictures of the build, as the program beside them finds them.
+  return window_fixture::runWindowTests(argc, argv, "exports-window-tests", [](const QString&) {
     QDir::setCurrent(QFileInfo(MAHJONG_REPLAY).absolutePath());
-  }
-  return RUN_ALL_TESTS();
+  });
 }

@@ -18,28 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using run_program::Outcome;
+using run_program::quote;
+using run_program::readAll;
 
 class Program : public testing::Test {
  protected:
@@ -62,12 +49,7 @@ class Program : public testing::Test {
     const std::string command = before + "timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments + " <" +
                                 quote(input) + " >" + quote(path("out")) + " 2>" + quote(path("err")) +
                                 "; status=$?; wait; exit $status";
-    const int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = readAll(path("out"));
-    r.err = readAll(path("err"));
-    return r;
+    return run_program::run(command, path("out"), path("err"));
   }
 
   fs::path dir_;

@@ -38,6 +38,7 @@
 #include "render/program_module.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
+#include "run_program.h"
 #include "tiles/tiles.h"
 
 namespace fs = std::filesystem;
@@ -63,22 +64,8 @@ OffscreenContext& gl() {
 }
 
 // A fresh temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "mahjong_gl_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct TempDir : run_program::TempDir {
+  TempDir() : run_program::TempDir("mahjong_gl_") {}
 };
 
 // A PNG as the test describes it: rows as libpng takes them for the colour type and
@@ -144,12 +131,7 @@ PngFixture rowStriped(int width, int height) {
   return f;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string readFile(const std::string& path) { return run_program::readAll(path); }
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -929,11 +911,7 @@ TEST(GlCanvasContract, AnOpenGlErrorStopsADebugBuild) {
 
 // ---- The --render command -------------------------------------------------------
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = run_program::Outcome;
 
 // Runs the program in `dir`/run with the arguments as a shell fragment.
 RunResult runProgram(const TempDir& dir, const std::string& arguments, const std::string& environment = "",
@@ -941,8 +919,7 @@ RunResult runProgram(const TempDir& dir, const std::string& arguments, const std
   fs::create_directories(dir.path() / "run");
   const std::string command = "cd '" + dir.file("run") + "' && " + environment + " '" + program + "' " + arguments +
                               " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("stdout")), readFile(dir.file("stderr"))};
+  return run_program::run(command, dir.file("stdout"), dir.file("stderr"));
 }
 
 class RenderCommand : public ::testing::Test {
@@ -1150,7 +1127,7 @@ pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments
 int waitForExit(pid_t pid) {
   int raw = 0;
   if (waitpid(pid, &raw, 0) != pid) return -1;
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return run_program::exitStatus(raw);
 }
 
 // Output the program cannot complete goes wrong with a message; what OUT named is

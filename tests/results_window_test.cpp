@@ -36,16 +36,13 @@
 #include "app/standings_panel.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "window_fixture.h"
 
 namespace {
 
 const char* const kSampleLog = SAMPLE_LOG_DIR "/test2.csv";
 
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
+using window_fixture::haveDisplay;
 
 #define REQUIRE_DISPLAY() \
   if (qApp == nullptr) GTEST_SKIP() << "no display to show the widgets on"
@@ -536,10 +533,5 @@ TEST(ChartExport, FolderUnderThePicturesNameStays) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Without a display the widgets cannot be shown: the tests skip instead. Never
-  // destroyed, as in the window tests (Qt's plugins are unloaded before the leak check).
-  [[maybe_unused]] static QApplication* application = nullptr;
-  if (haveDisplay()) application = new QApplication(argc, argv);
-  return RUN_ALL_TESTS();
+  return window_fixture::runWindowTests(argc, argv, "results-window-tests");
 }

@@ -26,50 +26,27 @@
 #include "player/player.h"
 #include "render/offscreen.h"
 #include "render/texture_app.h"
+#include "run_program.h"
 #include "tiles/tiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "mahjong_tiles_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct TempDir : run_program::TempDir {
+  TempDir() : run_program::TempDir("mahjong_tiles_") {}
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string readFile(const std::string& path) { return run_program::readAll(path); }
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = run_program::Outcome;
 
 // Runs `program` in `dir`/run with the arguments as a shell fragment.
 RunResult run(const TempDir& dir, const std::string& program, const std::string& arguments) {
   fs::create_directories(dir.path() / "run");
   const std::string command = "cd '" + dir.file("run") + "' && QT_QPA_PLATFORM=offscreen '" + program + "' " +
                               arguments + " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir.file("stdout")), readFile(dir.file("stderr"))};
+  return run_program::run(command, dir.file("stdout"), dir.file("stderr"));
 }
 
 std::string builtPicture(std::string_view name) {

@@ -26,6 +26,7 @@
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -34,21 +35,11 @@ const QColor kDefaultTile(0, 110, 0);
 const QColor kFolderTile(220, 150, 0);
 const QColor kOther(0, 0, 200);
 
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
+using window_fixture::haveDisplay;
 
-// The 52 pictures under `folder`, the tiles in `tile` and the rest in kOther.
+// The 52 pictures under `folder`, the tiles in `tile` and the rest, 16 x 16, in kOther.
 void writePictures(const QString& folder, const QColor& tile) {
-  QDir().mkpath(folder);
-  for (std::string_view name : tiles::pictureNames()) {
-    const bool isTile = name.size() == 2 && name[0] >= '0' && name[0] <= '9';
-    QImage picture(16, isTile ? 32 : 16, QImage::Format_RGB888);
-    picture.fill(isTile ? tile : kOther);
-    picture.save(folder + "/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
-  }
+  window_fixture::writePictures(folder, {tile, kOther, kOther, kOther, 16});
 }
 
 const std::string kLog = std::string(TEST_DATA_DIR) + "/two_hands.csv";
@@ -70,15 +61,13 @@ class TilesWindow : public testing::Test {
     subject_ = std::make_unique<Subject>(kLog);
     subject_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_, options);
-    form_->timer1->setInterval(24 * 3600 * 1000);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
     form_->timer1_Tick();  // the seats hold their tiles
   }
 
   // The colour of the top seat's hand, in a frame painted now.
   QColor topHand() {
-    const QImage frame = form_->lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    const QImage frame = window_fixture::panelFrame(*form_);
     return frame.pixelColor(frame.width() / 2, static_cast<int>((1 - 0.885) * frame.height()));
   }
 
@@ -178,20 +167,8 @@ TEST_F(TilesWindow, AFolderThatCannotBeUsedAtStartUpIsNamedInTheBannerAndForgott
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Never destroyed, as in the other window tests: Qt's plugins stay loaded to the end.
-  [[maybe_unused]] static QApplication* application = nullptr;
-  QTemporaryDir pictures;
-  if (haveDisplay()) {
-    application = new QApplication(argc, argv);
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QApplication::setOrganizationName("mahjong-replay-tests");
-    QApplication::setApplicationName("tileset-window-tests");
-    // The default pictures, found from <pictures>/bin as ../assets/texture/.
-    writePictures(pictures.path() + "/assets/texture", kDefaultTile);
-    QDir().mkpath(pictures.path() + "/bin");
-    QDir::setCurrent(pictures.path() + "/bin");
-  }
-  return RUN_ALL_TESTS();
+  // The default pictures, found from <root>/bin as ../assets/texture/.
+  return window_fixture::runWindowTests(argc, argv, "tileset-window-tests", [](const QString& root) {
+    writePictures(root + "/assets/texture", kDefaultTile);
+  });
 }

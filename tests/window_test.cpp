@@ -58,6 +58,7 @@
 #include "app/status_panel.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -67,23 +68,12 @@ const QColor kTileColour(0, 110, 0);
 const QColor kWindColour(0, 0, 200);
 const QColor kActionColour(200, 0, 0);
 
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
+using window_fixture::haveDisplay;
 
 // Writes the 52 pictures under root/assets/texture/; the window finds them from root/bin.
 void writePictures(const QString& root) {
-  QDir(root).mkpath("assets/texture");
   QDir(root).mkpath("bin");
-  for (std::string_view name : tiles::pictureNames()) {
-    const bool tile = name.size() == 2 && name[0] >= '0' && name[0] <= '9';
-    const bool wind = name == "east" || name == "south" || name == "west" || name == "north";
-    QImage picture(16, 32, QImage::Format_RGB888);
-    picture.fill(tile ? kTileColour : wind ? kWindColour : kActionColour);
-    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
-  }
+  window_fixture::writePictures(root + "/assets/texture", {kTileColour, kWindColour, kActionColour, kActionColour});
 }
 
 std::string readFile(const std::string& path) {
@@ -173,9 +163,7 @@ class Window : public testing::Test {
     reference_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_);
     // The test makes every tick itself; the timer stays running but never fires.
-    form_->timer1->setInterval(24 * 3600 * 1000);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
   }
 
   MyForm& form() { return *form_; }
@@ -742,7 +730,7 @@ TEST_F(Window, SeatLabelsShowNegativeScoresAndDealerMarks) {
 TEST_F(Window, PanelDrawsTheTableOnWhite) {
   open(readFile(kTwoHandsPath));
   form().timer1_Tick();
-  const QImage frame = form().lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+  const QImage frame = window_fixture::panelFrame(form());
   ASSERT_FALSE(frame.isNull());
   // A point of the table's 100 x 100 view, y upwards.
   auto at = [&](double x, double y) {
@@ -1157,9 +1145,7 @@ TEST_F(Window, StartsAtTheAskedPositionOnceThePicturesAreLoaded) {
     subject_->setSummaryStream(summary_);
     reference_->setSummaryStream(summary_);
     form_ = std::make_unique<MyForm>(*subject_, c.options);
-    form_->timer1->setInterval(24 * 3600 * 1000);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
     EXPECT_FALSE(form().timer1->isActive());
     QTRY_VERIFY(subject_->lastLineNumber() != 0);
     c.reference(reference());
@@ -1211,7 +1197,7 @@ TEST_F(Window, TableKeepsItsProportionsCentredAndTheFontsScaleWithIt) {
   EXPECT_TRUE(table.contains(form().label3->geometry())) << "the right seat's label keeps to the table";
   // The frame: white beside the table, the table's pieces inside it.
   form().timer1_Tick();
-  const QImage frame = form().lumooglPanelControl1->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+  const QImage frame = window_fixture::panelFrame(form());
   const double ratio = frame.width() / static_cast<double>(form().width());
   EXPECT_EQ(frame.pixelColor(static_cast<int>(ratio * 100), frame.height() / 2), QColor(Qt::white));
   const int x = static_cast<int>(ratio * (table.left() + 0.115 * table.width()));
@@ -1734,24 +1720,7 @@ TEST_F(WindowResults, ChartExportNamesTheFileItCannotWrite) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Without a display Qt's X11 platform would abort: the window tests skip instead.
-  // Never destroyed: tearing Qt down unloads its X11 and OpenGL plugins before the leak
-  // checker at exit can name what they still hold.
-  [[maybe_unused]] static QApplication* application = nullptr;
-  QTemporaryDir pictures;
-  if (haveDisplay()) {
-    // The program's own context set-up: no shared contexts; each panel's textures go
-    // with its context and the next panel loads them again.
-    application = new QApplication(argc, argv);
-    // Settings go to a folder of this run, for the program started by the tests too.
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
-    QApplication::setOrganizationName("mahjong-replay-tests");
-    QApplication::setApplicationName("window-tests");
-    writePictures(pictures.path());
-    QDir::setCurrent(pictures.path() + "/bin");
-  }
-  return RUN_ALL_TESTS();
+  // The program's own context set-up: no shared contexts; each panel's textures go with
+  // its context and the next panel loads them again.
+  return window_fixture::runWindowTests(argc, argv, "window-tests", [](const QString& root) { writePictures(root); });
 }
