@@ -301,16 +301,13 @@ class LanguageWindow : public testing::Test {
     for (QAction* menu : form().menuBar()->actions()) titles << menu->text();
     return titles;
   }
-  QString tip(const char* name) { return form().action(name)->toolTip(); }
-  QString header(QTableWidget* table, int column) { return table->horizontalHeaderItem(column)->text(); }
   QLabel* unseenCaption() { return form().unseenPanel()->findChild<QLabel*>("unseenCaption"); }
   // The status labels and the top row's captions and button, as shown.
   QStringList fixedTexts() {
     QStringList texts;
-    for (QWidget* w : std::initializer_list<QWidget*>{form().label1, form().label2, form().label3, form().label4,
-                                                      form().label5, form().label6, form().label7, form().label8,
-                                                      form().label9, form().label10}) {
-      texts << static_cast<QLabel*>(w)->text();
+    for (const QLabel* label : {form().label1, form().label2, form().label3, form().label4, form().label5,
+                                form().label6, form().label7, form().label8, form().label9, form().label10}) {
+      texts << label->text();
     }
     texts << form().button1->text();
     return texts;
