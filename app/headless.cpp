@@ -150,7 +150,10 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
 }
 
 void runSummary(Subject& subject) {
-  while (subject.run()) subject.render();
+  // Nothing is drawn, and nothing the summary prints depends on a drawing: the steps
+  // alone, without a render between them.
+  while (subject.run()) {
+  }
 }
 
 class Utf8Lines::Buffer : public std::streambuf {

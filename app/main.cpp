@@ -196,6 +196,12 @@ int main(int argc, char** argv) {
       }
       runSummary(*subject);
       subject->setSummaryStream(std::cout);  // the decoding stream ends here
+      // Read as the replay went, the file can still fail to read part way.
+      if (const GameLog::LoadResult& problem = subject->logs.inputProblem(); !problem) {
+        std::cout.flush();
+        std::cerr << "mahjong-replay: " << text::printable(problem.problem) << std::endl;
+        return afterOutput(1);
+      }
       return afterOutput(0);
     }
     return runScript(*subject, std::cin, std::cout, std::cerr, utf8);
