@@ -146,6 +146,21 @@ class KeptSlots {
   std::array<std::pair<Player::PictureId, Player::PictureId>, 4> seats_{};
 };
 
+// The step an export starts from, to come back to once it has drawn: the cursor, the
+// line the step read and the seats' one-shot slots.
+struct StartingStep {
+  explicit StartingStep(const Subject& subject)
+      : cursor(cursorOf(subject)), line(subject.lastLineNumber()), kept(subject) {}
+  // Replays back to the step, drawing between the steps as the panel does; the one-shot
+  // slots are then those of the step, until kept.restore() puts back what the panel's
+  // paint left.
+  void replayBack(Subject& subject) const { returnTo(subject, cursor, line, [] { engine().render(); }); }
+
+  const Cursor cursor;
+  const std::uint64_t line;
+  const KeptSlots kept;
+};
+
 // The table's size on screen in device pixels, within what a framebuffer takes.
 QSize tablePixels(const MyForm& form, const GlPanel& panel) {
   const qreal ratio = panel.devicePixelRatioF();
@@ -273,9 +288,7 @@ QImage WindowExports::positionPicture() {
   }
   pause();
   const QSize size = tablePixels(form_, panel_);
-  const Cursor cursor = cursorOf(subject);
-  const std::uint64_t line = subject.lastLineNumber();
-  const KeptSlots kept(subject);
+  const StartingStep start(subject);
   const auto shown = [this] { drawShown(form_); };
   std::vector<std::uint8_t> pixels;
   std::array<std::string, 2> lines;
@@ -289,11 +302,11 @@ QImage WindowExports::positionPicture() {
     // The position again, with the drawn tile and the action picture the panel's paint
     // used up; the jump draws between its steps into the framebuffer.
     subject.setSummaryStream(discardedOutput());
-    returnTo(subject, cursor, line, [&] { engine().render(); });
+    start.replayBack(subject);
     subject.setSummaryStream(std::cout);
     pixels = framebuffer.paint(shown);
     lines = captionLines(captionFacts(subject));
-    kept.restore(subject);
+    start.kept.restore(subject);
   }
   int height = size.height();
   caption->addStrip(pixels, size.width(), height, lines);
@@ -346,9 +359,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
 
   pause();
   const QSize size = tablePixels(form_, panel_);
-  const Cursor cursor = cursorOf(subject);
-  const std::uint64_t line = subject.lastLineNumber();
-  const KeptSlots kept(subject);
+  const StartingStep start(subject);
   const auto shown = [this] { drawShown(form_); };
   const std::uint32_t hand = std::min(subject.currRound, subject.roundCount - 1);
   const int turns = static_cast<int>(subject.logs.turnGroupCount(hand)) - 1;
@@ -398,8 +409,8 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
           out->commit(error);
         }
       }
-      returnTo(subject, cursor, line, [&] { engine().render(); });
-      kept.restore(subject);
+      start.replayBack(subject);
+      start.kept.restore(subject);
       subject.setSummaryStream(std::cout);
     }
   }
