@@ -1002,16 +1002,23 @@ void GameLog::keepFound(std::uint32_t hand, std::string_view text, const Group* 
   for (std::size_t g = 0; g < groupCount; ++g) log.totalLines_ += groups[g].lineCount;
 }
 
-const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
+// The replay asks for the same hand many times in a row, that is for the hands used last:
+// built into each query.
+inline const GameLog* GameLog::cachedHand(std::uint32_t hand, std::uint32_t& local) const {
+  if (hand < available_ && !cache_.empty()) {
+    const CachedHand& last = *cache_.back();
+    if (hand - last.firstHand < last.log.hands_.size() && hand >= last.firstHand) {
+      local = hand - last.firstHand;
+      return &last.log;
+    }
+  }
+  return findCachedHand(hand, local);
+}
+
+const GameLog* GameLog::findCachedHand(std::uint32_t hand, std::uint32_t& local) const {
   if (hand >= available_) return nullptr;
   ++uses_;
   auto holds = [hand](const CachedHand& c) { return hand >= c.firstHand && hand - c.firstHand < c.log.hands_.size(); };
-  // The replay asks for the same hand many times in a row.
-  if (!cache_.empty() && holds(*cache_.back())) {
-    cache_.back()->lastUse = uses_;
-    local = hand - cache_.back()->firstHand;
-    return &cache_.back()->log;
-  }
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (holds(**it)) {
       (*it)->lastUse = uses_;

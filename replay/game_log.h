@@ -268,6 +268,8 @@ class GameLog {
   // its place there; null when the file no longer holds it as it was (the log then ends
   // before it).
   const GameLog* cachedHand(std::uint32_t hand, std::uint32_t& local) const;
+  // The same when it is not the hand used last.
+  const GameLog* findCachedHand(std::uint32_t hand, std::uint32_t& local) const;
   // Where hand h of a regular file begins, and the line before it.
   Checkpoint rangeOf(std::uint32_t hand) const;
   // Notes where the next hand of a regular file lies; false when it is more than 4 GiB
