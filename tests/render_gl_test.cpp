@@ -1000,6 +1000,10 @@ TEST_F(RenderCommand, BadArgumentsExitWithStatusTwoAndSayWhatIsWrong) {
            {"../out.png --hand 1 --turn 99 ../game.csv", "--turn 99: hand 1 of ../game.csv has turns 1 to 4"},
            {"../out.png --hand", "--hand needs a value"},
            {"../out.png --frame 2 ../game.csv", "unknown option --frame"},
+           // A control byte never reaches the terminal: the message stays one printable line.
+           {"../out.png \"--frame$(printf '\\033')\" ../game.csv", "unknown option --frame\\x1B\n"},
+           {"../out.png --size \"$(printf '1\\tx1')\" ../game.csv",
+            "--size needs WxH with sides from 1 to " + std::to_string(OffscreenContext::kMaxSide) + ", not '1\\tx1'\n"},
            {"../out.png ../game.csv ../other.csv", "more than one LOG given"},
            {"../game.csv ../game.csv", "OUT.png is the log"},
        }) {
