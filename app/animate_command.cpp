@@ -10,12 +10,8 @@
 
 #include "app/caption.h"
 #include "app/picture_session.h"
-#include "app/render_command.h"
-#include "player/player.h"
 #include "render/gif_writer.h"
-#include "render/offscreen.h"
 #include "render/output_file.h"
-#include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 

@@ -1,22 +1,16 @@
 #include "app/render_command.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/caption.h"
 #include "app/picture_session.h"
-#include "player/player.h"
 #include "render/offscreen.h"
 #include "render/output_file.h"
-#include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
-#include "tiles/tiles.h"
 
 namespace {
 
