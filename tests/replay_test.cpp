@@ -299,6 +299,41 @@ TEST(GameLog, AFileChangedAfterLoadingEndsTheLogAtTheFirstHandThatChanged) {
   ::unlink(path.c_str());
 }
 
+TEST(GameLog, AHandReadAgainIsComparedByAllItsBytesAndNotByWhatLiesBetweenHands) {
+  // "junk" fits no kind of line: it is dropped, between hands 1 and 2 and inside hand 2.
+  const std::string path = testing::TempDir() + "/dropped-lines.csv";
+  const std::string hand1 = lines({"1,a", "score,1"});
+  const std::string hand3 = lines({"1,d", "score,3"});
+  const std::string before = hand1 + "junk\n" + lines({"1,b", "junk", "2,c", "score,2"}) + hand3;
+  struct Case {
+    const char* what;
+    std::string after;
+    std::uint32_t hands;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a dropped line between hands edited", hand1 + "JUNK\n" + lines({"1,b", "junk", "2,c", "score,2"}) + hand3, 3,
+       false},
+      {"a dropped line inside hand 2 edited", hand1 + "junk\n" + lines({"1,b", "JUNK", "2,c", "score,2"}) + hand3, 1,
+       true},
+      {"hand 2's line ends turned to CR LF", hand1 + "junk\n" + "1,b\r\njunk\r\n2,c\r\nscore,2\r\n" + hand3, 1, true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+    std::vector<GameLog::Finding> findings;
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, [&](const GameLog::Finding& f) {
+      if (f.message.find("changed on disk") != std::string::npos) findings.push_back(f);
+    }));
+    ASSERT_EQ(log.handCount(), 3u);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.after;
+    for (std::uint32_t h = 0; h < 3; ++h) (void)log.line(h, 1, 0);
+    EXPECT_EQ(log.handCount(), c.hands) << c.what;
+    EXPECT_EQ(findings.size(), c.told ? 1u : 0u) << c.what;
+  }
+  ::unlink(path.c_str());
+}
+
 TEST(GameLog, LoadsAFileAndRefusesWhatIsNoLogWithTheSystemsReason) {
   GameLog log;
   EXPECT_TRUE(log.loadFile(TEST_DATA_DIR "/two_hands.csv"));
