@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <tuple>
 
@@ -87,7 +88,24 @@ void LogFeed::start(Subject& subject) {
   const bool file = subject.loadProblem().empty() && !subject.fileName().empty() &&
                     subject.logs.fileState() != GameLog::FileState{};
   watch_->watch(file ? QFile::decodeName(QByteArray::fromStdString(subject.fileName())) : QString());
+  delete pipe_;
+  pipe_ = nullptr;
+  if (!file && subject.logs.following() && subject.logs.inputDescriptor() >= 0) {
+    pipe_ = new QSocketNotifier(subject.logs.inputDescriptor(), QSocketNotifier::Read, this);
+    connect(pipe_, &QSocketNotifier::activated, this, [this] {
+      dropClosedPipe();
+      resume();
+    });
+  }
   resume();
+}
+
+void LogFeed::dropClosedPipe() {
+  if (pipe_ == nullptr || subject_ == nullptr) return;
+  if (subject_->logs.inputDescriptor() == static_cast<int>(pipe_->socket())) return;
+  pipe_->setEnabled(false);
+  pipe_->deleteLater();
+  pipe_ = nullptr;
 }
 
 void LogFeed::resume() {
@@ -97,7 +115,9 @@ void LogFeed::resume() {
 bool LogFeed::indexing() const { return slices_->isActive(); }
 
 void LogFeed::tick() {
-  if (takeInSlice()) return;
+  const bool read = takeInSlice();
+  dropClosedPipe();
+  if (read) return;
   slices_->stop();
   emit caughtUp();
 }

@@ -12,6 +12,7 @@
 #include "replay/game_log.h"
 
 class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 class Subject;
 
@@ -48,7 +49,8 @@ class LogWatch : public QObject {
 };
 
 // Feeds the engine's log as it grows: the hands not yet indexed, a slice per timer tick,
-// then, following, what is appended whenever the watch says the file moved. A rewrite,
+// then, following, what is appended whenever the watch says the file moved (a followed
+// pipe: whenever it has bytes to read, or its writer closed it). A rewrite,
 // truncation, replacement or deletion is said once (changed) and stops the feeding until
 // the next start.
 class LogFeed : public QObject {
@@ -87,10 +89,13 @@ class LogFeed : public QObject {
  private:
   void tick();
   void resume();
+  // Lets go of the pipe's notifier once the engine no longer reads it.
+  void dropClosedPipe();
 
   Subject* subject_ = nullptr;
   LogWatch* watch_ = nullptr;
   QTimer* slices_ = nullptr;
+  QSocketNotifier* pipe_ = nullptr;
   GameLog::Change change_ = GameLog::Change::kUnchanged;
   bool finishPending_ = false;
 };

@@ -1400,7 +1400,9 @@ void MyForm::loadResults() {
   handList_->setEntries(results_);
   // The audit reads the log again in a worker thread; the replay is not touched.
   if (auditMarks_ == nullptr) auditMarks_ = new AuditMarks(*this);
-  auditMarks_->start(engine().loadProblem().empty() ? engine().fileName() : std::string());
+  // A followed pipe is read by the replay alone: an audit reading it too would take its bytes.
+  const bool followedPipe = engine().logs.following() && engine().logs.fileState() == GameLog::FileState{};
+  auditMarks_->start(engine().loadProblem().empty() && !followedPipe ? engine().fileName() : std::string());
   if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
   standings_->showStandings(results_);
   standings_->hide();

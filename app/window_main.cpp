@@ -3,6 +3,7 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -121,9 +122,14 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   // Started from a desktop launcher (no terminal, or nothing typed), on a sample game
   // that is not there: the user picks a log instead.
   const bool pickInstead = !options.log && *fileName == "test2.csv" && (isatty(STDIN_FILENO) == 0 || std::cin.eof());
-  // Only the first hand is indexed before the window opens; the rest as it is needed.
-  Subject& subject = Subject::getInstance(
-      *fileName, options.follow ? Subject::Indexing::kFollow : Subject::Indexing::kOnDemand);
+  // Only the first hand of a log file is indexed before the window opens; the rest as it
+  // is needed. A pipe not followed is read whole, as before: nothing else reads it then.
+  struct stat info {};
+  const bool regular = ::stat(fileName->c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const Subject::Indexing indexing = options.follow ? Subject::Indexing::kFollow
+                                     : regular      ? Subject::Indexing::kOnDemand
+                                                    : Subject::Indexing::kWhole;
+  Subject& subject = Subject::getInstance(*fileName, indexing);
   morvane::morvane = &subject;
   if (subject.loadProblem().empty()) {
     if (const std::string problem = checkStartPosition(subject, options); !problem.empty()) {

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +78,10 @@ std::string where(const Subject& s) {
   return std::to_string(s.currRound) + "/" + std::to_string(s.currTurn) + "/" + std::to_string(s.currLine) +
          " line " + std::to_string(s.lastLineNumber());
 }
+
+// Lets the event loop run until `done` holds, for at most 10 s (the file watch's fallback
+// looks once a second). Qt's own QTRY macros would only return from the test.
+bool eventually(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
 
 class FollowWindow : public testing::Test {
  protected:
@@ -141,7 +149,7 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
 
   // Its end line comes: the file watch takes it in without a tick of playback.
   appendFile(path_, kHand2.substr(end));
-  QTRY_COMPARE_WITH_TIMEOUT(form().numericUpDown2->maximum(), 2, 10000);
+  ASSERT_TRUE(eventually([&] { return form().numericUpDown2->maximum() == 2; })) << form().numericUpDown2->maximum();
   EXPECT_EQ(rows(), 2);
   // And playback goes on into it.
   form().timer1_Tick();
@@ -158,7 +166,7 @@ TEST_F(FollowWindow, AHandCompletedWhilePlayingAtTheEndIsPlayedOn) {
 
   // Follow off: what is there is the whole log, and the end is the end.
   form().action("actionFollow")->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(engine().logComplete(), 10000);
+  ASSERT_TRUE(eventually([&] { return engine().logComplete(); }));
   form().timer1_Tick();
   EXPECT_TRUE(form().atEnd());
   EXPECT_EQ(form().label1->text(), "End");
@@ -177,7 +185,30 @@ TEST_F(FollowWindow, FollowTurnedOnForALogReadToItsEndReadsItAgainAtTheSameStep)
   EXPECT_TRUE(engine().waitingForMore());
   appendFile(path_, kHand2);
   form().logFeed()->checkFile();  // as the watch does
-  QTRY_COMPARE_WITH_TIMEOUT(rows(), 2, 10000);
+  ASSERT_TRUE(eventually([&] { return rows() == 2; })) << rows();
+}
+
+TEST_F(FollowWindow, AFollowedPipeIsReadWhenItHasBytesAndEndsWhenItsWriterCloses) {
+  const std::string fifo = folder_.path().toStdString() + "/game.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for reading and writing, the writer's end does not wait for a reader.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, kHand1.data(), kHand1.size()), static_cast<ssize_t>(kHand1.size()));
+  path_ = fifo;
+  openForm(Subject::Indexing::kFollow, true);
+  EXPECT_EQ(rows(), 1);
+  EXPECT_FALSE(engine().logComplete());
+  // A hand written to the pipe comes in with no step of playback.
+  ASSERT_EQ(::write(writer, kHand2.data(), kHand2.size()), static_cast<ssize_t>(kHand2.size()));
+  ASSERT_TRUE(eventually([&] { return rows() == 2; })) << rows();
+  EXPECT_EQ(form().numericUpDown2->maximum(), 2);
+  // The writer closes the pipe: the log is over, and playing it out ends at "End".
+  ::close(writer);
+  ASSERT_TRUE(eventually([&] { return engine().logComplete(); }));
+  playToTheEnd();
+  form().timer1_Tick();
+  EXPECT_TRUE(form().atEnd());
 }
 
 // ---- A log that changes on disk --------------------------------------------------
@@ -269,7 +300,7 @@ TEST_P(FollowWindowWatch, TheWatchSeesTheChangeAndTheBannerNamesIt) {
   for (int i = 0; i < 3; ++i) form().stepForward();
   const std::string before = where(engine());
   GetParam().change(path_);
-  QTRY_VERIFY_WITH_TIMEOUT(form().banner() != nullptr, 10000);
+  ASSERT_TRUE(eventually([&] { return form().banner() != nullptr; }));
   EXPECT_TRUE(form().banner()->text().contains(QString::fromUtf8(GetParam().said))) << form().banner()->text().toStdString();
   EXPECT_NE(form().reloadButton(), nullptr);
   EXPECT_EQ(where(engine()), before);
@@ -339,7 +370,7 @@ TEST_F(FollowWindow, AHandJumpPastWhatIsIndexedReadsOnlyUpToItAndTheHandBoxGrows
   EXPECT_EQ(rows(), static_cast<int>(total));
   EXPECT_EQ(engine().currRound, target);
   // The chart catches up once the slices stop.
-  QTRY_COMPARE_WITH_TIMEOUT(form().scoreChart()->handCount(), static_cast<int>(total), 10000);
+  ASSERT_TRUE(eventually([&] { return form().scoreChart()->handCount() == static_cast<int>(total); })) << form().scoreChart()->handCount();
   EXPECT_EQ(form().scoreChart()->currentHand(), static_cast<int>(target));
   // Read in slices, each hand's change still counts from the score of the hand before,
   // across the slices' bounds, as a whole read counts it.
