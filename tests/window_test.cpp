@@ -1097,7 +1097,7 @@ TEST_F(Window, UnreadableLogShowsItsErrorAndThePreviousLogStays) {
   EXPECT_NE(windowPosition(form(), *subject_), before);
 }
 
-TEST_F(Window, ReloadReadsTheFileAgainAndReturnsToTheSameHand) {
+TEST_F(Window, ReloadReadsTheFileAgainAndReturnsToTheSameStep) {
   const LogFile log(readFile(kTwoHandsPath));
   openFile(log.path);
   click();
@@ -1111,7 +1111,10 @@ TEST_F(Window, ReloadReadsTheFileAgainAndReturnsToTheSameHand) {
   QTest::keyClick(&form(), Qt::Key_F5);
   reference_ = std::make_unique<Subject>(log.path);
   reference_->setSummaryStream(summary_);
+  // The same step of the same hand: its line no longer reads as before.
   reference().setRound(1);
+  reference().run();
+  reference().run();
   EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference()));
   EXPECT_FALSE(form().timer1->isActive());
 }
