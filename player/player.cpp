@@ -84,7 +84,9 @@ void setPictures(std::string_view text, std::size_t bound, std::vector<Player::P
   // The usual text first: two-byte codes, each followed by one space.
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (end - p >= 3 && p[2] == ' ' && p[0] != ' ' && p[1] != ' ' && at != last) {
+  // (As many as both the text and the room allow, counted once.)
+  std::size_t usualCodes = std::min(static_cast<std::size_t>(end - p) / 3, static_cast<std::size_t>(last - at));
+  for (; usualCodes > 0 && p[2] == ' ' && p[0] != ' ' && p[1] != ' '; --usualCodes) {
     *at++ = Player::tileTexId.lookup(std::string_view(p, 2));
     p += 3;
   }
