@@ -79,7 +79,6 @@ int animateCommand(int argc, char** argv) {
   if (const std::optional<int> status = session.openOutput()) return *status;
   if (const std::optional<int> status = session.loadLog(false, "nothing to animate")) return *status;
   Subject& subject = *session.subject;
-  const OutputTarget& target = session.target;
 
   const std::uint32_t hand = *options.hand;
   if (hand > subject.roundCount) {
@@ -105,14 +104,14 @@ int animateCommand(int argc, char** argv) {
     return session.picture(height);
   };
   // The palette is made for all the frames: the hand is replayed once to count their
-  // colours (printing nothing), then again to write them.
+  // colours, then again to write them. Neither prints the hand's summary: the GIF is
+  // the output.
   gif::Histogram histogram;
   subject.setSummaryStream(discardedOutput());
   const std::uint32_t frames = replayHand(subject, hand - 1, from, to, draw, [&] {
     histogram.add(frame());
     return true;
   });
-  subject.setSummaryStream(writesToStandardOutput(target) ? std::cerr : std::cout);
   if (frames == 0) {
     std::string where = "hand " + std::to_string(hand);
     if (options.from || options.to) {

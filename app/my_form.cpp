@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QSettings>
@@ -84,6 +85,16 @@ const char* const kInitialLabels[6] = {"東風東", "p0 $: 0", "$:0", "p2 $: 0",
 // The problem banner: dark red on pale red.
 const QColor kBannerBackground(0xF8, 0xD7, 0xDA);
 const QColor kBannerText(0x72, 0x1C, 0x24);
+
+// The banner's line for a log read to its end without a complete hand, in the words
+// --render uses; nothing while the log may still grow (followed) or is not read through.
+std::string noHandLine(const Subject& subject) {
+  if (subject.roundCount != 0 || !subject.loadProblem().empty() || !subject.logComplete() ||
+      subject.indexing() == Subject::Indexing::kFollow || subject.logs.following()) {
+    return {};
+  }
+  return "mahjong-replay: " + subject.fileName() + " holds no complete hand: there is nothing to replay";
+}
 
 // Latin text in the designed faces (or their metric twins), Chinese in a CJK face.
 const QStringList kCalibri = {"Calibri", "Carlito", "WenQuanYi Micro Hei", "Noto Sans CJK TC"};
@@ -401,6 +412,11 @@ void MyForm::showProblem(const std::string& line) {
   reported_ = true;
   logLines_.push_back(QString::fromStdString(line));
   setBannerText();
+}
+
+void MyForm::showNoHand() {
+  const QString line = QString::fromStdString(noHandLine(engine()));
+  if (!line.isEmpty() && !logLines_.contains(line)) showProblem(line.toStdString());
 }
 
 void MyForm::setBannerText() {
@@ -1251,6 +1267,14 @@ void MyForm::showKeys() {
     keysBox_->setTextFormat(Qt::RichText);
   }
   keysBox_->setText(text);
+  // The box wraps a text wider than half the screen, which clips the table's longest
+  // keys: its label asks for the table's whole width instead.
+  if (auto* label = keysBox_->findChild<QLabel*>("qt_msgbox_label"); label != nullptr) {
+    QTextDocument table;
+    table.setDefaultFont(label->font());
+    table.setHtml(text);
+    label->setMinimumWidth(static_cast<int>(std::ceil(table.idealWidth())) + 2 * label->margin());
+  }
   keysBox_->show();
 }
 
@@ -1391,12 +1415,14 @@ void MyForm::loadResults() {
       if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
       standings_->showStandings(results_);
       showResults();
+      showNoHand();
     });
     connect(logFeed_, &LogFeed::changed, this, [this](GameLog::Change change) {
       showFileChange(LogFeed::changeLine(change, engine().fileName()));
     });
   }
   logFeed_->start(engine());
+  showNoHand();
   handList_->setEntries(results_);
   // The audit reads the log again in a worker thread; the replay is not touched.
   if (auditMarks_ == nullptr) auditMarks_ = new AuditMarks(*this);

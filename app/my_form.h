@@ -292,6 +292,8 @@ class MyForm : public QWidget {
   void placeStandings();
 
   void setBannerText();
+  // The banner's line for a log read through without a complete hand, once.
+  void showNoHand();
   // Takes the hands indexed since the last call into the results, the hand list, the
   // chart, the standings and the hand box's maximum.
   void takeInNewHands();

@@ -37,6 +37,26 @@ RecordStatus::RecordStatus(QWidget* parent) : QStatusBar(parent), label_(new QLa
   label_->setFocusPolicy(Qt::NoFocus);
   addWidget(label_, 1);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  followMenuFont();
+}
+
+void RecordStatus::followMenuFont() {
+  // In the menu bar's corner the record reads as the menus do: a status bar's own font
+  // is smaller, and there commas look like full stops and hanzi blur.
+  const auto* bar = qobject_cast<const QMenuBar*>(parentWidget());
+  if (bar == nullptr || label_->font() == bar->font()) return;
+  label_->setFont(bar->font());
+  elide();
+  updateGeometry();
+}
+
+bool RecordStatus::event(QEvent* event) {
+  const bool handled = QStatusBar::event(event);
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::Polish) {
+    followMenuFont();
+  }
+  return handled;
 }
 
 void RecordStatus::showRecord(const Subject& subject) {

@@ -35,8 +35,11 @@ class RecordStatus : public QStatusBar {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // The record label takes the menu bar's font when it sits in one.
+  void followMenuFont();
   void setRecordText(const QString& text);
   void elide();
 

@@ -13,6 +13,7 @@
 #include <QOpenGLWidget>
 #include <QSettings>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -129,7 +130,15 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   const Subject::Indexing indexing = options.follow ? Subject::Indexing::kFollow
                                      : regular      ? Subject::Indexing::kOnDemand
                                                     : Subject::Indexing::kWhole;
+  // The sample game missing is why the dialog opens: its "Open file error!" would only
+  // puzzle a user who started the viewer from a launcher.
+  const bool quietMissing = pickInstead && ::stat(fileName->c_str(), &info) != 0 && errno == ENOENT;
+  std::streambuf* const errors = quietMissing ? std::cerr.rdbuf(nullptr) : nullptr;
   Subject& subject = Subject::getInstance(*fileName, indexing);
+  if (quietMissing) {
+    std::cerr.rdbuf(errors);
+    std::cerr.clear();
+  }
   morvane::morvane = &subject;
   if (subject.loadProblem().empty()) {
     if (const std::string problem = checkStartPosition(subject, options); !problem.empty()) {

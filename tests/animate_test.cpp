@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -360,6 +361,17 @@ TEST_F(Animate, ATurnRangeWithoutStepsIsRefusedAndTheOldPictureStays) {
   for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"a.gif", "err", "gap.csv", "out"}));
+}
+
+// The GIF is the output: a hand's summary line, which its replay reaches, is not
+// printed on standard output (nor, for a GIF there, mixed into it).
+TEST_F(Animate, PrintsNoSummaryOnStandardOutput) {
+  for (const std::string hand : {"1", "2"}) {
+    ASSERT_EQ(run("--animate " + quote(path("a.gif")) + " --hand " + hand + " " + quote(kLog)), 0) << err_;
+    std::ifstream out(path("out"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "") << "hand " << hand;
+    EXPECT_EQ(err_, "") << "hand " << hand;
+  }
 }
 
 TEST_F(Animate, ALogWithoutTheLogsRefusalsIsStatusOne) {
