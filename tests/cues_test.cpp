@@ -15,45 +15,13 @@
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
+#include "tests/fixture_logs.h"
 
 namespace {
 
 using Quad = RecordingCanvas::Quad;
 
-// Two hands. In the first, seat 0 draws, discards and declares ready, seat 1 draws and
-// discards, seat 3 pongs that discard and discards, seat 0 wins. The second hand sits
-// the seats turned: seats 2, 3, 0, 1 at table positions 0 to 3.
-const std::vector<std::string> kLines = {
-    ",\xAA\x46\xAD\xB7\xAA\x46,0,0,0",          // 1
-    ",0,,,1A 2A 3A,,,,,",                       // 2
-    ",1,,,1B 2B 3B,,,,,",                       // 3
-    ",2,,,1C 2C 3C,,,,,",                       // 4
-    ",3,,,4A 5A 6A,,,,,",                       // 5
-    "1,0,\xBA\x4E,7A,1A 2A 3A 7A,,,,,",         // 6  seat 0 draws
-    "1,0,\xA5\xE1,7A,1A 2A 3A,,,,,",            // 7  seat 0 discards
-    "1,0,\xC5\xA5,,1A 2A 3A,,,,,",              // 8  seat 0 declares ready
-    "2,1,\xBA\x4E,8A,1B 2B 3B 8A,,,,,",         // 9  seat 1 draws
-    "2,1,\xA5\xE1,8A,1B 2B 3B,,,,,",            // 10 seat 1 discards
-    "2,3,\xB8\x49,,4A 5A,,8,,,",                // 11 seat 3 pongs it
-    "2,3,\xA5\xE1,4A,5A,,8,,,",                 // 12 seat 3 discards
-    "3,0,\xAD\x4A,,1A 2A 3A 4A,,,,,",           // 13 seat 0 wins on it
-    "\xA5\x78,5,,15,,x",                        // 14 tai record
-    "score,30,0,0,-30",                         // 15
-    ",\xAB\x6E\xAD\xB7\xAA\x46,0,0,2",          // 16
-    ",2,,,1A,,,,,",                             // 17
-    ",3,,,1B,,,,,",                             // 18
-    ",0,,,1C,,,,,",                             // 19
-    ",1,,,1D,,,,,",                             // 20
-    "1,2,\xBA\x4E,2A,1A 2A,,,,,",               // 21 seat 2 draws
-    "1,2,\xA5\xE1,2A,1A,,,,,",                  // 22 seat 2 discards
-    "score,30,0,0,-30",                         // 23
-};
-
-std::string logText() {
-  std::string text;
-  for (const std::string& line : kLines) text += line + "\n";
-  return text;
-}
+std::string logText() { return cuesLog("\n"); }
 
 class Cues : public ::testing::Test {
  protected:
@@ -151,7 +119,7 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
     const ReadLine read = lastReadLine(s);
     EXPECT_EQ(read.number, c.line);
     ASSERT_TRUE(read.found);
-    EXPECT_EQ(read.text, kLines[c.line - 1]);
+    EXPECT_EQ(read.text, kCuesLines[c.line - 1]);
   }
   // Used up: the final table, nobody to act.
   EXPECT_FALSE(s.run());
