@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/results_command.h"
 #include "tiles/text.h"
 
 extern char** environ;
@@ -83,42 +84,9 @@ std::string validUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string tsvField(std::string_view text) {
-  std::string out;
-  for (const char c : validUtf8(text)) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string tsvField(std::string_view text) { return tsvText(validUtf8(text)); }
 
-std::string jsonField(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : validUtf8(text)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string jsonField(std::string_view text) { return jsonString(validUtf8(text)); }
 
 // One file to run the mode on.
 struct Job {

@@ -13,11 +13,6 @@
 #include "replay/game_log.h"
 #include "tiles/text.h"
 
-namespace {
-
-using results::Entry;
-using results::Win;
-
 std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
   static constexpr char kHex[] = "0123456789abcdef";
@@ -43,22 +38,6 @@ std::string jsonString(std::string_view utf8) {
   return out + "\"";
 }
 
-template <typename T>
-std::string jsonNumber(const std::optional<T>& value) {
-  return value ? std::to_string(*value) : "null";
-}
-
-std::string jsonText(const std::optional<std::string>& big5) { return big5 ? jsonString(decodeBig5(*big5)) : "null"; }
-
-template <typename T>
-std::string jsonFour(const std::optional<std::array<T, 4>>& values) {
-  if (!values) return "null";
-  std::string out = "[";
-  for (std::size_t s = 0; s < 4; ++s) out += (s ? "," : "") + std::to_string((*values)[s]);
-  return out + "]";
-}
-
-// A text field of a row: tabs, line ends and backslashes written as escapes.
 std::string tsvText(std::string_view utf8) {
   std::string out;
   for (const char c : utf8) {
@@ -76,6 +55,27 @@ std::string tsvText(std::string_view utf8) {
   }
   return out;
 }
+
+namespace {
+
+using results::Entry;
+using results::Win;
+
+template <typename T>
+std::string jsonNumber(const std::optional<T>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+
+std::string jsonText(const std::optional<std::string>& big5) { return big5 ? jsonString(decodeBig5(*big5)) : "null"; }
+
+template <typename T>
+std::string jsonFour(const std::optional<std::array<T, 4>>& values) {
+  if (!values) return "null";
+  std::string out = "[";
+  for (std::size_t s = 0; s < 4; ++s) out += (s ? "," : "") + std::to_string((*values)[s]);
+  return out + "]";
+}
+
 
 template <typename T>
 std::string tsvNumber(const std::optional<T>& value) {

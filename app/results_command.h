@@ -4,9 +4,16 @@
 //   mahjong-replay --results [--format tsv|json] [--] LOG
 
 #include <iosfwd>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/results.h"
+
+// A JSON string of UTF-8 text, quoted, with quotes, backslashes and control bytes escaped.
+std::string jsonString(std::string_view utf8);
+// A TSV field of UTF-8 text: tabs, line ends and backslashes written as escapes.
+std::string tsvText(std::string_view utf8);
 
 // The results as one JSON array, one object per entry; texts decoded from Big5.
 void writeResultsJson(const std::vector<results::Entry>& entries, std::ostream& out);
