@@ -52,6 +52,7 @@ void RecordStatus::followMenuFont() {
 
 bool RecordStatus::event(QEvent* event) {
   const bool handled = QStatusBar::event(event);
+  if (event->type() == QEvent::LayoutRequest) fillHeight();
   if (event->type() == QEvent::ParentChange || event->type() == QEvent::FontChange ||
       event->type() == QEvent::Polish) {
     followMenuFont();
@@ -93,6 +94,17 @@ void RecordStatus::elide() {
 
 void RecordStatus::resizeEvent(QResizeEvent* event) {
   QStatusBar::resizeEvent(event);
+  fillHeight();
+}
+
+void RecordStatus::fillHeight() {
+  // The status bar's layout keeps a strip above and below its widgets for a size grip;
+  // in a menu bar's corner that strip cut the record's descenders (commas read as full
+  // stops) and squeezed its hanzi. The record takes the whole height instead.
+  const QRect room = contentsRect();
+  if (label_->isVisible() && label_->geometry() != QRect(label_->x(), room.y(), label_->width(), room.height())) {
+    label_->setGeometry(label_->x(), room.y(), label_->width(), room.height());
+  }
   elide();
 }
 

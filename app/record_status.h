@@ -40,6 +40,8 @@ class RecordStatus : public QStatusBar {
  private:
   // The record label takes the menu bar's font when it sits in one.
   void followMenuFont();
+  // The record label over the bar's whole height.
+  void fillHeight();
   void setRecordText(const QString& text);
   void elide();
 

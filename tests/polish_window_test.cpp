@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -112,6 +113,9 @@ TEST_F(PolishWindow, TheRecordAtHandReadsInTheMenuBarsFont) {
   EXPECT_EQ(shown.pixelSize(), bar->font().pixelSize());
   EXPECT_EQ(shown.family(), bar->font().family());
   EXPECT_FALSE(record->recordText().isEmpty());
+  // Tall enough for the font: a comma's tail and a hanzi's lower strokes are not cut.
+  QTest::qWait(0);
+  EXPECT_GE(record->recordLabel()->height(), QFontMetrics(shown).height()) << "bar " << bar->height();
 }
 
 TEST_F(PolishWindow, TheKeysBoxShowsEveryRowOnOneLine) {
