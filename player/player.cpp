@@ -48,7 +48,19 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
   if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return;
   sorted.clear();
   text::forEachWord(listText, [&](std::string_view piece) { sorted.push_back(piece); });
-  std::sort(sorted.begin(), sorted.end(), text::byteLess);
+  // A list holds a few entries: an insertion sort with the order inlined beats a general
+  // sort called through a function pointer.
+  const auto less = [](std::string_view a, std::string_view b) { return text::byteLess(a, b); };
+  if (sorted.size() <= 16) {
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+      const std::string_view entry = sorted[k];
+      std::size_t at = k;
+      for (; at > 0 && less(entry, sorted[at - 1]); --at) sorted[at] = sorted[at - 1];
+      sorted[at] = entry;
+    }
+  } else {
+    std::sort(sorted.begin(), sorted.end(), less);
+  }
   // Each entry seen before matches one entry of the list; the others are new.
   std::size_t j = 0;
   for (const std::string_view entry : sorted) {
@@ -71,14 +83,13 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
 std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
 
 // Makes `out` the picture of each of the first `bound` pieces of `text`. Written through
-// a pointer into room made first (on the stack for a hand of the usual size, else over
-// what `out` held), since a hand is read at every record.
+// a pointer into `out`, made as long as the text can fill first and cut to what it held
+// after, since a hand is read at every record (and is about as long as the last one).
 void setPictures(std::string_view text, std::size_t bound, std::vector<Player::PictureId>& out) {
   // A piece takes at least two bytes with the space after it, the last one byte.
   const std::size_t room = std::min((text.size() + 1) / 2, bound);
-  std::array<Player::PictureId, 64> usual;
-  if (room > usual.size()) out.resize(room);
-  Player::PictureId* const first = room > usual.size() ? out.data() : usual.data();
+  out.resize(room);
+  Player::PictureId* const first = out.data();
   Player::PictureId* const last = first + room;
   Player::PictureId* at = first;
   // The usual text first: two-byte codes, each followed by one space.
@@ -94,11 +105,7 @@ void setPictures(std::string_view text, std::size_t bound, std::vector<Player::P
   text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
     if (at != last) *at++ = Player::tileTexId.lookup(piece);
   });
-  if (first == usual.data()) {
-    out.assign(first, at);
-  } else {
-    out.resize(static_cast<std::size_t>(at - first));
-  }
+  out.resize(static_cast<std::size_t>(at - first));
 }
 
 }  // namespace

@@ -1356,4 +1356,73 @@ TEST(IndexedOnDemand, AReloadReturnsToTheSameStepOrTheLatestOneBeforeIt) {
   ::unlink(path.c_str());
 }
 
+// Hands kept from the read that found them: replayed as first read, whatever the file
+// holds by then; a hand not kept is read again and checked.
+
+TEST(KeptHands, AHandKeptFromTheFirstReadIgnoresARewriteAndOneReadAgainEndsTheLog) {
+  const std::string path = testing::TempDir() + "/kept-" + std::to_string(::getpid()) + ".csv";
+  const std::string bytes = readFile(bigLog());
+  struct Case {
+    const char* what;
+    // Reads on from a load of the first hand; gives the hand whose line is rewritten.
+    std::function<std::uint32_t(GameLog&)> move;
+    bool told;
+  };
+  const Case cases[] = {
+      {"the first hand, kept from the one read", [](GameLog&) { return 0u; }, false},
+      {"a hand after a jump past it, nothing kept", [](GameLog& log) {
+         const std::uint32_t known = log.handCount();
+         EXPECT_TRUE(log.ensureHands(known + 3));
+         return known + 1;
+       }, true},
+  };
+  for (const Case& c : cases) {
+    writeFile(path, bytes);
+    GameLog whole;
+    ASSERT_TRUE(whole.loadFile(path));
+    std::vector<std::string> changed;
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, [&](const GameLog::Finding& f) {
+      if (f.message.find("changed on disk") != std::string::npos) changed.push_back(f.message);
+    }, {1, false}));
+    ASSERT_FALSE(log.atEnd()) << c.what;
+    const std::uint32_t hand = c.move(log);
+    ASSERT_LT(hand, log.handCount()) << c.what;
+    const std::uint32_t known = log.handCount();
+
+    std::vector<std::string> first;
+    for (std::uint32_t t = 0; t < whole.turnGroupCount(hand); ++t) {
+      for (std::uint32_t i = 0; i < whole.lineCount(hand, t); ++i) first.emplace_back(whole.line(hand, t, i));
+    }
+    ASSERT_FALSE(first.empty()) << c.what;
+
+    // The last byte of the hand's first line turned into another: same size, new bytes.
+    const std::uint32_t turn = whole.nextFilledTurn(hand, 0);
+    std::size_t at = 0;
+    for (std::uint64_t n = 1; n < whole.lineNumber(hand, turn, 0); ++n) at = bytes.find('\n', at) + 1;
+    std::size_t last = bytes.find('\n', at) - 1;
+    if (bytes[last] == '\r') --last;
+    ASSERT_LT(at, last) << c.what;
+    std::string after = bytes;
+    after[last] = after[last] == '1' ? '2' : '1';
+    writeFile(path, after);
+
+    std::vector<std::string> seen;
+    for (std::uint32_t t = 0; t < whole.turnGroupCount(hand); ++t) {
+      for (std::uint32_t i = 0; i < whole.lineCount(hand, t) && log.handCount() > hand; ++i) {
+        seen.emplace_back(log.line(hand, t, i));
+      }
+    }
+    if (c.told) {
+      ASSERT_EQ(changed.size(), 1u) << c.what;
+      EXPECT_EQ(log.handCount(), hand) << c.what;
+    } else {
+      EXPECT_TRUE(changed.empty()) << c.what;
+      EXPECT_EQ(seen, first) << c.what;
+      EXPECT_EQ(log.handCount(), known) << c.what;
+    }
+  }
+  ::unlink(path.c_str());
+}
+
 }  // namespace
