@@ -21,8 +21,18 @@ Fields splitAll(std::string_view line, char delimiter) {
   const std::size_t n = line.size();
   std::size_t start = 0;
   std::size_t i = 0;
+  // As push_back does, with the count set once at the end.
+  std::size_t count = 0;
+  auto put = [&](std::size_t from, std::size_t to) {
+    if (count < Fields::kInline) {
+      fields.inline_[count] = {begin + from, to - from};
+    } else if (count < Fields::kMaxStored) {
+      fields.overflow_.push_back(std::string_view(begin + from, to - from));
+    }
+    ++count;
+  };
   auto cutAt = [&](std::size_t at) {
-    fields.push_back(std::string_view(begin + start, at - start));
+    put(start, at);
     start = at + 1;
   };
 #ifdef __SSE2__
@@ -49,7 +59,8 @@ Fields splitAll(std::string_view line, char delimiter) {
   for (; i < n; ++i) {
     if (begin[i] == delimiter) cutAt(i);
   }
-  fields.push_back(std::string_view(begin + start, n - start));
+  put(start, n);
+  fields.size_ = count;
   return fields;
 }
 

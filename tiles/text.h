@@ -62,6 +62,8 @@ class Fields {
   std::string_view field(std::size_t i) const { return i < size_ ? (*this)[i] : std::string_view{}; }
 
  private:
+  // Fills the fields with its count kept in a register, not stored at every field.
+  friend Fields splitAll(std::string_view line, char delimiter);
   static constexpr std::size_t kInline = 16;
   // Left unset until filled: a record is split for every line replayed.
   struct Span {
