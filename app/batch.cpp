@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/parallel_summary.h"
 #include "app/results_command.h"
 #include "tiles/text.h"
 
@@ -30,7 +31,7 @@ namespace {
 constexpr const char* kWorkerVariable = "MAHJONG_REPLAY_WORKER";
 
 constexpr std::string_view kBatchUsage =
-    "usage: mahjong-replay --summary [--utf8] [--] LOG|DIR...\n"
+    "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
     "       mahjong-replay --check [--] LOG|DIR...\n"
     "       mahjong-replay --audit [--] LOG|DIR...\n"
     "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n";
@@ -100,12 +101,9 @@ struct Job {
 };
 
 // The worker count: the cores this process may run on, never more than the files.
-std::size_t workerCount(std::size_t files) {
-  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = std::min<long>(cores, CPU_COUNT(&set));
-  return std::max<std::size_t>(1, std::min<std::size_t>(files, cores > 0 ? static_cast<std::size_t>(cores) : 1));
+std::size_t workerCount(std::size_t files, unsigned jobs) {
+  const std::size_t most = jobs > 0 ? jobs : availableCores();
+  return std::max<std::size_t>(1, std::min<std::size_t>(files, most));
 }
 
 // How many files may be started but not yet written: a few per worker, within the
@@ -222,7 +220,7 @@ class Runner {
       jobs_.emplace_back();
       jobs_.back().file = file;
     }
-    const std::size_t workers = workerCount(jobs_.size());
+    const std::size_t workers = workerCount(jobs_.size(), options_.jobs);
     const std::size_t ahead = filesAhead(workers);
     std::size_t next = 0;
     std::size_t running = 0;
@@ -479,9 +477,39 @@ bool needsBatch(const std::vector<std::string>& logs) {
   return logs.size() > 1 || (logs.size() == 1 && isFolder(logs.front()));
 }
 
+namespace {
+// Past --summary's own options (--utf8, --jobs N) after the mode; false, with what is
+// wrong, for a --jobs without its number.
+bool summaryOptions(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
+  bool utf8 = false;
+  bool jobs = false;
+  while (i < argc) {
+    const std::string_view arg = argv[i];
+    if (arg == "--utf8" && !utf8) {
+      utf8 = true;
+      ++i;
+    } else if (arg == "--jobs" && !jobs) {
+      jobs = true;
+      if (i + 1 >= argc || !parseJobs(argv[i + 1], options.jobs)) {
+        problem = "--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs);
+        return false;
+      }
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  options.utf8 = utf8;
+  return true;
+}
+}  // namespace
+
 bool namesSeveralLogs(int argc, char** argv) {
   int i = 2;
-  if (std::string_view(argv[1]) == "--summary" && i < argc && std::string_view(argv[i]) == "--utf8") ++i;
+  BatchOptions options;
+  std::string problem;
+  // A bad --jobs is the one-log mode's to report.
+  if (std::string_view(argv[1]) == "--summary" && !summaryOptions(argc, argv, i, options, problem)) return false;
   const bool ended = i < argc && std::string_view(argv[i]) == "--";
   if (ended) ++i;
   if (argc - i == 1 && !ended && looksLikeOption(argv[i])) return false;
@@ -493,9 +521,10 @@ int batchCommand(int argc, char** argv) {
   BatchOptions options;
   options.mode = mode == "--summary" ? BatchMode::kSummary : mode == "--audit" ? BatchMode::kAudit : BatchMode::kCheck;
   int i = 2;
-  if (options.mode == BatchMode::kSummary && i < argc && std::string_view(argv[i]) == "--utf8") {
-    options.utf8 = true;
-    ++i;
+  if (std::string problem; options.mode == BatchMode::kSummary && !summaryOptions(argc, argv, i, options, problem)) {
+    writeAll(2, "mahjong-replay: " + problem + "\n");
+    writeAll(2, kBatchUsage);
+    return 2;
   }
   bool ended = false;
   for (; i < argc; ++i) {

@@ -24,6 +24,7 @@ struct BatchOptions {
   bool utf8 = false;  // --summary --utf8
   bool json = false;  // --results --format json
   std::vector<std::string> logs;  // as given: logs and folders
+  unsigned jobs = 0;  // --summary --jobs N: at most N workers (0: one per core)
 };
 
 // True when `logs` (the LOG arguments of one of the modes) ask for more than the one-file

@@ -15,6 +15,7 @@
 #include "app/check.h"
 #include "app/follow_command.h"
 #include "app/headless.h"
+#include "app/parallel_summary.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
 #include "app/usage_text.h"  // kUsage, made from packaging/usage.txt
@@ -176,13 +177,38 @@ int main(int argc, char** argv) {
     return batchCommand(argc, argv);
   }
   if (first == "--script" || first == "--summary") {
-    // --utf8 right after the mode: all of standard output in UTF-8.
-    const bool utf8 = argc > 2 && std::string_view(argv[2]) == "--utf8";
-    char** rest = utf8 ? argv + 1 : argv;
+    // Right after the mode: --utf8, all of standard output in UTF-8; for --summary also
+    // --jobs N, the processes that replay the log.
+    bool utf8 = false;
+    std::optional<unsigned> jobs;
+    int at = 2;
+    while (at < argc) {
+      const std::string_view arg = argv[at];
+      if (arg == "--utf8" && !utf8) {
+        utf8 = true;
+        ++at;
+      } else if (first == "--summary" && arg == "--jobs" && !jobs) {
+        unsigned n = 0;
+        if (at + 1 >= argc || !parseJobs(argv[at + 1], n)) {
+          return usageError("--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs));
+        }
+        jobs = n;
+        at += 2;
+      } else {
+        break;
+      }
+    }
+    char** rest = argv + (at - 2);
     std::string problem;
-    const std::optional<std::string> log = onlyLog(utf8 ? argc - 1 : argc, rest, first, problem);
+    const std::optional<std::string> log = onlyLog(argc - (at - 2), rest, first, problem);
     if (!log) return usageError(problem);
     fillStandInPictures();
+    if (first == "--summary") {
+      // A large log in several processes, when that gives the same output.
+      if (const std::optional<int> status = parallelSummary(*log, utf8, jobs.value_or(automaticSummaryJobs(*log)))) {
+        return afterOutput(*status);
+      }
+    }
     Subject* subject = nullptr;
     // The summary reads every hand once, in order: each as the replay reaches it.
     if (!loadEngine(*log, subject, first == "--summary" ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole)) {

@@ -74,6 +74,9 @@ class Player {
   static text::Fields split(std::string_view text) { return text::splitWords(text); }
   std::int32_t getBonusCnt() const { return static_cast<std::int32_t>(bonus.size()); }
   bool isReversed() const { return position == 2; }
+  // Appends, as bytes, every field that a later record or drawing reads (the replay
+  // compares two states with it).
+  void appendReplayState(std::string& out) const;
 
   // Loads the 52 pictures as textures, once; needs a current OpenGL context.
   static void initTexture();

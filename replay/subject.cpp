@@ -211,6 +211,7 @@ Subject::Record Subject::parseNextLog() {
 }
 
 bool Subject::run() {
+  setUpSeats_ = 0;
   Record record = parseNextLog();
   if (!record.empty() && record[0] == words::kDrawnHand) record = parseNextLog();
   usedUp_ = record.empty();
@@ -262,6 +263,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
       Player& player = *players[static_cast<std::size_t>(*seat)];
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
+      setUpSeats_ |= 1u << *seat;
       for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
       remainCount -= player.getBonusCnt();
     }
@@ -441,6 +443,57 @@ void Subject::enterHand(std::uint32_t n, bool deltas) {
     players[s]->credit = credits[s];
     if (deltas) players[s]->creditDelta = std::int64_t{credits[s]} - before[s];
   }
+}
+
+void Subject::startAtHand(std::uint32_t n) {
+  resetReplay();
+  enterHand(n, true);
+}
+
+bool Subject::nextStepStartsHand(std::uint32_t n) const {
+  if (currRound == n) return currTurn == 0 && currLine == 0;
+  if (n == 0 || currRound != n - 1 || currRound >= roundCount) return false;
+  // What is left of hand n - 1, from the next line the cursor reads.
+  const std::uint32_t groups = logs.turnGroupCount(currRound);
+  std::uint32_t turn = currTurn;
+  std::uint32_t line = currLine;
+  if (turn < groups && line >= logs.lineCount(currRound, turn)) {
+    turn = logs.nextFilledTurn(currRound, turn + 1);
+    line = 0;
+  }
+  if (turn >= groups) return true;
+  const bool lastLine = line + 1 == logs.lineCount(currRound, turn) && logs.nextFilledTurn(currRound, turn + 1) >= groups;
+  return lastLine && split(logs.line(currRound, turn, line), ',').field(0) == words::kDrawnHand;
+}
+
+namespace {
+template <typename T>
+void putValue(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void putText(std::string& out, std::string_view text) {
+  putValue(out, text.size());
+  out += text;
+}
+}  // namespace
+
+std::string Subject::replayState() const {
+  std::string out;
+  putText(out, windText);
+  putValue(out, dealer.first);
+  putValue(out, dealer.second);
+  for (std::int32_t seat : seats) putValue(out, seat);
+  putValue(out, currSeat);
+  putValue(out, remainCount);
+  // The latest discard at the table, by the seat that holds it.
+  std::int32_t owner = -1;
+  for (std::size_t s = 0; s < 4; ++s) {
+    if (Player::currTileTexId.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
+  }
+  putValue(out, owner);
+  putValue(out, owner < 0 ? std::size_t{0} : Player::currTileTexId.index);
+  for (const auto& player : players) player->appendReplayState(out);
+  return out;
 }
 
 void Subject::setRound(std::uint32_t n) {

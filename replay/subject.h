@@ -132,6 +132,24 @@ class Subject {
   // Has the four seats draw themselves on the current canvas.
   void render();
 
+  // Replaying hands in parallel (--summary in worker processes). A worker starts at a
+  // hand with fresh seats that hold the credits and score changes forward playback
+  // enters it with; it may take over from forward playback after that hand's first step
+  // only when the step set up every seat afresh and left the same state.
+  // Starts the replay afresh before hand n (0-based), as described above.
+  void startAtHand(std::uint32_t n);
+  // Whether the next run() starts by reading hand n's first line: nothing of hand n is
+  // read yet, and nothing is left of the hands before but a drawn-hand line, which that
+  // step passes over.
+  bool nextStepStartsHand(std::uint32_t n) const;
+  // The last run() set up a hand whose four seat lines named the four seats: no seat
+  // kept anything from before it but its credits.
+  bool lastStepSetUpEverySeat() const { return setUpSeats_ == 0xF; }
+  // Everything a later step reads, as bytes: equal states replay alike from here on.
+  // Leaves out the cursor, the step counts and the line read last, which the next line
+  // sets.
+  std::string replayState() const;
+
   std::string getWind() const { return windText; }
   std::array<std::string, 4> getCredit() const;
   std::array<std::string, 4> getDealer() const;
@@ -237,6 +255,8 @@ class Subject {
   std::uint32_t readHand_ = kNoHand;
   // The last run() found the log used up.
   bool usedUp_ = false;
+  // The seats (a bit each) that the last run()'s hand set-up gave a seat line.
+  std::uint32_t setUpSeats_ = 0;
   // Per hand, filled as needed: its step count, and the hand whose score it enters with.
   std::vector<std::uint32_t> stepCounts_;
   std::vector<std::uint32_t> scoringHands_;

@@ -1,5 +1,6 @@
 # The headless outputs of whole replays, compared by SHA-256 with the checked-in list:
-# the sample games and a large generated log give exactly the output they always gave.
+# the sample games and a large generated log give exactly the output they always gave,
+# --summary in several processes too.
 # For the sample games the summary and the first steps of the walk are also kept as
 # text in data/replay_outputs/, so that a change shows as a diff of what the user sees.
 #   cmake -DPROGRAM=<mahjong-replay> -DSIMULATE=<simulate> -DLOGS=<assets/logs>
@@ -62,6 +63,14 @@ foreach(log ${samples} ${WORK}/generated.csv)
   execute_process(COMMAND ${PROGRAM} --summary ${log} OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(SHA256 sum "${out}${err}")
   string(APPEND actual "${name} summary ${sum}\n")
+  # The same replayed by several processes, cut at many hands.
+  foreach(jobs 2 7 64)
+    execute_process(COMMAND ${PROGRAM} --summary --jobs ${jobs} ${log} OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(SHA256 jobs_sum "${out}${err}")
+    if(NOT jobs_sum STREQUAL sum)
+      string(APPEND readable_differ "${name}: --summary --jobs ${jobs} writes other output than one process\n")
+    endif()
+  endforeach()
   execute_process(COMMAND ${PROGRAM} --script ${log} INPUT_FILE ${WORK}/walk.script
                   OUTPUT_FILE ${WORK}/${name}.walk ERROR_VARIABLE err)
   file(SHA256 ${WORK}/${name}.walk sum)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -1426,3 +1427,99 @@ TEST(KeptHands, AHandKeptFromTheFirstReadIgnoresARewriteAndOneReadAgainEndsTheLo
 }
 
 }  // namespace
+
+// Where forward playback may hand over to a worker that starts afresh at a hand (a
+// parallel --summary): by hand, whether playback reaches that hand's first step in the
+// state a fresh start there leaves after the same step.
+std::vector<bool> takeOvers(Subject& s) {
+  std::ostringstream quiet;
+  s.setSummaryStream(quiet);
+  s.setMessageSink([](const std::string&) {});
+  std::vector<std::optional<std::string>> fresh(s.roundCount);
+  for (std::uint32_t h = 1; h < s.roundCount; ++h) {
+    s.startAtHand(h);
+    if (s.run() && s.lastStepSetUpEverySeat()) fresh[h] = s.replayState();
+  }
+  std::vector<bool> same(s.roundCount, false);
+  s.startAtHand(0);
+  std::uint32_t next = 1;
+  while (true) {
+    while (next < s.roundCount && (s.currRound > next || (s.currRound == next && (s.currTurn != 0 || s.currLine != 0)))) {
+      ++next;
+    }
+    const bool at = next < s.roundCount && s.nextStepStartsHand(next);
+    const bool more = s.run();
+    if (at) {
+      same[next] = more && s.lastStepSetUpEverySeat() && fresh[next] && s.replayState() == *fresh[next];
+      ++next;
+    }
+    if (!more) break;
+  }
+  s.setSummaryStream(std::cout);
+  return same;
+}
+
+TEST(TakeOver, EveryHandOfTheSampleGamesIsOne) {
+  tiles::fillWithStandIns(Player::tileTexId);
+  for (const char* name : {"test2.csv", "full_game.csv", "short_game.csv"}) {
+    Subject s(std::string(TEST_DATA_DIR "/../../assets/logs/") + name, [](const std::string&) {});
+    ASSERT_GT(s.roundCount, 1u) << name;
+    const std::vector<bool> same = takeOvers(s);
+    for (std::uint32_t h = 1; h < s.roundCount; ++h) EXPECT_TRUE(same[h]) << name << " hand " << h;
+  }
+}
+
+// Four hands of a win each, every score record after the one before.
+std::vector<std::vector<std::string>> fourHands() {
+  std::vector<std::vector<std::string>> hands;
+  for (int n = 0; n < 4; ++n) {
+    hands.push_back({",E" + kWind + "E,0,0,0", seatLine(0), seatLine(1), seatLine(2), seatLine(3),
+                     "1,0," + kDraw + ",5B,0A 1A 5B,,,,,", "1,0," + kDiscard + ",5B,0A 1A,,,,,",
+                     "2,1," + kDraw + ",1A,0A 1A 1A,,,,,", kTai + ",2,,6,," + kSelf,
+                     "score," + std::to_string(10 * (n + 1)) + ",-" + std::to_string(10 * (n + 1)) + ",0,0"});
+  }
+  return hands;
+}
+
+TEST(TakeOver, NotWhereAHandLeansOnTheOneBefore) {
+  tiles::fillWithStandIns(Player::tileTexId);
+  using Hands = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* what;
+    std::function<void(Hands&)> change;
+    std::vector<bool> expected;  // by hand
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](Hands&) {}, {false, true, true, true}},
+      {"a drawn hand before",
+       [](Hands& h) {
+         h[1].resize(h[1].size() - 2);
+         h[1].push_back(kDrawn);
+       },
+       {false, true, true, true}},
+      // Seats that keep what they held in the hand before.
+      {"a seat named twice", [](Hands& h) { h[2][2] = seatLine(0); }, {false, true, false, true}},
+      {"a seat line without a seat", [](Hands& h) { h[2][3] = seatLine(9); }, {false, true, false, true}},
+      // Playback keeps the credits of hand 0; so does a start at hand 2.
+      {"a score that cannot be read", [](Hands& h) { h[1].back() = "score,x,0,0,0"; }, {false, true, true, true}},
+      // A score record ends a hand: the lines after it are a hand without a header, which
+      // no worker can start.
+      {"a score record before the tai record",
+       [](Hands& h) {
+         h[2].insert(h[2].end() - 2, "score,5,5,5,5");
+         h[2].back() = kDrawn;
+       },
+       {false, true, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    Hands hands = fourHands();
+    c.change(hands);
+    std::string bytes;
+    for (const auto& hand : hands) {
+      for (const std::string& line : hand) bytes += line + "\n";
+    }
+    Replay r(bytes);
+    ASSERT_EQ(r.subject.roundCount, c.expected.size()) << c.what;
+    EXPECT_EQ(takeOvers(r.subject), c.expected) << c.what;
+  }
+}
