@@ -1,0 +1,206 @@
+// --summary in several processes (--jobs N): byte for byte what one process writes, on
+// logs whose hands lean on the hand before and with messages between the summary lines;
+// its arguments; and a reader that stops reading.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using run_program::Outcome;
+using run_program::quote;
+using run_program::readAll;
+using run_program::TempDir;
+
+using Hand = std::vector<std::string>;
+
+// The hands of a log: each starts at a header line (its second field names a wind, 風
+// in Big5) and holds its lines with their line ends.
+std::vector<Hand> handsOf(const std::string& bytes) {
+  std::vector<Hand> hands;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    const std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    at = end == std::string::npos ? bytes.size() : end + 1;
+    const std::size_t comma = line.find(',');
+    const bool header = comma != std::string::npos && line.find("\xad\xb7", comma) < line.find(',', comma + 1);
+    if (header || hands.empty()) hands.emplace_back();
+    hands.back().push_back(line);
+  }
+  return hands;
+}
+
+std::string join(const std::vector<Hand>& hands) {
+  std::string bytes;
+  for (const Hand& hand : hands) {
+    for (const std::string& line : hand) bytes += line;
+  }
+  return bytes;
+}
+
+// Field i of a line replaced.
+std::string withField(const std::string& line, std::size_t i, const std::string& value) {
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < i; ++k) begin = line.find(',', begin) + 1;
+  const std::size_t end = line.find_first_of(",\r\n", begin);
+  return line.substr(0, begin) + value + line.substr(end);
+}
+
+class SummaryJobs : public testing::Test {
+ protected:
+  SummaryJobs() : dir_("summary-jobs-") {}
+
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string path = dir_.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // The program with `arguments`, standard output and error to files of their own.
+  Outcome run(const std::string& arguments) const {
+    const std::string command = "timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >" +
+                                quote(dir_.file("out")) + " 2>" + quote(dir_.file("err"));
+    return run_program::run(command, dir_.file("out"), dir_.file("err"));
+  }
+  // The same with both into one file, to see their order.
+  std::string merged(const std::string& arguments) const {
+    const std::string command = "timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >" +
+                                quote(dir_.file("both")) + " 2>&1";
+    const int raw = std::system(command.c_str());
+    return std::to_string(run_program::exitStatus(raw)) + "\n" + readAll(dir_.file("both"));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SummaryJobs, WriteWhatOneProcessWrites) {
+  const std::vector<Hand> sample = handsOf(readAll(SAMPLE_LOG_DIR "/full_game.csv"));
+  ASSERT_GE(sample.size(), 20u);
+  std::vector<Hand> thrice;
+  for (int i = 0; i < 3; ++i) thrice.insert(thrice.end(), sample.begin(), sample.end());
+
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Hand>&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"the sample game three times", [](std::vector<Hand>&) {}},
+      // Seats that keep what they held in the hand before.
+      {"every third hand names a seat twice",
+       [](std::vector<Hand>& hands) {
+         for (std::size_t h = 1; h < hands.size(); h += 3) hands[h][2] = hands[h][1];
+       }},
+      // Its summary line names the seat that acted last in the hand before.
+      {"every third hand is won before anyone acts",
+       [](std::vector<Hand>& hands) {
+         for (std::size_t h = 2; h < hands.size(); h += 3) {
+           Hand& hand = hands[h];
+           if (hand.size() > 7 && hand[hand.size() - 2].rfind("\xa5\x78,", 0) == 0) {
+             hand.erase(hand.begin() + 5, hand.end() - 2);
+           }
+         }
+       }},
+      {"every fourth hand's score cannot be read",
+       [](std::vector<Hand>& hands) {
+         for (std::size_t h = 2; h < hands.size(); h += 4) {
+           if (hands[h].back().rfind("score,", 0) == 0) hands[h].back() = "score,x,0,0,0\r\n";
+         }
+       }},
+      // A message on standard error from every other hand's first turn.
+      {"messages between the summary lines",
+       [](std::vector<Hand>& hands) {
+         for (std::size_t h = 0; h < hands.size(); h += 2) hands[h][5] = withField(hands[h][5], 5, "99999");
+       }},
+      // The loader's messages come as the replay reaches them: one process replays it.
+      {"lines the loader reports",
+       [](std::vector<Hand>& hands) { hands[30].insert(hands[30].begin() + 6, "this line is junk\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    std::vector<Hand> hands = thrice;
+    c.change(hands);
+    const std::string log = quote(write("game.csv", join(hands)));
+    const Outcome one = run("--summary --jobs 1 " + log);
+    const std::string oneMerged = merged("--summary --jobs 1 " + log);
+    ASSERT_NE(one.out, "") << c.what;
+    for (const char* jobs : {"2", "3", "8", "64"}) {
+      const Outcome several = run("--summary --jobs " + std::string(jobs) + " " + log);
+      EXPECT_EQ(several.status, one.status) << c.what << ", --jobs " << jobs;
+      EXPECT_EQ(several.out, one.out) << c.what << ", --jobs " << jobs;
+      EXPECT_EQ(several.err, one.err) << c.what << ", --jobs " << jobs;
+      EXPECT_EQ(merged("--summary --jobs " + std::string(jobs) + " " + log), oneMerged) << c.what << ", --jobs " << jobs;
+    }
+  }
+  // In UTF-8, with the options in either order, and without --jobs.
+  const std::string log = quote(write("game.csv", join(thrice)));
+  const Outcome one = run("--summary --utf8 --jobs 1 " + log);
+  EXPECT_EQ(run("--summary --utf8 --jobs 8 " + log).out, one.out);
+  EXPECT_EQ(run("--summary --jobs 8 --utf8 " + log).out, one.out);
+  EXPECT_EQ(run("--summary --utf8 " + log).out, one.out);
+}
+
+TEST_F(SummaryJobs, BadCountsAreRefusedAndSeveralLogsTakeThem) {
+  const std::string log = quote(SAMPLE_LOG_DIR "/full_game.csv");
+  for (const std::string& arguments : {"--summary --jobs " + log, "--summary --jobs 0 " + log,
+                                       "--summary --jobs 65 " + log, "--summary --jobs two " + log,
+                                       "--summary --jobs 2 --jobs 3 " + log, "--summary --jobs 0 " + log + " " + log}) {
+    const Outcome refused = run(arguments);
+    EXPECT_EQ(refused.status, 2) << arguments;
+    EXPECT_NE(refused.err.find("--jobs"), std::string::npos) << arguments << ": " << refused.err;
+    EXPECT_EQ(refused.out, "") << arguments;
+  }
+  const std::string two = log + " " + quote(SAMPLE_LOG_DIR "/test2.csv");
+  const Outcome all = run("--summary " + two);
+  ASSERT_EQ(all.status, 0) << all.err;
+  const Outcome limited = run("--summary --jobs 1 " + two);
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_EQ(limited.out, all.out);
+}
+
+TEST_F(SummaryJobs, AReaderThatStopsReadingEndsEveryProcess) {
+  std::string game = readAll(SAMPLE_LOG_DIR "/full_game.csv");
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += game;
+  const std::string log = write("big.csv", big);
+  // The program in a process group of its own, its output read a little, then no more.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::dup2(ends[1], 1);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ::execl(MAHJONG_REPLAY, MAHJONG_REPLAY, "--summary", "--jobs", "8", log.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);
+  ::close(ends[1]);
+  char first[100];
+  EXPECT_GT(::read(ends[0], first, sizeof first), 0);
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+  // Its workers go with it.
+  bool left = true;
+  for (int i = 0; i < 100 && left; ++i) {
+    left = ::kill(-pid, 0) == 0;
+    if (left) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(left) << "workers of the program are still running";
+}
+
+}  // namespace
