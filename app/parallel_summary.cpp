@@ -252,6 +252,8 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
     if (pending.size() >= kPipeBytes / 2) send();
   };
   Output out(writer);
+  // The processes share the memory one process keeps hands in.
+  subject.logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
   std::uint32_t end;
   {
     Routing routing(subject, out, utf8);
@@ -401,6 +403,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
     to.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     to.flush();
   });
+  subject->logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
   std::uint32_t end;
   {
     Routing routing(*subject, direct, utf8);

@@ -982,7 +982,7 @@ void GameLog::keepFound(std::uint32_t hand, std::string_view text, const Group* 
   for (const auto& other : found_) bytes += other->log.text_.size();
   for (const auto& other : cache_) bytes += other->log.text_.size();
   const std::size_t entries = joins ? 0 : 1;
-  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() + entries > kCachedHands; };
+  auto over = [&] { return bytes > cacheBytes_ || cache_.size() + found_.size() + entries > kCachedHands; };
   while (cache_.size() > 2 && over()) {
     bytes -= cache_.front()->log.text_.size();
     cache_.erase(cache_.begin());
@@ -1099,7 +1099,7 @@ const GameLog* GameLog::findCachedHand(std::uint32_t hand, std::uint32_t& local)
   std::uint64_t bytes = log.text_.size();
   for (const auto& other : found_) bytes += other->log.text_.size();
   for (const auto& other : cache_) bytes += other->log.text_.size();
-  auto over = [&] { return bytes > kCachedBytes || cache_.size() + found_.size() >= kCachedHands; };
+  auto over = [&] { return bytes > cacheBytes_ || cache_.size() + found_.size() >= kCachedHands; };
   while (!found_.empty() && over()) {
     bytes -= found_.back()->log.text_.size();
     found_.pop_back();

@@ -180,6 +180,8 @@ class GameLog {
   // (and always the two used last).
   static constexpr std::uint64_t kCachedBytes = std::uint64_t{64} << 20;
   static constexpr std::size_t kCachedHands = 32;
+  // Another bound than kCachedBytes (the processes that share a replay share it).
+  void setCacheBudget(std::uint64_t bytes) { cacheBytes_ = bytes; }
   // Small hands are read again together, up to this many or this many bytes at a time.
   static constexpr std::uint32_t kHandsReadTogether = 256;
   static constexpr std::uint64_t kBytesReadTogether = std::uint64_t{256} << 10;
@@ -324,6 +326,7 @@ class GameLog {
   LoadResult inputProblem_;
   // A hand read again no longer matches: no hand after it is taken in.
   mutable bool changeFound_ = false;
+  std::uint64_t cacheBytes_ = kCachedBytes;
 
   FileState lastRead_{};  // size and time when bytes were read last
   void readPiece(std::uint64_t budget, bool& any);
