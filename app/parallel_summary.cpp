@@ -335,19 +335,18 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
 
   // The whole log first, quietly: one process replays a log the loader has something to
   // say about, so that its messages come where they always come.
+  // What the loader finds later (a hand changed on disk when it is read again) goes
+  // where the replay's messages go, as in one process.
   bool quiet = true;
   std::unique_ptr<Subject> subject;
   {
     std::ostringstream discarded;
     std::streambuf* const errors = std::cerr.rdbuf(discarded.rdbuf());  // "Open file error!"
     subject = std::make_unique<Subject>(
-        log, Subject::MessageSink{},
-        [&quiet](const GameLog::Finding& finding) {
-          if (!finding.definedDrop) quiet = false;
-        },
-        Subject::Indexing::kWhole);
+        log, [&quiet](const std::string&) { quiet = false; }, GameLog::FindingSink{}, Subject::Indexing::kWhole);
     std::cerr.rdbuf(errors);
   }
+  subject->setMessageSink({});
   if (!quiet || !subject->loadProblem().empty() || !subject->logs.inputProblem() || subject->roundCount < 2) {
     return std::nullopt;
   }
