@@ -352,6 +352,9 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   }
   const std::vector<Start> starts = findStarts(*subject, std::min<unsigned>(jobs, subject->roundCount));
   if (starts.empty()) return std::nullopt;
+  // Finding the starts reads hands again, and says nothing: a file changed since it was
+  // indexed is one process's to replay and report.
+  if (subject->checkFile() != GameLog::Change::kUnchanged) return std::nullopt;
 
   // Every worker before any output: one that cannot be started leaves one process to do
   // it all, with nothing written yet.
