@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -63,6 +64,8 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
   // The marker is no seat: it stays out of the legend. It is never hidden (that would
   // bring its legend entry back); without a current hand it has no points.
   for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
+  // The hand labels that fit change with the chart's width.
+  connect(chart, &QChart::plotAreaChanged, this, [this] { fitHandTicks(); });
   setEntries({});
 }
 
@@ -91,7 +94,7 @@ void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
   x->setRange(0.5, std::max(1, hands_) + 0.5);
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(1);
-  x->setTickInterval(std::max(1, hands_ / 12));
+  fitHandTicks();
   QValueAxis* y = axis(chart(), Qt::Vertical);
   y->setRange(low_, high_);
   y->applyNiceNumbers();
@@ -99,6 +102,30 @@ void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
   high_ = y->max();
   if (currentHand_ >= hands_) currentHand_ = -1;
   updateMarker();
+}
+
+int ScoreChart::handTickInterval() const {
+  const QValueAxis* x = axis(chart(), Qt::Horizontal);
+  return x ? static_cast<int>(x->tickInterval()) : 1;
+}
+
+void ScoreChart::fitHandTicks() {
+  // A label every 1, 2, 5, 10, 20, ... hands: as many as fit side by side in the plot's
+  // width, each with room for the widest hand number and a gap, so that none is cut.
+  QValueAxis* x = axis(chart(), Qt::Horizontal);
+  if (x == nullptr) return;
+  const QFontMetricsF metrics(x->labelsFont());
+  const double room = metrics.horizontalAdvance(QString::number(std::max(1, hands_))) + metrics.horizontalAdvance("00");
+  const double width = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : kDefaultExportSize.width() * 0.8;
+  const int fit = std::max(1, static_cast<int>(width / room));
+  int interval = 1;
+  for (int scale = 1; hands_ / interval + 1 > fit; scale *= 10) {
+    for (int step : {1, 2, 5}) {
+      interval = step * scale;
+      if (hands_ / interval + 1 <= fit) break;
+    }
+  }
+  if (x->tickInterval() != interval) x->setTickInterval(interval);
 }
 
 void ScoreChart::setCurrentHand(int handIndex0) {

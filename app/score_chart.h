@@ -26,6 +26,8 @@ class ScoreChart : public QChartView {
   int currentHand() const { return currentHand_; }
   // The number of hands charted.
   int handCount() const { return hands_; }
+  // Hands between two labels of the hand axis (1, 2, 5, 10, ...).
+  int handTickInterval() const;
 
   // Seat `seat`'s line, and the marker's.
   QLineSeries* seatSeries(int seat) const { return seats_[seat]; }
@@ -44,6 +46,8 @@ class ScoreChart : public QChartView {
 
  private:
   void updateMarker();
+  // The hand axis's labels, as many as fit in the plot's width.
+  void fitHandTicks();
 
   std::array<QLineSeries*, 4> seats_{};
   QLineSeries* marker_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <QWidget>
 
 #include <cstdlib>
@@ -424,6 +426,33 @@ TEST(ScoreChart, MarkerStandsAtTheCurrentHand) {
   chart.setCurrentHand(-1);
   EXPECT_EQ(chart.markerSeries()->count(), 0);
   for (QLegendMarker* legend : chart.chart()->legend()->markers(chart.markerSeries())) EXPECT_FALSE(legend->isVisible());
+}
+
+TEST(ScoreChart, HandLabelsAreAsManyAsFitInItsWidth) {
+  REQUIRE_DISPLAY();
+  std::string log;
+  for (int i = 0; i < 7; ++i) log += readFile(kSampleLog);
+  ScoreChart chart;
+  chart.setEntries(entriesOf(log));
+  ASSERT_EQ(chart.handCount(), 42);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  const QValueAxis* x = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
+  const QFontMetricsF metrics(x->labelsFont());
+  const double room = metrics.horizontalAdvance("42") + metrics.horizontalAdvance("00");
+  std::vector<int> intervals;
+  for (int width : {260, 500, 1400}) {
+    chart.resize(width, 400);
+    QTRY_COMPARE(chart.chart()->size().width(), static_cast<double>(width));
+    QApplication::processEvents();
+    const int interval = chart.handTickInterval();
+    const double plot = chart.chart()->plotArea().width();
+    EXPECT_LE((42 / interval + 1) * room, plot) << "width " << width << ", a label every " << interval;
+    intervals.push_back(interval);
+  }
+  EXPECT_GT(intervals[0], intervals[1]);
+  EXPECT_GE(intervals[1], intervals[2]);
+  EXPECT_LE(intervals[2], 2);  // wide: every hand or every other
 }
 
 TEST(ScoreChart, ClickOnAHandChoosesIt) {
