@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/fd_write.h"
 #include "app/parallel_summary.h"
 #include "app/results_command.h"
 #include "tiles/text.h"
@@ -44,19 +45,6 @@ bool isFolder(const std::string& path) {
 }
 
 bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-// Writes all of `bytes` to `fd`; false on an error other than an interruption.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // A file name as a text field: invalid UTF-8 as U+FFFD, so that the output stays UTF-8.
 std::string validUtf8(std::string_view bytes) {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/fd_write.h"
 #include "app/headless.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -41,17 +42,6 @@ constexpr std::size_t kPipeBytes = std::size_t{1} << 20;
 enum Tag : char { kOut = 1, kErr = 2, kEnd = 3 };
 // kEnd's run end when the log is used up.
 constexpr std::uint32_t kLogEnd = UINT32_MAX;
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // A worker's pipe, read a large piece at a time.
 class PipeReader {
@@ -169,18 +159,13 @@ struct Start {
   std::string state;
 };
 
-// Whether the replay has read into hand h, or past it, without stopping before it.
-bool passed(const Subject& subject, std::uint32_t h) {
-  return subject.currRound > h || (subject.currRound == h && (subject.currTurn != 0 || subject.currLine != 0));
-}
-
 // Replays on until the log is used up (kLogEnd) or until the replay reaches one of
 // starts[next...] in the state a run starting there begins with (its index): from there
 // that run's worker writes the same. The step into a start is held back until that is
 // known.
 std::uint32_t replayRun(Subject& subject, const std::vector<Start>& starts, std::size_t next, Output& out) {
   while (true) {
-    while (next < starts.size() && passed(subject, starts[next].hand)) ++next;
+    while (next < starts.size() && subject.readIntoHand(starts[next].hand)) ++next;
     const bool atStart = next < starts.size() && subject.nextStepStartsHand(starts[next].hand);
     if (atStart) out.hold();
     const bool more = subject.run();
@@ -239,7 +224,7 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
   // Pieces are sent a pipe's worth at a time (the parent reads them only in turn).
   std::string pending;
   auto send = [&pending, fd] {
-    if (!writeAll(fd, pending.data(), pending.size())) ::_exit(1);
+    if (!writeAll(fd, pending)) ::_exit(1);
     pending.clear();
   };
   auto writer = [&](Tag tag, std::string_view bytes) {

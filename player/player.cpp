@@ -115,50 +115,40 @@ Player::~Player() {
 }
 
 namespace {
-template <typename T>
-void putValue(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
 void putIds(std::string& out, const std::vector<tiles::PictureId>& ids) {
-  putValue(out, ids.size());
+  text::appendBytes(out, ids.size());
   out.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(tiles::PictureId));
 }
 void putTexts(std::string& out, const std::vector<std::string>& texts) {
-  putValue(out, texts.size());
-  for (const std::string& text : texts) {
-    putValue(out, text.size());
-    out += text;
-  }
+  text::appendBytes(out, texts.size());
+  for (const std::string& t : texts) text::appendSized(out, t);
 }
 }  // namespace
 
 void Player::appendReplayState(std::string& out) const {
-  putValue(out, position);
-  putValue(out, wind);
-  putValue(out, credit);
-  putValue(out, creditDelta);
-  putValue(out, drawTileTexId);
-  putValue(out, actionTexId);
+  text::appendBytes(out, position);
+  text::appendBytes(out, wind);
+  text::appendBytes(out, credit);
+  text::appendBytes(out, creditDelta);
+  text::appendBytes(out, drawTileTexId);
+  text::appendBytes(out, actionTexId);
   putIds(out, hand);
   putIds(out, door);
   putIds(out, bonus);
-  putValue(out, discardTiles.size());
+  text::appendBytes(out, discardTiles.size());
   for (const Discard& d : discardTiles) {
-    putValue(out, d.texId);
-    putValue(out, static_cast<char>(d.taken));
+    text::appendBytes(out, d.texId);
+    text::appendBytes(out, static_cast<char>(d.taken));
   }
   putTexts(out, seenChows);
   putTexts(out, seenPongs);
   putTexts(out, seenKongs);
   putTexts(out, seenConcealedKongs);
-  for (const std::string& text : meldTexts_) {
-    putValue(out, text.size());
-    out += text;
-  }
-  putValue(out, doorCounted_);
-  putValue(out, doorMelds_);
-  putValue(out, newKongAt_);
-  putValue(out, static_cast<char>(discardsCut_));
+  for (const std::string& t : meldTexts_) text::appendSized(out, t);
+  text::appendBytes(out, doorCounted_);
+  text::appendBytes(out, doorMelds_);
+  text::appendBytes(out, newKongAt_);
+  text::appendBytes(out, static_cast<char>(discardsCut_));
 }
 
 Player::Problems Player::init(std::string_view handText, std::string_view bonusText) {

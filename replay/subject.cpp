@@ -466,32 +466,21 @@ bool Subject::nextStepStartsHand(std::uint32_t n) const {
   return lastLine && split(logs.line(currRound, turn, line), ',').field(0) == words::kDrawnHand;
 }
 
-namespace {
-template <typename T>
-void putValue(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-void putText(std::string& out, std::string_view text) {
-  putValue(out, text.size());
-  out += text;
-}
-}  // namespace
-
 std::string Subject::replayState() const {
   std::string out;
-  putText(out, windText);
-  putValue(out, dealer.first);
-  putValue(out, dealer.second);
-  for (std::int32_t seat : seats) putValue(out, seat);
-  putValue(out, currSeat);
-  putValue(out, remainCount);
+  text::appendSized(out, windText);
+  text::appendBytes(out, dealer.first);
+  text::appendBytes(out, dealer.second);
+  for (std::int32_t seat : seats) text::appendBytes(out, seat);
+  text::appendBytes(out, currSeat);
+  text::appendBytes(out, remainCount);
   // The latest discard at the table, by the seat that holds it.
   std::int32_t owner = -1;
   for (std::size_t s = 0; s < 4; ++s) {
     if (Player::currTileTexId.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
   }
-  putValue(out, owner);
-  putValue(out, owner < 0 ? std::size_t{0} : Player::currTileTexId.index);
+  text::appendBytes(out, owner);
+  text::appendBytes(out, owner < 0 ? std::size_t{0} : Player::currTileTexId.index);
   for (const auto& player : players) player->appendReplayState(out);
   return out;
 }

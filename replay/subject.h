@@ -142,6 +142,10 @@ class Subject {
   // read yet, and nothing is left of the hands before but a drawn-hand line, which that
   // step passes over.
   bool nextStepStartsHand(std::uint32_t n) const;
+  // The replay has read a line of hand n, or of a later hand.
+  bool readIntoHand(std::uint32_t n) const {
+    return currRound > n || (currRound == n && (currTurn != 0 || currLine != 0));
+  }
   // The last run() set up a hand whose four seat lines named the four seats: no seat
   // kept anything from before it but its credits.
   bool lastStepSetUpEverySeat() const { return setUpSeats_ == 0xF; }

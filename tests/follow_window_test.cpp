@@ -41,25 +41,10 @@
 #include "replay/subject.h"
 #include "results/results.h"
 #include "tests/fixture_logs.h"
+#include "tests/window_fixture.h"
 #include "tiles/tiles.h"
 
 namespace {
-
-bool haveDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
-
-void writePictures(const QString& root) {
-  QDir(root).mkpath("assets/texture");
-  QDir(root).mkpath("bin");
-  for (std::string_view name : tiles::pictureNames()) {
-    QImage picture(16, 32, QImage::Format_RGB888);
-    picture.fill(Qt::darkGreen);
-    picture.save(root + "/assets/texture/" + QString::fromUtf8(name.data(), static_cast<int>(name.size())) + ".png");
-  }
-}
 
 // The fixture's two hands, each eight lines ending in a score record.
 const std::string kHand1 = kDealerMarksLog.substr(0, kDealerMarksLog.find(",\xAB\x6E"));
@@ -391,17 +376,7 @@ TEST_F(FollowWindow, AHandJumpPastWhatIsIndexedReadsOnlyUpToItAndTheHandBoxGrows
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  [[maybe_unused]] static QApplication* application = nullptr;
-  QTemporaryDir pictures;
-  if (haveDisplay()) {
-    application = new QApplication(argc, argv);
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QApplication::setOrganizationName("mahjong-replay-tests");
-    QApplication::setApplicationName("follow-window-tests");
-    writePictures(pictures.path());
-    QDir::setCurrent(pictures.path() + "/bin");
-  }
-  return RUN_ALL_TESTS();
+  return window_fixture::runWindowTests(argc, argv, "follow-window-tests", [](const QString& root) {
+    window_fixture::writePictures(root + "/assets/texture", {Qt::darkGreen, Qt::darkGreen, Qt::darkGreen, Qt::darkGreen});
+  });
 }

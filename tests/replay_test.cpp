@@ -1444,9 +1444,7 @@ std::vector<bool> takeOvers(Subject& s) {
   s.startAtHand(0);
   std::uint32_t next = 1;
   while (true) {
-    while (next < s.roundCount && (s.currRound > next || (s.currRound == next && (s.currTurn != 0 || s.currLine != 0)))) {
-      ++next;
-    }
+    while (next < s.roundCount && s.readIntoHand(next)) ++next;
     const bool at = next < s.roundCount && s.nextStepStartsHand(next);
     const bool more = s.run();
     if (at) {

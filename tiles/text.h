@@ -150,4 +150,15 @@ inline bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
+// A value's bytes appended to `out`, and a text after its length: a state written so
+// that two states compare as byte strings.
+template <typename T>
+void appendBytes(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+inline void appendSized(std::string& out, std::string_view bytes) {
+  appendBytes(out, bytes.size());
+  out += bytes;
+}
+
 }  // namespace text
