@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
@@ -1019,10 +1021,74 @@ void MyForm::applyStartPosition() {
   }
 }
 
+namespace {
+
+// Whether a geometry the toolkit saved gives the window a size: its rectangles (the
+// frame and the normal geometry, and from version 3 on the geometry) are read back; a
+// negative or zero size, or bytes that are no saved geometry, give none.
+bool givesASize(const QByteArray& saved) {
+  QDataStream stream(saved);
+  stream.setVersion(QDataStream::Qt_4_0);
+  quint32 magic = 0;
+  quint16 major = 0;
+  quint16 minor = 0;
+  QRect frame;
+  QRect normal;
+  stream >> magic >> major >> minor >> frame >> normal;
+  if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || frame.isEmpty() || normal.isEmpty()) return false;
+  if (major < 3) return true;
+  qint32 screen = 0;
+  quint8 maximized = 0;
+  quint8 fullScreen = 0;
+  qint32 screenWidth = 0;
+  QRect geometry;
+  stream >> screen >> maximized >> fullScreen >> screenWidth >> geometry;
+  return stream.status() == QDataStream::Ok && !geometry.isEmpty();
+}
+
+// How much of `rect` shows on `screen`, in pixels.
+qint64 shownArea(const QRect& rect, const QScreen& screen) {
+  const QRect shown = screen.availableGeometry().intersected(rect);
+  return shown.isEmpty() ? 0 : qint64{shown.width()} * shown.height();
+}
+
+}  // namespace
+
+void MyForm::keepOnAScreen() {
+  // A maximized or full-screen window is laid out by the toolkit on its screen.
+  if (isMaximized() || isFullScreen()) return;
+  QRect at = geometry();
+  QScreen* best = nullptr;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (best == nullptr || shownArea(at, *screen) > shownArea(at, *best)) best = screen;
+  }
+  // Enough of it must show to be taken by its title bar and moved.
+  const QRect shown = best != nullptr ? best->availableGeometry().intersected(at) : QRect();
+  const bool reachable = !shown.isEmpty() && shown.width() >= std::min(at.width(), 100) &&
+                         shown.height() >= std::min(at.height(), 50);
+  QScreen* screen = reachable ? best : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = at.size().boundedTo(area.size()).expandedTo(minimumSize());
+  if (reachable && size == at.size()) return;
+  at.setSize(size);
+  if (reachable) {
+    // Where it was, moved in as far as its new size needs.
+    at.moveLeft(std::clamp(at.left(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
+    at.moveTop(std::clamp(at.top(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+  } else {
+    at.moveCenter(area.center());
+  }
+  setGeometry(at);
+}
+
 void MyForm::loadSettings() {
   QSettings settings;
+  // A geometry from another machine's screens, or edited by hand, opens the window on a
+  // screen: one without a size is not used (the window keeps its first size), one
+  // larger than the screen or off every screen is brought onto one.
   const QByteArray geometry = settings.value("window/geometry").toByteArray();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  if (!geometry.isEmpty() && givesASize(geometry) && restoreGeometry(geometry)) keepOnAScreen();
   bool ok = false;
   const double interval = settings.value("play/interval").toDouble(&ok);
   if (ok) numericUpDown1->setValue(std::clamp(interval, kMinInterval, kMaxInterval));

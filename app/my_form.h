@@ -267,6 +267,8 @@ class MyForm : public QWidget {
   void updateTitle();
   void applyStartPosition();
   void loadSettings();
+  // Brings a restored geometry onto a screen, at most the screen's size.
+  void keepOnAScreen();
   void saveSettings() const;
   void showNotice(const QString& text);
   void showKeys();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QLineSeries>
 #include <QMainWindow>
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -1181,6 +1183,68 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   EXPECT_EQ(form().tableArea().size(), QSize(584, 563));
   EXPECT_EQ(form().height(), form().menuBar()->sizeHint().height() + 563);
   EXPECT_FALSE(form().handList()->showAll());
+  QSettings().clear();
+}
+
+// A saved window geometry as the toolkit writes it (its version 3): the frame, the
+// normal geometry, the screen's number and width, and the geometry.
+QByteArray savedGeometry(const QRect& geometry, qint32 screen = 0) {
+  QByteArray bytes;
+  QDataStream stream(&bytes, QIODevice::WriteOnly);
+  stream.setVersion(QDataStream::Qt_4_0);
+  stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << geometry << geometry << screen << quint8(0)
+         << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width()) << geometry;
+  return bytes;
+}
+
+// A geometry saved on another machine, or edited by hand, must not open the window where
+// nobody sees it, or too small to use.
+TEST_F(Window, ASavedGeometryOffEveryScreenOpensTheWindowOnAScreenAtASaneSize) {
+  const LogFile log(readFile(kTwoHandsPath));
+  subject_ = std::make_unique<Subject>(log.path);
+  form_ = std::make_unique<MyForm>(*subject_);
+  const QSize fresh = form().size();
+  form_.reset();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  FormOptions remembering;
+  remembering.useSettings = true;
+  struct Case {
+    const char* name;
+    QRect saved;
+    qint32 screen;
+    std::optional<QRect> kept;   // a geometry that is fine stays as saved
+    std::optional<QSize> size;   // else the size it opens at, when it is known
+  };
+  const QSize usual = fresh.boundedTo(screen.size());
+  for (const Case& c : std::vector<Case>{
+           {"on the screen: kept", QRect(40, 50, 900, 700), 0, QRect(40, 50, 900, 700), std::nullopt},
+           {"a negative size", QRect(100, 100, -500, -400), 0, std::nullopt, usual},
+           {"no size", QRect(100, 100, 0, 0), 0, std::nullopt, usual},
+           {"far beyond the screens", QRect(100000, 80000, 900, 700), 0, std::nullopt, QSize(900, 700)},
+           {"far before the screens", QRect(-100000, -80000, 900, 700), 0, std::nullopt, QSize(900, 700)},
+           {"beyond the screens, with a negative size", QRect(50000, 50000, -900, -700), 0, std::nullopt, usual},
+           {"larger than any screen", QRect(0, 0, 100000, 80000), 0, std::nullopt, std::nullopt},
+           {"a screen that is not there, far off", QRect(5000, 5000, 900, 700), 7, std::nullopt, QSize(900, 700)},
+       }) {
+    SCOPED_TRACE(c.name);
+    QSettings().clear();
+    QSettings().setValue("window/geometry", savedGeometry(c.saved, c.screen));
+    form_ = std::make_unique<MyForm>(*subject_, remembering);
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
+    QApplication::processEvents();
+    const QRect at = form().frameGeometry();
+    if (c.kept) {
+      EXPECT_EQ(form().geometry(), *c.kept);
+    } else {
+      EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+      if (c.size) {
+        EXPECT_EQ(form().size(), *c.size) << form().width() << "x" << form().height();
+      }
+    }
+    EXPECT_GE(form().width(), form().minimumWidth());
+    EXPECT_GE(form().height(), form().minimumHeight());
+    form_.reset();
+  }
   QSettings().clear();
 }
 
