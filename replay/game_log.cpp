@@ -1,6 +1,7 @@
 #include "replay/game_log.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -912,8 +913,21 @@ struct GameLog::Reader {
   FindingSink notice;
   bool follow = false;
   bool regular = false;
+  bool fifo = false;  // a named FIFO or a pipe
   std::string piece;
 };
+
+namespace {
+
+// Whether a FIFO read without waiting has had a writer that is gone now: its end. A
+// FIFO opened without waiting reads as ended too while no writer has come yet, but
+// only one that has had a writer says it is hung up.
+bool writerHasGone(int fd) {
+  pollfd look{fd, POLLIN, 0};
+  return ::poll(&look, 1, 0) > 0 && (look.revents & POLLHUP) != 0;
+}
+
+}  // namespace
 
 GameLog::File::~File() {
   if (fd_ >= 0) ::close(fd_);
@@ -1169,8 +1183,10 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
     clear();
     return LoadResult{LoadResult::Status::kUnreadable, path + ": " + std::strerror(error)};
   };
-  // Not blocking at the open: a FIFO with no writer yet is waited for by the first read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO with no writer yet is waited for by the first read; followed, it is opened
+  // without waiting at all, so that the follower's signals and idle time work while no
+  // writer has come.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (options.follow ? O_NONBLOCK : 0));
   if (fd < 0) return unreadable(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -1196,8 +1212,10 @@ GameLog::LoadResult GameLog::loadFile(const std::string& path, const FindingSink
   reader->notice = notice;
   reader->follow = options.follow;
   reader->regular = regular;
+  reader->fifo = S_ISFIFO(info.st_mode);
   // A followed pipe is read without waiting: no bytes yet is not the end.
   if (!regular && options.follow) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (regular && options.follow) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = File(fd);
   path_ = path;
   opened_ = stateOf(info);
@@ -1239,6 +1257,7 @@ void GameLog::readPiece(std::uint64_t budget, bool& any) {
                   : ::read(file_.fd(), r.piece.data(), want);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = -2;  // a followed pipe with nothing yet
+  if (n == 0 && r.follow && r.fifo && !writerHasGone(file_.fd())) n = -2;  // no writer has come yet
   if (n == -1) {
     inputProblem_ = {LoadResult::Status::kUnreadable, path_ + ": " + std::strerror(errno)};
     stopReading();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,6 +104,25 @@ class Program {
     return status_;
   }
   void signal(int number) const { ::kill(pid_, number); }
+  // Waits until the program holds `path` open; false when it never does within the bound.
+  bool holdsOpen(const std::string& path) const {
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+    struct stat wanted {};
+    if (::stat(path.c_str(), &wanted) != 0) return false;
+    while (std::chrono::steady_clock::now() < until) {
+      std::error_code error;
+      // (Not fs::equivalent, which refuses to compare FIFOs.)
+      for (const auto& fd : fs::directory_iterator(fds, error)) {
+        struct stat held {};
+        if (::stat(fd.path().c_str(), &held) == 0 && held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   const std::string& output() const { return output_; }
   const std::string& errors() const { return errors_; }
 
@@ -223,6 +245,41 @@ TEST_F(FollowSummary, ASignalEndsItAfterWholeLines) {
     EXPECT_EQ(run->status(), c.status) << c.what;
     EXPECT_EQ(run->output(), summaryOf(game_)) << c.what;
     EXPECT_EQ(run->errors(), "") << c.what;
+  }
+}
+
+// A FIFO that no writer has opened yet: it is waited for without blocking the program,
+// so that a signal or the idle time ends it meanwhile, and what a writer brings later is
+// read as from any pipe.
+TEST_F(FollowSummary, AFifoWithoutAWriterYetIsWaitedForAndASignalOrTheIdleTimeEndsIt) {
+  const std::string fifo = (dir_ / "fifo.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string whole = summaryOf(game_);
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::function<void(Program&)> meanwhile;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"the idle time", {"--idle", "1"}, [](Program&) {}, 0, ""},
+      {"SIGINT", {}, [](Program& run) { run.signal(SIGINT); }, 130, ""},
+      {"SIGTERM", {"--idle", "3600"}, [](Program& run) { run.signal(SIGTERM); }, 143, ""},
+      {"a writer that comes later", {}, [&](Program&) { writeFile(fifo, game_); }, 0, whole},
+      {"a writer that comes and goes without writing", {}, [&](Program&) { writeFile(fifo, ""); }, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {"--summary", "--follow"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(fifo);
+    Program run(arguments);
+    ASSERT_TRUE(run.holdsOpen(fifo)) << "the program never opened the FIFO";
+    c.meanwhile(run);
+    EXPECT_EQ(run.status(), c.status);
+    EXPECT_EQ(run.output(), c.output);
+    EXPECT_EQ(run.errors(), "");
   }
 }
 
