@@ -123,7 +123,8 @@ int animateCommand(int argc, char** argv) {
   const int height = picture.height + (session.captionPainter ? CaptionPainter::stripHeight(picture.width) : 0);
   std::string error;
   std::unique_ptr<gif::Writer> writer =
-      gif::Writer::open(session.out->stream(), picture.width, height, histogram.palette(), error);
+      gif::Writer::open(session.out->stream(), picture.width, height, histogram.palette(), error,
+                        picture.output == "-" ? std::string("standard output") : picture.output);
   if (!writer) return session.failure(error);
   const std::uint32_t delay = options.delay.value_or(kDefaultFrameDelayMs);
   bool failed = false;

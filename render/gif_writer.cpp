@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -105,9 +106,14 @@ Rgb unpacked(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-int writeToStream(GifFileType* file, const GifByteType* bytes, int length) {
-  auto* stream = static_cast<std::FILE*>(file->UserData);
-  return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), stream));
+// giflib's output function; the sink keeps why a write failed, which giflib itself only
+// calls "Write failed (disk full?)".
+int writeToSink(GifFileType* file, const GifByteType* bytes, int length) {
+  auto* sink = static_cast<WriteSink*>(file->UserData);
+  errno = 0;
+  const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(length), sink->stream);
+  if (written < static_cast<std::size_t>(length) && sink->error == 0) sink->error = errno != 0 ? errno : EIO;
+  return static_cast<int>(written);
 }
 
 std::string giflibError(const char* what, int code) {
@@ -188,19 +194,21 @@ std::size_t nearestIndex(const std::vector<Rgb>& palette, const Rgb& colour) {
 }
 
 std::unique_ptr<Writer> Writer::open(std::FILE* stream, int width, int height, std::vector<Rgb> palette,
-                                     std::string& error) {
+                                     std::string& error, const std::string& name) {
   if (palette.empty() || palette.size() > 256) {
     error = "cannot write the GIF: a palette of " + std::to_string(palette.size()) + " colours";
     return nullptr;
   }
+  std::unique_ptr<Writer> writer(new Writer);
+  writer->sink_.stream = stream;
+  writer->name_ = name;
   int code = 0;
-  GifFileType* file = EGifOpen(stream, writeToStream, &code);
+  GifFileType* file = EGifOpen(&writer->sink_, writeToSink, &code);
   if (file == nullptr) {
     error = giflibError("open", code);
     return nullptr;
   }
   EGifSetGifVersion(file, true);
-  std::unique_ptr<Writer> writer(new Writer);
   writer->file_ = file;
   writer->width_ = width;
   writer->height_ = height;
@@ -247,7 +255,7 @@ bool Writer::addFrame(const std::vector<std::uint8_t>& rgba, int delay, std::str
     const bool ok = EGifPutScreenDesc(file, width_, height_, bits, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) {
-      error = giflibError("screen", file->Error);
+      error = failure("screen", file->Error);
       return false;
     }
     // Loop for ever: the NETSCAPE2.0 application block with a count of 0.
@@ -256,7 +264,7 @@ bool Writer::addFrame(const std::vector<std::uint8_t>& rgba, int delay, std::str
     if (EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(file, sizeof kApplication, kApplication) != GIF_OK ||
         EGifPutExtensionBlock(file, sizeof kLoop, kLoop) != GIF_OK || EGifPutExtensionTrailer(file) != GIF_OK) {
-      error = giflibError("loop", file->Error);
+      error = failure("loop", file->Error);
       return false;
     }
   }
@@ -302,13 +310,13 @@ bool Writer::writePending(int delay, std::string& error) {
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
       EGifPutImageDesc(file, left, top, right - left + 1, bottom - top + 1, false, nullptr) != GIF_OK) {
-    error = giflibError("frame", file->Error);
+    error = failure("frame", file->Error);
     return false;
   }
   for (int y = top; y <= bottom; ++y) {
     GifPixelType* row = pending_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + left;
     if (EGifPutLine(file, row, right - left + 1) != GIF_OK) {
-      error = giflibError("rows", file->Error);
+      error = failure("rows", file->Error);
       return false;
     }
   }
@@ -316,6 +324,11 @@ bool Writer::writePending(int delay, std::string& error) {
   hasShown_ = true;
   hasPending_ = false;
   return true;
+}
+
+std::string Writer::failure(const char* what, int code) const {
+  if (sink_.error != 0) return "cannot write " + name_ + ": " + std::strerror(sink_.error);
+  return giflibError(what, code);
 }
 
 bool Writer::finish(int lastDelay, std::string& error) {
@@ -328,7 +341,7 @@ bool Writer::finish(int lastDelay, std::string& error) {
   auto* file = static_cast<GifFileType*>(file_);
   file_ = nullptr;
   if (EGifCloseFile(file, &code) != GIF_OK) {
-    error = giflibError("close", code);
+    error = failure("close", code);
     return false;
   }
   return true;

@@ -35,6 +35,12 @@ class Histogram {
 // index among equals).
 std::size_t nearestIndex(const std::vector<Rgb>& palette, const Rgb& colour);
 
+// Where a writer's bytes go, and the error of the first write that failed (0 for none).
+struct WriteSink {
+  std::FILE* stream = nullptr;
+  int error = 0;
+};
+
 class Writer {
  public:
   // The longest delay a GIF frame can hold, in hundredths of a second.
@@ -43,8 +49,10 @@ class Writer {
   // Starts an animation of width x height frames in the colours of `palette` (1 to 256
   // of them) on `stream` (which the caller keeps open until finish). nullptr with the
   // reason in `error` when giflib refuses.
+  // A write that fails is said as "cannot write NAME: " and the system's reason, with
+  // `name` the file's name for messages.
   static std::unique_ptr<Writer> open(std::FILE* stream, int width, int height, std::vector<Rgb> palette,
-                                      std::string& error);
+                                      std::string& error, const std::string& name = "the GIF");
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -61,7 +69,11 @@ class Writer {
  private:
   Writer() = default;
   bool writePending(int delay, std::string& error);
+  // Why giflib's call `what` failed with `code`: the stream's own error when a write failed.
+  std::string failure(const char* what, int code) const;
 
+  WriteSink sink_;
+  std::string name_;
   void* file_ = nullptr;  // GifFileType
   int width_ = 0;
   int height_ = 0;

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,40 @@ void unregisterTemporary() {
 }
 
 struct sigaction previousPipeAction;
+struct sigaction previousSizeAction;
+
+// A file made with no name in `folder`, that can be given one later through
+// /proc/self/fd: nothing of it is left when the program is killed before that, by any
+// signal. -1 where the file system makes no such file, or /proc is not there to name it.
+int openUnnamed(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the unnamed file `fd` the name `folder`/.`base`.XXXXXX (six random letters), in
+// `linked`. 0, or the error.
+int linkUnnamed(int fd, const std::string& folder, const std::string& base, std::string& linked) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < 100; ++tries) {
+    unsigned char random[6] = {};
+    if (::getentropy(random, sizeof random) != 0) {
+      const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u + static_cast<unsigned>(tries) * 40503u +
+                        static_cast<unsigned>(std::time(nullptr));
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    linked = folder + "/." + base + ".";
+    for (const unsigned char r : random) linked += kLetters[r % (sizeof kLetters - 1)];
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
 
 }  // namespace
 
@@ -153,7 +189,21 @@ bool writesToStandardOutput(const OutputTarget& target) {
 std::unique_ptr<OutputFile> OutputFile::open(const OutputTarget& target, std::string& error) {
   std::unique_ptr<OutputFile> self(new OutputFile());
   self->target_ = target;
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG, said as any other
+  // write error, rather than end the program.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  self->sizeSignalIgnored_ = ::sigaction(SIGXFSZ, &ignore, &previousSizeAction) == 0;
   if (target.kind == OutputTarget::Kind::kReplace) {
+    const auto [folder, base] = splitPath(target.path);
+    // An unnamed file first; a named one, removed again, where the folder cannot have one.
+    if (const int fd = openUnnamed(folder); fd >= 0) {
+      self->fd_ = fd;
+      self->unnamed_ = true;
+    }
+  }
+  if (target.kind == OutputTarget::Kind::kReplace && !self->unnamed_) {
     const auto [folder, base] = splitPath(target.path);
     std::string pattern = folder + "/." + base + ".XXXXXX";
     // The stop signals wait while the file is made and its name registered, so that no
@@ -176,6 +226,9 @@ std::unique_ptr<OutputFile> OutputFile::open(const OutputTarget& target, std::st
       error = cannotWrite(target.name, ENAMETOOLONG);
       return nullptr;
     }
+  }
+  if (target.kind == OutputTarget::Kind::kReplace) {
+    const int fd = self->fd_;
     mode_t mode = static_cast<mode_t>(target.mode);
     if (!target.exists) {
       // What an ordinary create would give; umask is only read (set back at once).
@@ -204,9 +257,6 @@ std::unique_ptr<OutputFile> OutputFile::open(const OutputTarget& target, std::st
       return nullptr;
     }
     // A reader that goes away makes the write fail with a message, not stop the program.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
     self->pipeSignalIgnored_ = ::sigaction(SIGPIPE, &ignore, &previousPipeAction) == 0;
   }
   self->stream_ = ::fdopen(self->fd_, "wb");
@@ -234,6 +284,22 @@ bool OutputFile::commit(std::string& error) {
     discard();
     return false;
   }
+  // The unnamed file gets its name while every signal that can wait does, from the link
+  // to the rename: only one that cannot (SIGKILL) in that instant leaves it behind.
+  sigset_t all, previous;
+  sigfillset(&all);
+  const bool linking = unnamed_;
+  if (linking) {
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    const auto [folder, base] = splitPath(target_.path);
+    if (const int why = linkUnnamed(fd_, folder, base, temporary_); why != 0) {
+      temporary_.clear();
+      ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      error = cannotWrite(name, why);
+      discard();
+      return false;
+    }
+  }
   const int closed = std::fclose(stream_);
   const int closeError = errno;
   stream_ = nullptr;
@@ -241,16 +307,19 @@ bool OutputFile::commit(std::string& error) {
   if (closed != 0) {
     error = cannotWrite(name, closeError);
     discard();
+    if (linking) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return false;
   }
   if (target_.kind == OutputTarget::Kind::kReplace) {
     if (::rename(temporary_.c_str(), target_.path.c_str()) != 0) {
       error = cannotWrite(name, errno);
       discard();
+      if (linking) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
       return false;
     }
     temporary_.clear();
     unregisterTemporary();
+    if (linking) ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     // The rename itself reaches the disk with the folder.
     const int folder = ::open(splitPath(target_.path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -278,6 +347,10 @@ void OutputFile::discard() {
   if (pipeSignalIgnored_) {
     ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
     pipeSignalIgnored_ = false;
+  }
+  if (sizeSignalIgnored_) {
+    ::sigaction(SIGXFSZ, &previousSizeAction, nullptr);
+    sizeSignalIgnored_ = false;
   }
 }
 

@@ -60,6 +60,8 @@ class OutputFile {
   OutputTarget target_;
   std::FILE* stream_ = nullptr;
   int fd_ = -1;
-  std::string temporary_;
+  std::string temporary_;    // the named temporary file, or the unnamed one's name once linked
+  bool unnamed_ = false;      // kReplace written into a file with no name yet
   bool pipeSignalIgnored_ = false;
+  bool sizeSignalIgnored_ = false;
 };

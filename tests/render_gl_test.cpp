@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -1104,9 +1105,9 @@ TEST_F(RenderCommand, ReplacesARegularFileWithTheWholePictureKeepingItsMode) {
   }
 }
 
-// Starts the program in `dir`/run, its standard output on `out` (or the file
-// dir/stdout when -1) and its standard error in dir/stderr.
-pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments, int out = -1) {
+// Starts the command `words` (its first word a path) in `dir`/run, its standard output
+// on `out` (or the file dir/stdout when -1) and its standard error in dir/stderr.
+pid_t startCommand(const TempDir& dir, std::vector<std::string> words, int out = -1) {
   fs::create_directories(dir.path() / "run");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -1117,15 +1118,20 @@ pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words = {MAHJONG_REPLAY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, MAHJONG_REPLAY, &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return failed ? -1 : pid;
+}
+
+// The program with `arguments`, started as startCommand does.
+pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments, int out = -1) {
+  std::vector<std::string> words = {MAHJONG_REPLAY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return startCommand(dir, std::move(words), out);
 }
 
 int waitForExit(pid_t pid) {
@@ -1169,6 +1175,41 @@ TEST_F(RenderCommand, AnOutputThatFailsIsNeverRemoved) {
   }
 }
 
+// The reason a write to standard output failed is the system's, for the PNG and the GIF
+// alike (giflib's own text would be "Write failed (disk full?)" for every one).
+TEST_F(RenderCommand, AFailedWriteToStandardOutputSaysTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::function<int()> standardOutput;
+    std::string reason;
+  };
+  const auto fullDevice = [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); };
+  const auto pipeNobodyReads = [] {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    ::close(ends[0]);
+    return ends[1];
+  };
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"--render", "-"}, std::vector<std::string>{"--animate", "-", "--hand", "1"}}) {
+    for (const Case& c : std::vector<Case>{{"a full device", fullDevice, "No space left on device"},
+                                           {"a pipe nobody reads", pipeNobodyReads, "Broken pipe"}}) {
+      SCOPED_TRACE(mode[0] + " to " + c.name);
+      const int out = c.standardOutput();
+      ASSERT_GE(out, 0);
+      std::vector<std::string> arguments = mode;
+      arguments.push_back("../game.csv");
+      const pid_t pid = startProgram(dir_, arguments, out);
+      ::close(out);
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(waitForExit(pid), 1);
+      const std::string err = readFile(dir_.file("stderr"));
+      EXPECT_NE(err.find("mahjong-replay " + mode[0] + ": cannot write standard output: " + c.reason), std::string::npos)
+          << err;
+    }
+  }
+}
+
 TEST_F(RenderCommand, ADeviceAsOutIsWrittenAndNeverRemoved) {
   const struct stat full = [] {
     struct stat info {};
@@ -1206,25 +1247,124 @@ TEST_F(RenderCommand, AFullDiskLeavesTheOldPictureAsItWas) {
   EXPECT_EQ(leftovers(small), std::vector<std::string>{});
 }
 
-// The temporary file is made before the log is read: a log on a FIFO nobody writes
-// holds the program there until the signal comes.
+// Whether process `pid` holds a file it writes in `folder` that has not taken OUT's
+// place yet: an unnamed one (its link reads "FOLDER/#INODE (deleted)") or a hidden
+// named one.
+bool holdsTemporaryIn(pid_t pid, const fs::path& folder) {
+  const std::string real = fs::canonical(folder).string();
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    const std::string target = fs::read_symlink(fd.path(), unreadable).string();
+    if (target.rfind(real + "/#", 0) == 0 || target.rfind(real + "/.", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Waits until `pid` holds its temporary file in `folder`; false when it never does.
+bool waitForTemporary(pid_t pid, const fs::path& folder) {
+  for (int i = 0; i < 2000; ++i) {
+    if (holdsTemporaryIn(pid, folder)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// No core files from the signals that would dump one, while the object lives.
+struct NoCoreFiles {
+  NoCoreFiles() {
+    getrlimit(RLIMIT_CORE, &before);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &before); }
+  rlimit before{};
+};
+
+// The picture is written into a file with no name until it is whole, made before the
+// log is read: a log on a FIFO nobody writes holds the program there until the signal
+// comes. No signal, caught or not, leaves a file behind.
 TEST_F(RenderCommand, AStopSignalRemovesTheTemporaryFileAndLeavesTheOldPicture) {
   ASSERT_EQ(mkfifo(dir_.file("fifo.csv").c_str(), 0600), 0);
-  for (const int signal : {SIGINT, SIGTERM}) {
+  const NoCoreFiles noCores;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(strsignal(signal));
     writeFile(dir_.file("out.png"), "an older picture");
     const pid_t pid = startProgram(dir_, {"--render", "../out.png", "../fifo.csv"});
     ASSERT_GT(pid, 0);
-    bool made = false;
-    for (int i = 0; i < 2000 && !made; ++i) {
-      made = !leftovers(dir_.path()).empty();
-      if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(made) << "no temporary file beside out.png";
+    const bool made = waitForTemporary(pid, dir_.path());
+    EXPECT_TRUE(made) << "no temporary file in the folder of out.png";
+    EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{}) << "the temporary file has a name";
     ::kill(pid, made ? signal : SIGKILL);
     EXPECT_EQ(waitForExit(pid), 128 + signal);
     EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(readFile(dir_.file("out.png")), "an older picture");
+  }
+}
+
+// Where the file system makes no unnamed file, or /proc/self/fd is not there to give
+// one a name (here hidden by an empty folder mounted over it), a named temporary file
+// stands in: removed on a stop signal, renamed into place when the picture is whole.
+TEST_F(RenderCommand, WithoutUnnamedFilesANamedTemporaryFileIsUsedAndRemoved) {
+  fs::create_directories(dir_.path() / "empty");
+  if (std::system(("unshare -m sh -c 'mount --bind " + dir_.file("empty") + " /proc/$$/fd' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "hiding /proc/self/fd needs root (unshare and mount)";
+  }
+  const std::vector<std::string> hidden = {"unshare", "-m", "sh", "-c",
+                                           "mount --bind " + dir_.file("empty") + " /proc/$$/fd && exec \"$0\" \"$@\""};
+  const auto underHidden = [&](std::vector<std::string> arguments) {
+    std::vector<std::string> words = hidden;
+    words.push_back(MAHJONG_REPLAY);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+  };
+  ASSERT_EQ(mkfifo(dir_.file("fifo.csv").c_str(), 0600), 0);
+  writeFile(dir_.file("out.png"), "an older picture");
+  const pid_t pid = startCommand(dir_, underHidden({"--render", "../out.png", "../fifo.csv"}));
+  ASSERT_GT(pid, 0);
+  bool named = false;
+  for (int i = 0; i < 2000 && !named; ++i) {
+    named = !leftovers(dir_.path()).empty();
+    if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(named) << "no named temporary file beside out.png: " << readFile(dir_.file("stderr"));
+  ::kill(pid, named ? SIGTERM : SIGKILL);
+  EXPECT_EQ(waitForExit(pid), 128 + SIGTERM);
+  EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(readFile(dir_.file("out.png")), "an older picture");
+
+  const pid_t whole = startCommand(dir_, underHidden({"--render", "../out.png", "../game.csv"}));
+  ASSERT_GT(whole, 0);
+  EXPECT_EQ(waitForExit(whole), 0) << readFile(dir_.file("stderr"));
+  EXPECT_TRUE(isPng(dir_.file("out.png")));
+  EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
+}
+
+// A file-size limit (ulimit -f, here 512 bytes) is a write error like a full disk, also
+// for standard output sent to a file: said with its reason, status 1, the old file as it
+// was, nothing left behind.
+TEST_F(RenderCommand, AFileSizeLimitIsAWriteError) {
+  struct Case {
+    std::string arguments;
+    std::string out;  // the file written, as the program names it
+    std::string redirect;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--render ../out.png ../game.csv", "../out.png", ""},
+           {"--animate ../out.gif --hand 1 ../game.csv", "../out.gif", ""},
+           {"--render - ../game.csv", "standard output", " >../stdout.png"},
+           {"--animate - --hand 1 ../game.csv", "standard output", " >../stdout.png"},
+       }) {
+    SCOPED_TRACE(c.arguments);
+    writeFile(dir_.file("out.png"), "an older picture");
+    writeFile(dir_.file("out.gif"), "an older animation");
+    const RunResult r = runProgram(dir_, c.arguments + c.redirect, "ulimit -f 1 &&");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + c.out + ": File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir_.file("out.png")), "an older picture");
+    EXPECT_EQ(readFile(dir_.file("out.gif")), "an older animation");
+    EXPECT_EQ(leftovers(dir_.path()), std::vector<std::string>{});
   }
 }
 
