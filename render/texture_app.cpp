@@ -489,6 +489,39 @@ DecodedPicture decodeAny(std::string path) {
   return hasPngExtension(path) ? decode(std::move(path)) : decodeOther(std::move(path));
 }
 
+// Why the picture at `path`, which did not load, cannot be used, as far as its first
+// bytes tell: the error of opening it, a PNG header that is none or gives a size beyond
+// the limit, else that it does not decode (libpng has said how on standard error).
+std::string whyUnreadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  unsigned char head[24] = {};
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, head, sizeof head);
+  } while (n < 0 && errno == EINTR);
+  const int readError = errno;
+  ::close(fd);
+  if (n < 0) return std::strerror(readError);
+  if (!hasPngExtension(path)) return "it cannot be read as a picture";
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n < 8 || std::memcmp(head, kSignature, sizeof kSignature) != 0) return "it is not a PNG file";
+  if (n == static_cast<ssize_t>(sizeof head) && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    const auto bigEndian = [&](int at) {
+      return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+             head[at + 3];
+    };
+    const std::uint32_t width = bigEndian(16);
+    const std::uint32_t height = bigEndian(20);
+    const auto limit = static_cast<std::uint32_t>(TextureApp::kMaxPictureSide);
+    if (width > limit || height > limit) {
+      return "it is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
+             std::to_string(limit) + " pixels a side";
+    }
+  }
+  return "it cannot be decoded as a PNG";
+}
+
 // Pads a picture that is not of the shape it is drawn in (more than 2% off) into that
 // shape: centred, white beside it, as the table around it is, so that the quad shows it
 // with its own proportions. False when it was of its shape (or no memory was to be had:
@@ -560,13 +593,27 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
   notes().clear();
   const bool usingTiles = !userFolder().empty();
   const bool pngOnly = TextureApp::tileFolderExtensions().empty();
-  std::size_t next = 0, lacking = 0, fitted = 0, passedOver = 0;
-  std::string firstLacking, firstFitted, firstPassedOver;
+  std::size_t next = 0, lacking = 0, fitted = 0, passedOver = 0, unreadable = 0;
+  std::string firstLacking, firstFitted, firstPassedOver, firstUnreadable, whyFirstUnreadable;
   const auto& names = tiles::pictureNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const PictureSource source = pictureSource(names[i]);
     const bool ready = next < decoded.size() && decoded[next].path == source.path;
     DecodedPicture picture = ready ? std::move(decoded[next++]) : decodeAny(source.path);
+    bool fromTiles = source.fromTiles;
+    if (fromTiles && !picture.ok) {
+      // The folder's picture is there but cannot be used: the default one stands in, as
+      // for a picture the folder lacks.
+      if (unreadable++ == 0) {
+        firstUnreadable = source.path;
+        whyFirstUnreadable = whyUnreadable(source.path);
+      }
+      std::string fallback = TextureApp::pictureFolder().path;
+      fallback += names[i];
+      fallback += ".png";
+      picture = decodeAny(std::move(fallback));
+      fromTiles = false;
+    }
     picture.scaledWidth = picture.width;
     picture.scaledHeight = picture.height;
     if (usingTiles && !source.fromTiles) {
@@ -576,7 +623,7 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
         if (!other.empty() && passedOver++ == 0) firstPassedOver = other;
       }
     }
-    if (source.fromTiles && picture.ok && fitToShape(picture, drawnShape(i)) && fitted++ == 0) {
+    if (fromTiles && picture.ok && fitToShape(picture, drawnShape(i)) && fitted++ == 0) {
       firstFitted = source.path + ", " + std::to_string(picture.fileWidth) + "x" + std::to_string(picture.fileHeight);
     }
     const GLuint existing = reload ? Player::tileTexId.find(names[i]) : 0;
@@ -593,6 +640,14 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
   if (lacking > 0) {
     notes().push_back("mahjong-replay: " + userFolder() + " lacks " + std::to_string(lacking) + " of the " + total +
                       " pictures (first: " + firstLacking + "); the default pictures stand in for them");
+  }
+  if (unreadable == 1) {
+    notes().push_back("mahjong-replay: " + firstUnreadable + " cannot be used (" + whyFirstUnreadable +
+                      "); the default picture stands in for it");
+  } else if (unreadable > 1) {
+    notes().push_back("mahjong-replay: " + userFolder() + " has " + std::to_string(unreadable) + " of the " + total +
+                      " pictures that cannot be used (first: " + firstUnreadable + ", " + whyFirstUnreadable +
+                      "); the default pictures stand in for them");
   }
   if (fitted > 0) {
     notes().push_back("mahjong-replay: " + userFolder() + " has " + std::to_string(fitted) + " of the " + total +

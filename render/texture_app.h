@@ -42,8 +42,10 @@ const PictureFolder& pictureFolder();
 // extensions of tileFolderExtensions(); a picture it lacks comes from the default folder
 // (pictureFolder()). Its pictures that are not of the shape they are drawn in (tile
 // faces and the back 1 wide and 2 high, the rest square) are fitted into it as they are
-// read: centred, their proportions kept, white beside them. One line on standard error
-// says how many the folder lacked, one how many were fitted.
+// read: centred, their proportions kept, white beside them. A picture of the folder that
+// cannot be read (too large, not a PNG, cut short) is replaced by the default one too.
+// One line on standard error says how many the folder lacked, one which could not be
+// read and why, one how many were fitted.
 
 // The extensions tried after ".png", in order; empty when only PNG is read.
 const std::vector<std::string>& tileFolderExtensions();

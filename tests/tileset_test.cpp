@@ -175,6 +175,67 @@ TEST_F(TileFolder, WhatTheFolderLacksComesFromTheDefaultPicturesWithOneMessage) 
   EXPECT_EQ((std::vector<int>{first[0], first[1], first[2]}), (std::vector<int>{255, 0, 0}));
 }
 
+// The start of a PNG file whose header gives width x height (the rest of the file
+// absent): what a picture far too large to read looks like to its reader.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+  const auto bigEndian = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + std::string{8, 6, 0, 0, 0};
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : chunk) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return std::string("\x89PNG\r\n\x1A\n", 8) + bigEndian(13) + chunk + bigEndian(~crc);
+}
+
+// A picture the folder holds but that cannot be read is named with the reason, and the
+// default picture stands in for it as for one the folder lacks: the table is painted
+// as with the default pictures, and nothing says "cannot find".
+TEST_F(TileFolder, APictureThatCannotBeReadIsNamedWithItsReasonAndTheDefaultStandsIn) {
+  ASSERT_EQ(render("default.png").status, 0);
+  const std::string expected = readFile(dir_.file("default.png"));
+  const std::string real = readFile(builtPicture("0A"));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string note;
+  };
+  const std::string lacks = "mahjong-replay: ../tiles/ lacks ";
+  for (const Case& c : std::vector<Case>{
+           {"too large", {{"0A.png", pngHeader(20000, 20000)}},
+            "mahjong-replay: ../tiles/0A.png cannot be used (it is 20000x20000, larger than 8192 pixels a side); the "
+            "default picture stands in for it\n"},
+           {"too wide", {{"0A.png", pngHeader(8193, 64)}},
+            "mahjong-replay: ../tiles/0A.png cannot be used (it is 8193x64, larger than 8192 pixels a side); the "
+            "default picture stands in for it\n"},
+           {"not a PNG", {{"0A.png", "some text"}},
+            "mahjong-replay: ../tiles/0A.png cannot be used (it is not a PNG file); the default picture stands in "
+            "for it\n"},
+           {"cut short", {{"0A.png", real.substr(0, real.size() / 2)}},
+            "mahjong-replay: ../tiles/0A.png cannot be used (it cannot be decoded as a PNG); the default picture "
+            "stands in for it\n"},
+           {"two of them", {{"0A.png", pngHeader(20000, 20000)}, {"1A.png", "some text"}},
+            "mahjong-replay: ../tiles/ has 2 of the 52 pictures that cannot be used (first: ../tiles/0A.png, it is "
+            "20000x20000, larger than 8192 pixels a side); the default pictures stand in for them\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path() / "tiles");
+    fs::create_directories(dir_.path() / "tiles");
+    for (const auto& [name, bytes] : c.files) std::ofstream(tiles() + name, std::ios::binary) << bytes;
+    fs::remove(dir_.file("out.png"));
+    const RunResult r = render("out.png", "--tiles ../tiles");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(lacks + std::to_string(52 - c.files.size()) + " of the 52"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not load"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile(dir_.file("out.png")) == expected) << "not painted with the default pictures";
+  }
+}
+
 TEST_F(TileFolder, AFolderThatCannotBeUsedIsRefusedWithStatusTwo) {
   fs::create_directories(dir_.path() / "empty");
   std::ofstream(dir_.file("file.txt")) << "not a folder";
