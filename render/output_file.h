@@ -1,8 +1,10 @@
 #pragma once
 // A file the program writes for the user without harming what is there: a regular file
-// is written to a temporary file beside it and renamed over it only when complete, so
-// that a failure or a kill leaves the old file as it was; devices, FIFOs and standard
-// output ("-") are written directly and never removed.
+// is written to a file with no name in its folder, named and renamed over it only when
+// complete, so that a failure or a kill by any signal leaves the old file as it was and
+// nothing beside it (a named temporary file where the folder cannot have an unnamed
+// one); devices, FIFOs and standard output ("-") are written directly and never
+// removed. A file-size limit is a write error (EFBIG), not the end of the program.
 
 #include <cstdint>
 #include <cstdio>
@@ -38,9 +40,11 @@ bool writesToStandardOutput(const OutputTarget& target);
 
 class OutputFile {
  public:
-  // Opens the target for writing: for kReplace a new temporary file in the target's
-  // folder (removed again on failure, on destruction without commit, and on SIGINT,
-  // SIGTERM or SIGHUP). On failure returns nullptr and says why in `error`.
+  // Opens the target for writing: for kReplace a new unnamed file in the target's folder
+  // (O_TMPFILE), or where the file system makes none, or /proc/self/fd is not there to
+  // name it, a named temporary file there (removed again on failure, on destruction
+  // without commit, and on SIGINT, SIGTERM or SIGHUP). SIGXFSZ is ignored until the file
+  // is done. On failure returns nullptr and says why in `error`.
   static std::unique_ptr<OutputFile> open(const OutputTarget& target, std::string& error);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -49,7 +53,8 @@ class OutputFile {
   std::FILE* stream() { return stream_; }
   const OutputTarget& target() const { return target_; }
   // Flushes everything to the file (and to the disk for a regular file) and, for
-  // kReplace, renames the temporary file over the target. False, with the reason in
+  // kReplace, links the unnamed file in under a hidden name (every signal that can wait
+  // waiting until the rename) and renames it, or the temporary file, over the target. False, with the reason in
   // `error`, when any of it fails; the target is then as it was before.
   bool commit(std::string& error);
 
