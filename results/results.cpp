@@ -36,7 +36,8 @@ struct TaiRecord {
 // Reads one hand (or the cut-off lines) as the log gives it.
 class HandReader {
  public:
-  explicit HandReader(std::optional<std::array<std::int32_t, 4>>& lastScores) : lastScores_(lastScores) {}
+  HandReader(std::optional<std::array<std::int32_t, 4>>& lastScores, bool firstHand)
+      : lastScores_(lastScores), firstHand_(firstHand) {}
 
   void line(std::string_view text, std::uint64_t number, Entry& entry) {
     const text::Fields record = text::splitAll(text, ',');
@@ -46,6 +47,11 @@ class HandReader {
       entry.dealer = text::parseDecimal(record.field(2));
       entry.run = text::parseDecimal(record.field(3)).value_or(0);
       entry.firstLine = number;
+      // A new game: its scores start again from 0.
+      if (!firstHand_ && record[1] == words::kFirstHandWind && *entry.run == 0) {
+        entry.gameStart = true;
+        lastScores_.reset();
+      }
       return;
     }
     if (record.size() < 3 || record[2] == words::kReady) return;
@@ -113,6 +119,7 @@ class HandReader {
 
  private:
   std::optional<std::array<std::int32_t, 4>>& lastScores_;
+  bool firstHand_;
   std::optional<std::int32_t> lastDiscarder_;
   std::vector<TaiRecord> tai_;
   int selfDrawn_ = 0;
@@ -149,18 +156,21 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
   if (!entries.empty() && entries.back().cutOff) return false;
   const std::size_t before = entries.size();
   if (before >= log.handCount() && !(log.atEnd() && log.cutOff())) return false;
-  // The scores a hand's changes count from: the last score record read before it.
+  // The scores a hand's changes count from: the last score record read before it in
+  // the same game.
   std::optional<std::array<std::int32_t, 4>> lastScores;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->scores) {
       lastScores = it->scores;
       break;
     }
+    if (it->gameStart) break;
   }
   for (auto h = static_cast<std::uint32_t>(entries.size()); h < log.handCount(); ++h) {
     Entry entry;
     entry.hand = h + 1;
-    HandReader reader(lastScores);
+    entry.gameStart = h == 0;
+    HandReader reader(lastScores, h == 0);
     std::string_view last;
     for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
       for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
@@ -180,9 +190,10 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
     entry.hand = log.handCount() + 1;
     entry.cutOff = true;
     if (!cut->header.empty()) {
-      HandReader reader(lastScores);
+      HandReader reader(lastScores, log.handCount() == 0);
       reader.line(cut->header, cut->firstLine, entry);
     }
+    entry.gameStart = false;  // not a hand
     entry.firstLine = cut->firstLine;
     entry.lastLine = cut->lastLine;
     entry.ending = Ending::kNone;

@@ -40,12 +40,16 @@ struct Win {
 struct Entry {
   std::uint32_t hand = 0;  // counted from 1
   bool cutOff = false;     // lines after the last end line: not a hand that can be jumped to
+  // The first hand of a game: the log's first hand, and every later one whose header
+  // reads 東風東 with a run count of 0 (a log may hold several games, scores restarting).
+  bool gameStart = false;
   std::optional<std::string> wind;     // none without a header
   std::optional<std::int32_t> dealer;  // none without a header or when it is not a number
   std::optional<std::int32_t> run;     // none without a header; 0 when it is not a number
   Ending ending = Ending::kNone;
   std::vector<Win> wins;
   std::optional<std::array<std::int32_t, 4>> scores;  // by seat number
+  // Each score against the last score record of the same game (0 at a game's start).
   std::optional<std::array<std::int64_t, 4>> changes;
   std::uint64_t firstLine = 0;  // the header's line, else the hand's first
   std::uint64_t lastLine = 0;   // the end line's; for the cut-off entry, the log's last line

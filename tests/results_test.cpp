@@ -103,6 +103,31 @@ TEST(Results, EveryEndingOfAHand) {
   EXPECT_EQ(cut.scores, std::nullopt);
 }
 
+// A log of several games: each 東風東 header with a run count of 0 after the first hand
+// starts a game, and changes count from 0 again there.
+TEST(Results, ChangesCountFromTheLastScoresOfTheSameGame) {
+  const std::string east(words::kFirstHandWind);
+  const auto head = [](const std::string& wind, int run) { return "," + wind + ",0," + std::to_string(run) + ",0"; };
+  const std::string south = "\xAB\x6E" + kWind + "\xAA\x46";  // 南風東
+  const auto entries = read(lines({head(east, 0), seats(), "score,5,-5,0,0",     // game 1
+                                   head(east, 1), seats(), "score,8,-8,0,0",     // a run: same game
+                                   head(east, 0), seats(), "score,2,-2,0,0",     // game 2
+                                   head(south, 0), seats(), std::string(words::kDrawnHand),
+                                   head(east, 0), seats(), std::string(words::kDrawnHand),  // game 3
+                                   head(south, 0), seats(), "score,1,-1,0,0"}));
+  ASSERT_EQ(entries.size(), 6u);
+  const bool starts[] = {true, false, true, false, true, false};
+  const std::array<std::int64_t, 4> changes[] = {{5, -5, 0, 0}, {3, -3, 0, 0}, {2, -2, 0, 0},
+                                                 {0, 0, 0, 0},  {0, 0, 0, 0},  {1, -1, 0, 0}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].gameStart, starts[i]) << i;
+    if (entries[i].changes) {
+      EXPECT_EQ(*entries[i].changes, changes[i]) << i;
+    }
+  }
+  EXPECT_FALSE(entries[3].changes);
+}
+
 TEST(Results, StandingsRankByTheLastScoresAndCountWinsAndDealIns) {
   const auto entries = read(lines({header(0, 0), seats(), act(1, 0, words::kDiscard), act(1, 1, words::kWin),
                                    act(1, 2, words::kWin), kTai + ",1,,1,,a", kTai + ",1,,1,,b", "score,-4,2,2,0",

@@ -22,6 +22,8 @@ inline constexpr std::string_view kWind = "\xAD\xB7";                    // 風
 inline constexpr std::string_view kTai = "\xA5\x78";                     // 台
 inline constexpr std::string_view kDrawnHand = "\xAC\x79\xA7\xBD";      // 流局
 inline constexpr std::string_view kScore = "score";
+// A header's wind text that, with a run count of 0, starts a new game within a log.
+inline constexpr std::string_view kFirstHandWind = "\xAA\x46\xAD\xB7\xAA\x46";  // 東風東
 
 // Scoring text and the summary line.
 inline constexpr std::string_view kDealer = "\xB2\xF8\xAE\x61";                         // 莊家
