@@ -102,7 +102,10 @@ void writeResultsJson(const std::vector<Entry>& entries, std::ostream& out) {
         << ",\"end\":" << jsonString(results::endingName(entry.ending)) << ",\"wins\":[";
     for (std::size_t w = 0; w < entry.wins.size(); ++w) {
       const Win& win = entry.wins[w];
-      out << (w ? "," : "") << "{\"winner\":" << win.winner << ",\"from\":" << jsonNumber(win.from)
+      // The word tells a win off a discard from a self-drawn one also when no discard
+      // came before it.
+      out << (w ? "," : "") << "{\"winner\":" << win.winner
+          << ",\"word\":" << (win.selfDrawnWord ? "\"自摸\"" : "\"胡\"") << ",\"from\":" << jsonNumber(win.from)
           << ",\"base_tai\":" << jsonNumber(win.baseTai) << ",\"total_tai\":" << jsonNumber(win.totalTai)
           << ",\"text\":" << (win.hasTaiRecord ? jsonString(decodeBig5(win.text)) : "null")
           << ",\"tai\":" << jsonNumber(win.tai) << ",\"summary_text\":" << jsonText(win.summaryText)

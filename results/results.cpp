@@ -82,6 +82,7 @@ class HandReader {
     } else if (word == words::kWin || word == words::kSelfDrawnWin) {
       Win win;
       win.winner = *seat;
+      win.selfDrawnWord = word == words::kSelfDrawnWin;
       if (word == words::kWin) win.from = lastDiscarder_;
       win.line = number;
       entry.wins.push_back(win);

@@ -24,6 +24,7 @@ std::string_view endingName(Ending ending);
 // a hand belongs to its i-th win record).
 struct Win {
   std::int32_t winner = -1;
+  bool selfDrawnWord = false;  // the record's word: 自摸 when true, else 胡
   // The seat of the latest discard or added kong before the win; none when self-drawn.
   std::optional<std::int32_t> from;
   std::uint64_t line = 0;  // the win record's 1-based line

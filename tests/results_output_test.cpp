@@ -51,6 +51,8 @@ TEST(ResultsOutput, JsonParsesWithEveryFieldAndNullForNone) {
   EXPECT_EQ(wins[1].toObject()["line"].toInt(), 493);
   const QJsonObject selfDrawn = hands[2].toObject()["wins"].toArray()[0].toObject();
   EXPECT_TRUE(selfDrawn["from"].isNull());
+  EXPECT_EQ(selfDrawn["word"].toString().toStdString(), "自摸");
+  EXPECT_EQ(wins[0].toObject()["word"].toString().toStdString(), "胡");
   EXPECT_EQ(hands[5].toObject()["scores"].toArray()[0].toInt(), 35);
 }
 
