@@ -172,6 +172,11 @@ std::vector<std::string> workerArguments(const BatchOptions& options, const std:
       args.emplace_back("--format");
       args.emplace_back(options.json ? "json" : "tsv");
       break;
+    case BatchMode::kStats:
+      args.emplace_back("--stats");
+      args.emplace_back("--format");
+      args.emplace_back("partial");
+      break;
   }
   args.emplace_back("--");
   args.push_back(file);
@@ -316,8 +321,36 @@ class Runner {
     return signal > 0;
   }
 
+  // Adds a --stats worker's partial to the sums: taken only when the worker ended well.
+  // False when the run is to stop.
+  bool collect(Job& job) {
+    if (stopAsked()) return false;
+    if (job.status != 0 || job.out < 0) return true;
+    std::string text;
+    std::array<char, 65536> buffer{};
+    for (off_t offset = 0;;) {
+      const ssize_t n = ::pread(job.out, buffer.data(), buffer.size(), offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      offset += n;
+      text.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    std::string problem;
+    if (!stats::readPartial(text, *options_.sums, problem)) {
+      job.problem += "mahjong-replay: " + text::printable(job.file) + ": its worker wrote no stats (" + problem + ")\n";
+      job.status = 1;
+    }
+    return true;
+  }
+
   // Writes the job's output, as its mode shapes it, then its standard error.
-  bool emit(const Job& job) {
+  bool emit(Job& job) {
+    if (options_.mode == BatchMode::kStats) {
+      if (!collect(job)) return false;
+      if (job.err >= 0) copyLines(job.err, {}, false, 2);
+      if (!job.problem.empty()) writeAll(2, job.problem);
+      return true;
+    }
     std::string prefix;
     if (options_.mode == BatchMode::kSummary) {
       prefix = text::printable(job.file);
@@ -430,6 +463,7 @@ class Runner {
 
   // Ends every worker still running, waits for them and closes every captured file.
   int stop(int status) {
+    if (status >= 128 && options_.stopped != nullptr) *options_.stopped = true;
     for (Job& job : jobs_) {
       if (job.pid > 0 && !job.done) ::kill(job.pid, SIGTERM);
     }

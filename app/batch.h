@@ -10,6 +10,8 @@
 //   mahjong-replay --check [--] LOG|DIR...
 //   mahjong-replay --audit [--] LOG|DIR...
 //   mahjong-replay --results [--format tsv|json] [--] LOG|DIR...
+//   mahjong-replay --stats [--format ...] [--] LOG|DIR...  (each worker writes a partial,
+//                                                       added up here and not written)
 //
 // The exit status is the highest of the files' (a worker killed by signal N counts as
 // 128 + N); 130 or 143 when the run itself is stopped by SIGINT or SIGTERM.
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
-enum class BatchMode { kSummary, kCheck, kAudit, kResults };
+#include "stats/stats.h"
+
+enum class BatchMode { kSummary, kCheck, kAudit, kResults, kStats };
 
 struct BatchOptions {
   BatchMode mode = BatchMode::kSummary;
@@ -25,6 +29,8 @@ struct BatchOptions {
   bool json = false;  // --results --format json
   std::vector<std::string> logs;  // as given: logs and folders
   unsigned jobs = 0;  // --summary --jobs N: at most N workers (0: one per core)
+  stats::Sums* sums = nullptr;  // --stats: where each file's partial is added
+  bool* stopped = nullptr;      // set when SIGINT or SIGTERM stopped the run
 };
 
 // True when `logs` (the LOG arguments of one of the modes) ask for more than the one-file

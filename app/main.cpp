@@ -18,6 +18,7 @@
 #include "app/parallel_summary.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
+#include "app/stats_command.h"
 #include "app/usage_text.h"  // kUsage, made from packaging/usage.txt
 #include "app/window.h"
 #include "render/program_module.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
   if (first == "--render") return renderCommand(argc, argv);
   if (first == "--animate") return animateCommand(argc, argv);
   if (first == "--results") return resultsCommand(argc, argv);
+  if (first == "--stats") return statsCommand(argc, argv);
   if (first == "--audit") {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);

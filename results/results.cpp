@@ -54,7 +54,14 @@ class HandReader {
       }
       return;
     }
-    if (record.size() < 3 || record[2] == words::kReady) return;
+    if (record.size() < 3) return;
+    if (record[2] == words::kReady) {
+      // An action record's ready word: the seat is ready in this hand.
+      const bool action = !record[0].empty() && record[0][0] >= '0' && record[0][0] <= '9';
+      const auto seat = text::parseDecimal(record[1]);
+      if (action && seat && *seat >= 0 && *seat <= 3) entry.ready[static_cast<std::size_t>(*seat)] = true;
+      return;
+    }
     if (record[0] == words::kTai) {
       tai_.push_back({text::parseDecimal(record.field(1)), text::parseDecimal(record.field(3)),
                       std::string(record.field(5)), record.size() >= 6});

@@ -49,6 +49,7 @@ struct Entry {
   std::optional<std::int32_t> run;     // none without a header; 0 when it is not a number
   Ending ending = Ending::kNone;
   std::vector<Win> wins;
+  std::array<bool, 4> ready{};  // by seat number: the seat made a 聽 record in the hand
   std::optional<std::array<std::int32_t, 4>> scores;  // by seat number
   // Each score against the last score record of the same game (0 at a game's start).
   std::optional<std::array<std::int64_t, 4>> changes;

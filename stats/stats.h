@@ -1,0 +1,127 @@
+#pragma once
+// Statistics across games: how each seat plays over many logs. The sums the figures are
+// made of are kept exact (counts, integer sums and sums of squares), so that sums of parts
+// read on many machines add up to the sums of one run, and every figure, interval and
+// output byte follows from them alone. Plain C++: the headless --stats and the window's
+// Statistics dock read it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/results.h"
+
+namespace stats {
+
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
+
+// n values, their sum and the sum of their squares.
+struct Moments {
+  std::uint64_t n = 0;
+  Wide sum = 0;
+  Wide squares = 0;
+  void add(std::int64_t value) {
+    ++n;
+    sum += value;
+    squares += Wide{value} * value;
+  }
+  void add(const Moments& other) {
+    n += other.n;
+    sum += other.sum;
+    squares += other.squares;
+  }
+  bool operator==(const Moments&) const = default;
+};
+
+struct SeatSums {
+  std::uint64_t wins = 0;            // win records with 胡
+  std::uint64_t selfDrawn = 0;       // win records with 自摸
+  std::uint64_t wonHands = 0;        // hands the seat won at least once
+  std::uint64_t selfDrawnHands = 0;  // hands the seat won self-drawn at least once
+  std::uint64_t dealIns = 0;         // hands whose 胡 win of another seat came off its discard
+  std::uint64_t ready = 0;           // hands with a 聽 record of the seat
+  std::uint64_t dealerHands = 0;
+  std::uint64_t dealerRepeats = 0;   // dealer hands with a run count above 0
+  Moments tai;                       // the total tai of each win with a number there
+  Moments score;                     // the change of every hand (0 without one)
+  std::array<std::uint64_t, 4> placements{};  // games ending 1st, 2nd, 3rd, 4th
+  bool operator==(const SeatSums&) const = default;
+};
+
+struct Sums {
+  std::uint64_t files = 0;
+  std::uint64_t games = 0;
+  std::uint64_t hands = 0;
+  std::uint64_t drawn = 0;
+  std::array<SeatSums, 4> seats{};
+  bool operator==(const Sums&) const = default;
+};
+
+// Adds the hands of one log's results (its cut-off entry is not a hand) and counts the
+// log as one file. `hands` limits it to the first so many hands (the window counts only
+// those its hand list shows); a game cut short there ends at the last hand counted.
+void addLog(Sums& sums, const std::vector<results::Entry>& entries, std::size_t hands = SIZE_MAX);
+void add(Sums& sums, const Sums& more);
+
+inline constexpr double kZ = 1.959963984540054;  // two-sided 95 %
+
+// A rate or a mean with its 95 % interval; none where it is not defined.
+struct Estimate {
+  std::optional<double> value;
+  std::optional<double> low;
+  std::optional<double> high;
+  std::uint64_t n = 0;
+  // For a mean, its sample variance (n - 1), to compare two means; none when n < 2.
+  std::optional<double> variance;
+};
+// k of n, with the Wilson score interval.
+Estimate rate(std::uint64_t k, std::uint64_t n);
+// The mean of the moments, with mean ± z·s/√n.
+Estimate mean(const Moments& m);
+
+// A difference of two rates or two means, A − B, with its 95 % interval and two-sided p.
+struct Difference {
+  std::optional<double> a, b, difference, low, high, p;
+};
+// Rates: two-proportion z-test, pooled for p, unpooled for the interval.
+Difference compareRates(std::uint64_t ka, std::uint64_t na, std::uint64_t kb, std::uint64_t nb);
+// Means: Welch's z with the normal distribution.
+Difference compareMeans(const Moments& a, const Moments& b);
+
+// The figures of one seat, by name, in the order every output gives them.
+struct SeatFigures {
+  std::uint64_t hands, wins, selfDrawn, dealIns, ready, dealerHands, dealerRepeats, games;
+  std::array<std::uint64_t, 4> placements;
+  Estimate winRate, selfDrawnRate, dealInRate, readyRate, taiPerWin, scorePerHand, averagePlacement, firstRate;
+};
+SeatFigures seatFigures(const Sums& sums, std::size_t seat);
+// The moments of a seat's placements (1 to 4, one per game).
+Moments placementMoments(const SeatSums& seat);
+
+// The rates and means that --versus compares: name and whether it is a rate.
+struct Compared {
+  std::string_view name;
+  Difference (*compare)(const Sums& a, const Sums& b, std::size_t seat);
+};
+const std::vector<Compared>& comparedFigures();
+
+// Outputs, all UTF-8. JSON numbers are the shortest text that reads back to the double.
+std::string number(double value);
+std::string json(const Sums& sums);
+std::string text(const Sums& sums);
+std::string tsv(const Sums& sums);
+std::string versusJson(const Sums& a, const Sums& b);
+std::string versusText(const Sums& a, const Sums& b);
+std::string versusTsv(const Sums& a, const Sums& b);
+
+// The sums themselves, versioned JSON that readPartial takes back.
+std::string partial(const Sums& sums);
+// Adds the sums of a partial, or of several written one after another, to `sums`; false,
+// with what is wrong, when the text is not that (nothing is then added).
+bool readPartial(std::string_view text, Sums& sums, std::string& problem);
+
+}  // namespace stats
