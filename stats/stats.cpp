@@ -86,9 +86,9 @@ std::size_t width(std::string_view text) {
   return columns;
 }
 
-// An aligned table: the first column to the left, the others to the right, two spaces
+// An aligned table: the first columns to the left, the others to the right, two spaces
 // between columns, no trailing blanks.
-std::string aligned(const std::vector<std::vector<std::string>>& rows) {
+std::string aligned(const std::vector<std::vector<std::string>>& rows, std::size_t leftColumns = 1) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
@@ -100,7 +100,7 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       const std::string pad(widths[c] - width(row[c]), ' ');
       if (c > 0) line += "  ";
-      line += c == 0 ? row[c] + pad : pad + row[c];
+      line += c < leftColumns ? row[c] + pad : pad + row[c];
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -361,31 +361,31 @@ SeatFigures seatFigures(const Sums& sums, std::size_t seat) {
 
 const std::vector<Compared>& comparedFigures() {
   static const std::vector<Compared> compared = {
-      {"win_rate",
+      {"win_rate", "win rate", true,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareRates(a.seats[s].wonHands, a.hands, b.seats[s].wonHands, b.hands);
        }},
-      {"self_drawn_rate",
+      {"self_drawn_rate", "self-drawn rate", true,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareRates(a.seats[s].selfDrawnHands, a.hands, b.seats[s].selfDrawnHands, b.hands);
        }},
-      {"deal_in_rate",
+      {"deal_in_rate", "deal-in rate", true,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareRates(a.seats[s].dealIns, a.hands, b.seats[s].dealIns, b.hands);
        }},
-      {"ready_rate",
+      {"ready_rate", "ready rate", true,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareRates(a.seats[s].ready, a.hands, b.seats[s].ready, b.hands);
        }},
-      {"tai_per_win",
+      {"tai_per_win", "tai per win", false,
        [](const Sums& a, const Sums& b, std::size_t s) { return compareMeans(a.seats[s].tai, b.seats[s].tai); }},
-      {"score_per_hand",
+      {"score_per_hand", "score per hand", false,
        [](const Sums& a, const Sums& b, std::size_t s) { return compareMeans(a.seats[s].score, b.seats[s].score); }},
-      {"average_placement",
+      {"average_placement", "average placement", false,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareMeans(placementMoments(a.seats[s]), placementMoments(b.seats[s]));
        }},
-      {"first_rate",
+      {"first_rate", "first rate", true,
        [](const Sums& a, const Sums& b, std::size_t s) {
          return compareRates(a.seats[s].placements[0], a.games, b.seats[s].placements[0], b.games);
        }},
@@ -505,7 +505,7 @@ std::string versusText(const Sums& a, const Sums& b) {
   for (std::size_t s = 0; s < 4; ++s) {
     for (const Compared& figure : comparedFigures()) {
       const Difference d = figure.compare(a, b, s);
-      const bool isRate = figure.name.ends_with("_rate");
+      const bool isRate = figure.isRate;
       const auto shown = [&](const std::optional<double>& v) {
         return !v ? std::string("-") : isRate ? fixed(*v * 100, 1) + " %" : fixed(*v, 2);
       };
@@ -515,12 +515,10 @@ std::string versusText(const Sums& a, const Sums& b) {
                       (isRate ? fixed(*d.high * 100, 1) : fixed(*d.high, 2)) + ")";
       }
       const std::string p = !d.p ? "-" : *d.p < 0.001 ? "<0.001" : fixed(*d.p, 3);
-      std::string name(figure.name);
-      for (char& c : name) c = c == '_' ? ' ' : c;
-      rows.push_back({"p" + std::to_string(s), name, shown(d.a), shown(d.b), difference, p});
+      rows.push_back({"p" + std::to_string(s), std::string(figure.title), shown(d.a), shown(d.b), difference, p});
     }
   }
-  return "A\n" + text(a) + "\nB\n" + text(b) + "\n" + aligned(rows);
+  return "A\n" + text(a) + "\nB\n" + text(b) + "\n" + aligned(rows, 2);
 }
 
 std::string versusTsv(const Sums& a, const Sums& b) {

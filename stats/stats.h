@@ -102,9 +102,11 @@ SeatFigures seatFigures(const Sums& sums, std::size_t seat);
 // The moments of a seat's placements (1 to 4, one per game).
 Moments placementMoments(const SeatSums& seat);
 
-// The rates and means that --versus compares: name and whether it is a rate.
+// The rates and means that --versus compares.
 struct Compared {
-  std::string_view name;
+  std::string_view name;   // JSON and TSV
+  std::string_view title;  // the text table's
+  bool isRate;
   Difference (*compare)(const Sums& a, const Sums& b, std::size_t seat);
 };
 const std::vector<Compared>& comparedFigures();
