@@ -54,6 +54,7 @@
 #include "app/status_panel.h"
 #include "app/record_status.h"
 #include "app/view_options.h"
+#include "app/stats_dock.h"
 #include "app/tiles_menu.h"
 #include "app/unseen_panel.h"
 #include "app/waits_view.h"
@@ -926,6 +927,7 @@ void MyForm::takeInNewHands() {
   }
   if (!results::readMoreResults(engine().logs, results_)) return;
   handList_->addEntries(results_);
+  updateStatistics();
   // The chart and the standings read every hand: while the log is indexed in slices,
   // the chart is redrawn each time its hands have doubled, and both once it is caught up.
   if (!logFeed_->indexing()) {
@@ -1208,6 +1210,17 @@ void MyForm::createMenus() {
                   if (QFileInfo(path).suffix().isEmpty()) path += filter == svg ? ".svg" : ".png";
                   exportChart(path);
                 });
+  addMenuAction(file, "actionStatisticsOfFolder", tr("Statistics of a &Folder..."), {},
+                tr("Each seat's figures over every log of a folder"), [this] {
+                  const QString folder = QFileDialog::getExistingDirectory(
+                      this, tr("Statistics of a folder"), lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_,
+                      QFileDialog::DontUseNativeDialog);
+                  if (folder.isEmpty()) return;
+                  statsDock_->show();
+                  statsDock_->raise();
+                  QString problem;
+                  if (!statsDock_->runFolder(folder, &problem)) showNotice(problem);
+                });
   file->addSeparator();
   addMenuAction(file, "actionQuit", tr("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, tr("Close the viewer"),
                 [this] { close(); });
@@ -1292,7 +1305,10 @@ void MyForm::createMenus() {
   QAction* all = addMenuAction(view, "actionShowAllResults", tr("Show &All Results"), {},
                                tr("List every hand with its result, also those not played yet"), nullptr);
   all->setCheckable(true);
-  connect(all, &QAction::toggled, this, [this](bool on) { handList_->setShowAll(on); });
+  connect(all, &QAction::toggled, this, [this](bool on) {
+    handList_->setShowAll(on);
+    updateStatistics();
+  });
   QAction* waits = addMenuAction(view, "actionShowWaits", tr("Show &Waits"), {},
                                  tr("Show beside each hand the tiles that would complete it"), nullptr);
   waits->setCheckable(true);
@@ -1302,6 +1318,11 @@ void MyForm::createMenus() {
   unseen->setText(tr("&Unseen Tiles"));
   unseen->setStatusTip(tr("Show or hide how many of each tile the bottom seat cannot see"));
   view->addAction(unseen);
+  QAction* statistics = statsDock_->toggleViewAction();
+  statistics->setObjectName("actionStatistics");
+  statistics->setText(tr("S&tatistics"));
+  statistics->setStatusTip(tr("Show or hide each seat's figures over the hands the hand list shows"));
+  view->addAction(statistics);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {
     followBottomSeat(waitsView_, unseenPanel_, viewOptions_->view().bottomSeat, viewOptions_->view().hideOtherHands);
     placeAll();
@@ -1441,6 +1462,9 @@ void MyForm::createDocks() {
   unseenPanel_ = new UnseenPanel(dockHost_);
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, unseenPanel_);
   unseenPanel_->hide();
+  statsDock_ = new StatsDock(dockHost_);
+  dockHost_->addDockWidget(Qt::RightDockWidgetArea, statsDock_);
+  statsDock_->hide();
   // Qt Charts takes tens of ms to start: a chart shown at start-up is made shortly after
   // the table's first frame is on screen, not before it.
   connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -1506,6 +1530,7 @@ void MyForm::showResults() {
   if (handList_ == nullptr || resultBanner_ == nullptr || standings_ == nullptr) return;
   const HandProgress p = handProgress(engine(), results_, ended_);
   handList_->setProgress(p.hand, p.ended);
+  updateStatistics();
   if (scoreChart_ != nullptr) scoreChart_->setCurrentHand(p.hand < static_cast<int>(engine().roundCount) ? p.hand : -1);
   if (p.ended && !ended_ && p.hand < static_cast<int>(results_.size())) {
     resultBanner_->showResult(results_[static_cast<std::size_t>(p.hand)]);
@@ -1517,6 +1542,15 @@ void MyForm::showResults() {
     placeStandings();
     standings_->raise();
   }
+}
+
+void MyForm::updateStatistics() {
+  if (statsDock_ == nullptr || handList_ == nullptr) return;
+  // The hands listed with their results come first: count up to the first that is not.
+  std::size_t shown = 0;
+  while (shown < results_.size() && !results_[shown].cutOff && handList_->showsResult(static_cast<int>(shown))) ++shown;
+  const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName();
+  statsDock_->showLog(results_, shown, name);
 }
 
 void MyForm::placeStandings() {

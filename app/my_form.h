@@ -42,6 +42,7 @@ class AuditMarks;
 class ResultBanner;
 class ScoreChart;
 class StandingsPanel;
+class StatsDock;
 class Subject;
 class WindowExports;
 class UnseenPanel;
@@ -165,6 +166,7 @@ class MyForm : public QWidget {
   // over it. The chart is made when its dock is first shown (Qt Charts is slow to start).
   const std::vector<results::Entry>& results() const { return results_; }
   HandList* handList() const { return handList_; }
+  StatsDock* statsDock() const { return statsDock_; }
   // The rules audit's findings: marks in the hand list, F8 / Shift+F8.
   AuditMarks* auditMarks() const { return auditMarks_; }
   ResultBanner* resultBanner() const { return resultBanner_; }
@@ -290,6 +292,8 @@ class MyForm : public QWidget {
   // Shows where playback is in the list and the chart, and the banner and the standings
   // that belong there.
   void showResults();
+  // The Statistics dock counts the hands the hand list shows with their results.
+  void updateStatistics();
   void createDocks();
   void placeStandings();
 
@@ -346,6 +350,7 @@ class MyForm : public QWidget {
   ResultBanner* resultBanner_ = nullptr;
   StandingsPanel* standings_ = nullptr;
   ScoreChart* scoreChart_ = nullptr;
+  StatsDock* statsDock_ = nullptr;
   // File > Export Position, Export Hand as GIF and Edit > Copy Position.
   WindowExports* exports_ = nullptr;
   WaitsView* waitsView_ = nullptr;

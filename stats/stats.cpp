@@ -164,12 +164,6 @@ std::string seatJson(const Sums& sums, std::size_t seat) {
   return out + "}";
 }
 
-std::string tableLine(const Sums& sums) {
-  return "files " + std::to_string(sums.files) + "  games " + std::to_string(sums.games) + "  hands " +
-         std::to_string(sums.hands) + "  drawn " + std::to_string(sums.drawn) + "  drawn rate " +
-         rateText(rate(sums.drawn, sums.hands)) + "\n";
-}
-
 }  // namespace
 
 void addLog(Sums& sums, const std::vector<Entry>& entries, std::size_t hands) {
@@ -409,7 +403,15 @@ std::string json(const Sums& sums) {
   return out + "\n]}";
 }
 
-std::string text(const Sums& sums) {
+std::string tableLine(const Sums& sums) {
+  return "files " + std::to_string(sums.files) + "  games " + std::to_string(sums.games) + "  hands " +
+         std::to_string(sums.hands) + "  drawn " + std::to_string(sums.drawn) + "  drawn rate " +
+         rateText(rate(sums.drawn, sums.hands));
+}
+
+std::string text(const Sums& sums) { return tableLine(sums) + "\n" + aligned(tableCells(sums)); }
+
+std::vector<std::vector<std::string>> tableCells(const Sums& sums) {
   std::vector<std::vector<std::string>> rows(1, {"seat"});
   const std::vector<Figure> titles = figures(seatFigures(sums, 0));
   for (const Figure& figure : titles) {
@@ -439,7 +441,7 @@ std::string text(const Sums& sums) {
     }
     rows.push_back(std::move(row));
   }
-  return tableLine(sums) + aligned(rows);
+  return rows;
 }
 
 std::string tsv(const Sums& sums) {

@@ -113,6 +113,10 @@ const std::vector<Compared>& comparedFigures();
 
 // Outputs, all UTF-8. JSON numbers are the shortest text that reads back to the double.
 std::string number(double value);
+// The text table's cells: the headings, then a row per seat, rates to 0.1 % and means to
+// 0.01 with their intervals; and the line of the table's own figures.
+std::vector<std::vector<std::string>> tableCells(const Sums& sums);
+std::string tableLine(const Sums& sums);
 std::string json(const Sums& sums);
 std::string text(const Sums& sums);
 std::string tsv(const Sums& sums);

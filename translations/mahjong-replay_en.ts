@@ -578,6 +578,26 @@
         <source>Keep the log open and take in the hands written to it</source>
         <translation>Keep the log open and take in the hands written to it</translation>
     </message>
+    <message>
+        <source>Statistics of a &amp;Folder...</source>
+        <translation>Statistics of a &amp;Folder...</translation>
+    </message>
+    <message>
+        <source>Each seat&apos;s figures over every log of a folder</source>
+        <translation>Each seat&apos;s figures over every log of a folder</translation>
+    </message>
+    <message>
+        <source>Statistics of a folder</source>
+        <translation>Statistics of a folder</translation>
+    </message>
+    <message>
+        <source>S&amp;tatistics</source>
+        <translation>S&amp;tatistics</translation>
+    </message>
+    <message>
+        <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
+        <translation>Show or hide each seat&apos;s figures over the hands the hand list shows</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -795,6 +815,169 @@
     <message>
         <source>Dealt in</source>
         <translation>Dealt in</translation>
+    </message>
+</context>
+<context>
+    <name>StatsDock</name>
+    <message>
+        <source>Hands</source>
+        <translation>Hands</translation>
+    </message>
+    <message>
+        <source>Wins</source>
+        <translation>Wins</translation>
+    </message>
+    <message>
+        <source>Self-drawn</source>
+        <translation>Self-drawn</translation>
+    </message>
+    <message>
+        <source>Win rate</source>
+        <translation>Win rate</translation>
+    </message>
+    <message>
+        <source>Self-drawn rate</source>
+        <translation>Self-drawn rate</translation>
+    </message>
+    <message>
+        <source>Deal-ins</source>
+        <translation>Deal-ins</translation>
+    </message>
+    <message>
+        <source>Deal-in rate</source>
+        <translation>Deal-in rate</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Ready rate</source>
+        <translation>Ready rate</translation>
+    </message>
+    <message>
+        <source>Tai per win</source>
+        <translation>Tai per win</translation>
+    </message>
+    <message>
+        <source>Score per hand</source>
+        <translation>Score per hand</translation>
+    </message>
+    <message>
+        <source>Dealer hands</source>
+        <translation>Dealer hands</translation>
+    </message>
+    <message>
+        <source>Dealer repeats</source>
+        <translation>Dealer repeats</translation>
+    </message>
+    <message>
+        <source>Games</source>
+        <translation>Games</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>1st</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>2nd</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>3rd</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>4th</translation>
+    </message>
+    <message>
+        <source>Average placement</source>
+        <translation>Average placement</translation>
+    </message>
+    <message>
+        <source>First rate</source>
+        <translation>First rate</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>Export JSON...</source>
+        <translation>Export JSON...</translation>
+    </message>
+    <message>
+        <source>Open Log</source>
+        <translation>Open Log</translation>
+    </message>
+    <message>
+        <source>Show the figures of the open log again</source>
+        <translation>Show the figures of the open log again</translation>
+    </message>
+    <message>
+        <source>No log</source>
+        <translation>No log</translation>
+    </message>
+    <message>
+        <source>Open log: %1 (the hands the hand list shows)</source>
+        <translation>Open log: %1 (the hands the hand list shows)</translation>
+    </message>
+    <message>
+        <source>A folder is being read already.</source>
+        <translation>A folder is being read already.</translation>
+    </message>
+    <message>
+        <source>%1 holds no game log (*.csv).</source>
+        <translation>%1 holds no game log (*.csv).</translation>
+    </message>
+    <message>
+        <source>%v of %m logs</source>
+        <translation>%v of %m logs</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Reading %1...</translation>
+    </message>
+    <message>
+        <source>Reading %1 was cancelled.</source>
+        <translation>Reading %1 was cancelled.</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <translation>Folder: %1</translation>
+    </message>
+    <message>
+        <source>(logs that could not be read: %1; the first: %2)</source>
+        <translation>(logs that could not be read: %1; the first: %2)</translation>
+    </message>
+    <message>
+        <source>Placements by seat</source>
+        <translation>Placements by seat</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the statistics</source>
+        <translation>Export the statistics</translation>
     </message>
 </context>
 <context>

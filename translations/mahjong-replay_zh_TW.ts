@@ -577,6 +577,26 @@
         <source>Keep the log open and take in the hands written to it</source>
         <translation>保持開啟記錄檔，並讀入之後寫進去的牌局</translation>
     </message>
+    <message>
+        <source>Statistics of a &amp;Folder...</source>
+        <translation>資料夾統計(&amp;F)...</translation>
+    </message>
+    <message>
+        <source>Each seat&apos;s figures over every log of a folder</source>
+        <translation>資料夾中每個記錄檔的各家統計</translation>
+    </message>
+    <message>
+        <source>Statistics of a folder</source>
+        <translation>資料夾統計</translation>
+    </message>
+    <message>
+        <source>S&amp;tatistics</source>
+        <translation>統計(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
+        <translation>顯示或隱藏牌局列表所列各局的各家統計</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -794,6 +814,169 @@
     <message>
         <source>Dealt in</source>
         <translation>放槍</translation>
+    </message>
+</context>
+<context>
+    <name>StatsDock</name>
+    <message>
+        <source>Hands</source>
+        <translation>局數</translation>
+    </message>
+    <message>
+        <source>Wins</source>
+        <translation>胡牌</translation>
+    </message>
+    <message>
+        <source>Self-drawn</source>
+        <translation>自摸</translation>
+    </message>
+    <message>
+        <source>Win rate</source>
+        <translation>胡牌率</translation>
+    </message>
+    <message>
+        <source>Self-drawn rate</source>
+        <translation>自摸率</translation>
+    </message>
+    <message>
+        <source>Deal-ins</source>
+        <translation>放槍</translation>
+    </message>
+    <message>
+        <source>Deal-in rate</source>
+        <translation>放槍率</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>聽牌</translation>
+    </message>
+    <message>
+        <source>Ready rate</source>
+        <translation>聽牌率</translation>
+    </message>
+    <message>
+        <source>Tai per win</source>
+        <translation>每次胡牌台數</translation>
+    </message>
+    <message>
+        <source>Score per hand</source>
+        <translation>每局得分</translation>
+    </message>
+    <message>
+        <source>Dealer hands</source>
+        <translation>莊家局數</translation>
+    </message>
+    <message>
+        <source>Dealer repeats</source>
+        <translation>連莊局數</translation>
+    </message>
+    <message>
+        <source>Games</source>
+        <translation>場數</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <translation>第一</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <translation>第二</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <translation>第三</translation>
+    </message>
+    <message>
+        <source>4th</source>
+        <translation>第四</translation>
+    </message>
+    <message>
+        <source>Average placement</source>
+        <translation>平均名次</translation>
+    </message>
+    <message>
+        <source>First rate</source>
+        <translation>第一名率</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>統計</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>匯出 CSV...</translation>
+    </message>
+    <message>
+        <source>Export JSON...</source>
+        <translation>匯出 JSON...</translation>
+    </message>
+    <message>
+        <source>Open Log</source>
+        <translation>開啟的記錄</translation>
+    </message>
+    <message>
+        <source>Show the figures of the open log again</source>
+        <translation>再次顯示開啟的記錄檔的統計</translation>
+    </message>
+    <message>
+        <source>No log</source>
+        <translation>沒有記錄檔</translation>
+    </message>
+    <message>
+        <source>Open log: %1 (the hands the hand list shows)</source>
+        <translation>開啟的記錄檔：%1（牌局列表所列各局）</translation>
+    </message>
+    <message>
+        <source>A folder is being read already.</source>
+        <translation>正在讀取另一個資料夾。</translation>
+    </message>
+    <message>
+        <source>%1 holds no game log (*.csv).</source>
+        <translation>%1 中沒有牌局記錄檔（*.csv）。</translation>
+    </message>
+    <message>
+        <source>%v of %m logs</source>
+        <translation>%v / %m 個記錄檔</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>正在讀取 %1...</translation>
+    </message>
+    <message>
+        <source>Reading %1 was cancelled.</source>
+        <translation>已取消讀取 %1。</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <translation>資料夾：%1</translation>
+    </message>
+    <message>
+        <source>(logs that could not be read: %1; the first: %2)</source>
+        <translation>（無法讀取的記錄檔：%1；第一個：%2）</translation>
+    </message>
+    <message>
+        <source>Placements by seat</source>
+        <translation>各家名次</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>無法寫入 %1：%2</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON（*.json）</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV（*.csv）</translation>
+    </message>
+    <message>
+        <source>Export the statistics</source>
+        <translation>匯出統計</translation>
     </message>
 </context>
 <context>
