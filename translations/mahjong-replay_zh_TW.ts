@@ -820,11 +820,11 @@
     <name>StatsDock</name>
     <message>
         <source>Hands</source>
-        <translation>局數</translation>
+        <translation>各局</translation>
     </message>
     <message>
         <source>Wins</source>
-        <translation>胡牌</translation>
+        <translation>胡牌次數</translation>
     </message>
     <message>
         <source>Self-drawn</source>
@@ -840,7 +840,7 @@
     </message>
     <message>
         <source>Deal-ins</source>
-        <translation>放槍</translation>
+        <translation>放槍次數</translation>
     </message>
     <message>
         <source>Deal-in rate</source>
