@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -88,12 +89,6 @@ struct Job {
   std::string problem;  // what went wrong in starting it, written in its place
 };
 
-// The worker count: the cores this process may run on, never more than the files.
-std::size_t workerCount(std::size_t files, unsigned jobs) {
-  const std::size_t most = jobs > 0 ? jobs : availableCores();
-  return std::max<std::size_t>(1, std::min<std::size_t>(files, most));
-}
-
 // How many files may be started but not yet written: a few per worker, within the
 // descriptors this process may open.
 std::size_t filesAhead(std::size_t workers) {
@@ -122,36 +117,91 @@ int unnamedFile(const std::string& folder) {
   return named;
 }
 
-// The files the arguments name: a folder's *.csv regular files (not those whose names
-// start with '.', as a shell's *.csv has it) sorted by the bytes of their names. A
-// folder that holds none, or cannot be listed, is handed to the mode as a LOG, which
-// reports it as it reports any log it cannot read.
-std::vector<std::string> expand(const std::vector<std::string>& arguments) {
-  std::vector<std::string> files;
-  for (const std::string& argument : arguments) {
-    if (!isFolder(argument)) {
-      files.push_back(argument);
-      continue;
-    }
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(argument.c_str())) {
-      const std::string prefix = argument.back() == '/' ? argument : argument + '/';
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() <= 4 || name[0] == '.' || name.substr(name.size() - 4) != ".csv") continue;
-        struct stat st {};
-        if (::stat((prefix + std::string(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-          names.emplace_back(name);
-        }
-      }
-      ::closedir(dir);
-      std::sort(names.begin(), names.end());
-      for (const std::string& name : names) files.push_back(prefix + name);
-    }
-    if (names.empty()) files.push_back(argument);
+// The files the arguments name, one at a time: a folder's *.csv regular files (not those
+// whose names start with '.', as a shell's *.csv has it) sorted by the bytes of their
+// names, or, where the order does not matter, as the folder lists them, so that nothing
+// grows with the folder. A folder that holds none, or cannot be listed, is handed to the
+// mode as a LOG, which reports it as it reports any log it cannot read.
+class Files {
+ public:
+  Files(const std::vector<std::string>& arguments, bool sorted) : arguments_(arguments), sorted_(sorted) {}
+  ~Files() {
+    if (dir_ != nullptr) ::closedir(dir_);
   }
-  return files;
-}
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  // The next file; false when there is none left.
+  bool next(std::string& file) {
+    for (;;) {
+      if (name_ < names_.size()) {
+        file = prefix_ + names_[name_++];
+        return true;
+      }
+      if (dir_ != nullptr) {
+        if (nextListed(file)) return true;
+        ::closedir(dir_);
+        dir_ = nullptr;
+        if (!found_) {
+          file = arguments_[argument_ - 1];
+          return true;
+        }
+        continue;
+      }
+      if (argument_ >= arguments_.size()) return false;
+      const std::string& argument = arguments_[argument_++];
+      names_.clear();
+      name_ = 0;
+      found_ = false;
+      if (!isFolder(argument)) {
+        file = argument;
+        return true;
+      }
+      prefix_ = argument.back() == '/' ? argument : argument + '/';
+      dir_ = ::opendir(argument.c_str());
+      if (dir_ == nullptr) {
+        file = argument;
+        return true;
+      }
+      if (!sorted_) continue;
+      std::string name;
+      while (nextListed(name)) names_.push_back(name.substr(prefix_.size()));
+      ::closedir(dir_);
+      dir_ = nullptr;
+      std::sort(names_.begin(), names_.end());
+      if (names_.empty()) {
+        file = argument;
+        return true;
+      }
+    }
+  }
+
+ private:
+  // The next log the open folder lists, as a path.
+  bool nextListed(std::string& file) {
+    while (const dirent* entry = ::readdir(dir_)) {
+      const std::string_view name = entry->d_name;
+      if (name.size() <= 4 || name[0] == '.' || name.substr(name.size() - 4) != ".csv") continue;
+      std::string path = prefix_ + std::string(name);
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found_ = true;
+        file = std::move(path);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const std::vector<std::string>& arguments_;
+  const bool sorted_;
+  std::size_t argument_ = 0;
+  DIR* dir_ = nullptr;  // the folder being listed, when it is not sorted
+  std::string prefix_;
+  bool found_ = false;
+  std::vector<std::string> names_;  // the sorted folder's names
+  std::size_t name_ = 0;
+};
 
 // The one-file command line of a worker.
 std::vector<std::string> workerArguments(const BatchOptions& options, const std::string& file) {
@@ -209,22 +259,26 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   int run() {
-    for (const std::string& file : expand(options_.logs)) {
-      jobs_.emplace_back();
-      jobs_.back().file = file;
-    }
-    const std::size_t workers = workerCount(jobs_.size(), options_.jobs);
+    // --stats adds its files up: their order does not matter, so no folder is held whole.
+    Files files(options_.logs, options_.mode != BatchMode::kStats);
+    const std::size_t workers = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : availableCores());
     const std::size_t ahead = filesAhead(workers);
-    std::size_t next = 0;
     std::size_t running = 0;
-    std::size_t written = 0;
+    bool more = true;
     // Behind a slow file, the files after it are read ahead only so far: each one waiting
-    // to be written holds two descriptors and its output.
-    const auto canStart = [&] { return running < workers && next < jobs_.size() && next < written + ahead; };
-    while (written < jobs_.size()) {
+    // to be written holds two descriptors and its output. jobs_ holds the files started
+    // and not yet written, in order.
+    const auto canStart = [&] { return more && running < workers && jobs_.size() < ahead; };
+    for (;;) {
       while (canStart()) {
-        if (start(jobs_[next])) ++running;
-        ++next;
+        std::string file;
+        if (!files.next(file)) {
+          more = false;
+          break;
+        }
+        jobs_.emplace_back();
+        jobs_.back().file = std::move(file);
+        if (start(jobs_.back())) ++running;
       }
       for (;;) {
         int raw = 0;
@@ -233,7 +287,7 @@ class Runner {
         const auto found = byPid_.find(pid);
         if (found == byPid_.end()) continue;
         {
-          Job& job = jobs_[found->second];
+          Job& job = *found->second;
           byPid_.erase(found);
           job.done = true;
           job.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -244,13 +298,14 @@ class Runner {
           --running;
         }
       }
-      while (written < jobs_.size() && jobs_[written].done) {
-        if (!emit(jobs_[written])) return stop(stopping_ ? 128 + stopping_ : 1);
-        status_ = std::max(status_, jobs_[written].status);
-        close(jobs_[written]);
-        ++written;
+      while (!jobs_.empty() && jobs_.front().done) {
+        if (!emit(jobs_.front())) return stop(stopping_ ? 128 + stopping_ : 1);
+        status_ = std::max(status_, jobs_.front().status);
+        close(jobs_.front());
+        jobs_.pop_front();
       }
-      if (written == jobs_.size() || canStart()) continue;
+      if (!more && jobs_.empty()) break;
+      if (canStart()) continue;
       siginfo_t info{};
       const int signal = ::sigwaitinfo(&waitSignals_, &info);
       if (signal == SIGINT || signal == SIGTERM) return stop(128 + signal);
@@ -296,7 +351,7 @@ class Runner {
       ::_exit(1);
     }
     job.pid = pid;
-    byPid_[pid] = static_cast<std::size_t>(&job - jobs_.data());
+    byPid_[pid] = &job;
     return true;
   }
 
@@ -479,8 +534,8 @@ class Runner {
   }
 
   const BatchOptions& options_;
-  std::vector<Job> jobs_;
-  std::unordered_map<pid_t, std::size_t> byPid_;  // the running workers' jobs
+  std::deque<Job> jobs_;  // its elements stay where they are as it grows and shrinks
+  std::unordered_map<pid_t, Job*> byPid_;  // the running workers' jobs
   sigset_t stopSignals_{};
   sigset_t waitSignals_{};
   sigset_t oldMask_{};

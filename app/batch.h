@@ -4,7 +4,8 @@
 // by a worker process of its own running the one-file mode (the engine is one per
 // process), at most one worker per core, its standard output and standard error kept in
 // unnamed temporary files in $TMPDIR; each file's output is then written whole, in the
-// order of the arguments, followed by its standard error.
+// order of the arguments, followed by its standard error. --stats adds its files up in
+// any order: a folder's files are then taken as the folder lists them, never held whole.
 //
 //   mahjong-replay --summary [--utf8] [--] LOG|DIR...
 //   mahjong-replay --check [--] LOG|DIR...
