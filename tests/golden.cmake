@@ -33,3 +33,7 @@ expect_output(missing.summary 1 ${PROGRAM} --summary no-such-log.csv)
 expect_output(faulty.check 1 ${PROGRAM} --check faulty.csv)
 expect_output(two_hands.check 0 ${PROGRAM} --check two_hands.csv)
 expect_output(empty.check 1 ${PROGRAM} --check empty.csv)
+# --stats of the fixture sets in stats/, every figure worked out by hand, as a person
+# reads them: the text tables of both sets and their comparison, and the JSON of one.
+expect_output(stats.versus 0 ${PROGRAM} --stats stats/a --versus stats/b)
+expect_output(stats.json 0 ${PROGRAM} --stats --format json stats/a)
