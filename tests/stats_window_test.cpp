@@ -31,6 +31,7 @@
 #include "replay/subject.h"
 #include "results/results.h"
 #include "stats/stats.h"
+#include "tests/fixture_logs.h"
 #include "window_fixture.h"
 
 namespace {
@@ -161,6 +162,32 @@ TEST_F(StatsWindow, CancelStopsTheWorkersAndKeepsWhatWasShown) {
   QTemporaryDir empty;
   EXPECT_FALSE(dock_->runFolder(empty.path(), &problem));
   EXPECT_TRUE(problem.contains("holds no game log")) << problem.toStdString();
+}
+
+// A followed log: each hand appended, once its end line is there, is counted too.
+TEST(StatsWindowFollow, AFollowedLogIsCountedAsItGrows) {
+  REQUIRE_DISPLAY();
+  QTemporaryDir folder;
+  const std::string path = folder.filePath("game.csv").toStdString();
+  const std::size_t second = kDealerMarksLog.find(",\xAB\x6E");
+  std::ofstream(path, std::ios::binary) << kDealerMarksLog.substr(0, second);
+  std::ostringstream summary;
+  Subject subject(path, Subject::MessageSink{}, GameLog::FindingSink{}, Subject::Indexing::kFollow);
+  subject.setSummaryStream(summary);
+  FormOptions options;
+  options.follow = true;
+  MyForm form(subject, options);
+  ASSERT_TRUE(window_fixture::showWindow(form));
+  form.action("actionShowAllResults")->setChecked(true);
+  form.action("actionStatistics")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.statsDock()->shownSums().hands == 1; }));
+  std::ofstream(path, std::ios::binary | std::ios::app) << kDealerMarksLog.substr(second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.statsDock()->shownSums().hands == 2; }, 10000));
+  // Hand 2: seat 0 deals without a run; the last scores 10, -10, 5, -5 rank the seats.
+  const stats::Sums& sums = form.statsDock()->shownSums();
+  EXPECT_EQ(sums.seats[0].dealerHands, 1u);
+  EXPECT_EQ(sums.seats[1].dealerRepeats, 1u);
+  EXPECT_EQ(sums.seats[2].placements, (std::array<std::uint64_t, 4>{0, 1, 0, 0}));
 }
 
 TEST_F(StatsWindow, TheEntriesAreInTheViewAndFileMenus) {
