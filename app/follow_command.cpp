@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/headless.h"
+#include "app/text_output.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -177,6 +178,15 @@ int followCommand(int argc, char** argv) {
   if (const std::string problem = parseArguments(argc, argv, options); !problem.empty()) return badArguments(problem);
   // Blocked before anything is read: a signal during the load waits for the first look.
   Signals signals;
+  // A reader that stops reading leaves a summary line waiting: the signals end it too.
+  TextOutput* const output = TextOutput::current();
+  if (output != nullptr) output->stopOn(signals.fd());
+  struct Unhook {
+    TextOutput* output;
+    ~Unhook() {
+      if (output != nullptr) output->stopOn(-1);
+    }
+  } unhook{output};
   fillStandInPictures();
   Subject& subject = Subject::getInstance(options.log, Subject::Indexing::kFollow);
   morvane::morvane = &subject;
@@ -201,16 +211,24 @@ int followCommand(int argc, char** argv) {
   Clock::time_point lastGrowth = Clock::now();
   const std::string shownLog = text::printable(options.log);
 
+  // Why the summary lines can go no further: a signal that came while one waited to be
+  // written, or output that cannot be written (reported as the program ends); else 0.
+  auto outputEnded = [&]() -> int {
+    if (output != nullptr && output->out().stopSignal() != 0) return signalStatus(output->out().stopSignal());
+    if (output != nullptr && output->err().stopSignal() != 0) return signalStatus(output->err().stopSignal());
+    return std::cout ? 0 : 1;
+  };
   // Replays what has been taken in; a signal stops it between steps.
   auto replay = [&]() -> int {
     unsigned steps = 0;
     while (subject.run()) {
       subject.render();
+      if (const int ended = outputEnded()) return ended;
       if (++steps % kStepsBetweenLooks == 0) {
         if (const int signal = signals.taken()) return signalStatus(signal);
       }
     }
-    return 0;
+    return outputEnded();
   };
 
   for (;;) {
@@ -254,7 +272,9 @@ int followCommand(int argc, char** argv) {
                std::chrono::duration<double>(Clock::now() - lastGrowth).count() >= *options.idleSeconds) {
       // Nothing appended for the idle time: the input is over.
       subject.finishInput();
-      return replay();
+      if (const int status = replay()) return status;
+      std::cout.flush();
+      return outputEnded();
     }
   }
 }

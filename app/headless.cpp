@@ -100,7 +100,9 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
   int status = 0;
   std::string line;
   bool tooLong = false;
-  while (readCommand(in, line, tooLong)) {
+  // Output that cannot be written (a full disk, a reader gone) ends the script; the
+  // caller reports it.
+  while (out && readCommand(in, line, tooLong)) {
     if (tooLong) {
       out << std::flush;
       err << "error: bad command: " << text::printable(line.substr(0, 64)) << "... (longer than "
@@ -154,6 +156,25 @@ void runSummary(Subject& subject) {
   // alone, without a render between them.
   while (subject.run()) {
   }
+}
+
+int summaryOfLog(Subject& subject, bool utf8) {
+  {
+    std::optional<Utf8Lines> decoded;
+    if (utf8) {
+      decoded.emplace(std::cout);
+      subject.setSummaryStream(decoded->stream());
+    }
+    runSummary(subject);
+    subject.setSummaryStream(std::cout);  // the decoding stream ends here
+  }
+  // Read as the replay went, the file can still fail to read part way.
+  if (const GameLog::LoadResult& problem = subject.logs.inputProblem(); !problem) {
+    std::cout.flush();
+    std::cerr << "mahjong-replay: " << text::printable(problem.problem) << std::endl;
+    return 1;
+  }
+  return 0;
 }
 
 class Utf8Lines::Buffer : public std::streambuf {

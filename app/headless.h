@@ -29,6 +29,12 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
 // Replays the whole log, painting after each step; only the engine's own lines appear.
 void runSummary(Subject& subject);
 
+// --summary of a loaded log in this process: its summary lines on std::cout (in UTF-8
+// when `utf8`), then the reason when the replay could not read the log to its end (a
+// read error, or the file changed on disk; the loader has said how). Returns 0, or 1
+// when the replay ended early.
+int summaryOfLog(Subject& subject, bool utf8);
+
 // An output stream that passes each whole line to `out` decoded from Big5 to UTF-8, for
 // the engine's summary lines; what is left without a line end is decoded at destruction.
 class Utf8Lines {

@@ -19,6 +19,7 @@
 #include "app/render_command.h"
 #include "app/results_command.h"
 #include "app/stats_command.h"
+#include "app/text_output.h"
 #include "app/usage_text.h"  // kUsage, made from packaging/usage.txt
 #include "app/window.h"
 #include "render/program_module.h"
@@ -79,15 +80,6 @@ bool loadEngine(const std::string& log, Subject*& subject, Subject::Indexing ind
   if (subject->loadProblem().empty()) return true;
   std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
   return false;
-}
-
-
-// A mode's status, unless its output could not all be written (a full disk, a closed
-// file): that is a failure, never status 0. A worker of several logs reports it so.
-int afterOutput(int status) {
-  if (std::cout.flush()) return status;
-  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
-  return status > 1 ? status : 1;
 }
 
 // A whole decimal number from 1, as the viewer's position options take it.
@@ -160,7 +152,15 @@ std::string parseWindowArguments(int argc, char** argv, WindowOptions& options) 
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The modes whose output is text written through std::cout and std::cerr.
+bool isTextMode(std::string_view first) {
+  return first == "--summary" || first == "--script" || first == "--check" || first == "--audit" ||
+         first == "--results";
+}
+
+int runMode(int argc, char** argv) {
   if (argc < 2) return runWindow(argc, argv, WindowOptions{});
   const std::string_view first = argv[1];
 
@@ -215,23 +215,8 @@ int main(int argc, char** argv) {
     if (!loadEngine(*log, subject, first == "--summary" ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole)) {
       return 1;
     }
-    if (first == "--summary") {
-      std::optional<Utf8Lines> decoded;
-      if (utf8) {
-        decoded.emplace(std::cout);
-        subject->setSummaryStream(decoded->stream());
-      }
-      runSummary(*subject);
-      subject->setSummaryStream(std::cout);  // the decoding stream ends here
-      // Read as the replay went, the file can still fail to read part way.
-      if (const GameLog::LoadResult& problem = subject->logs.inputProblem(); !problem) {
-        std::cout.flush();
-        std::cerr << "mahjong-replay: " << text::printable(problem.problem) << std::endl;
-        return afterOutput(1);
-      }
-      return afterOutput(0);
-    }
-    return runScript(*subject, std::cin, std::cout, std::cerr, utf8);
+    if (first == "--summary") return afterOutput(summaryOfLog(*subject, utf8));
+    return afterOutput(runScript(*subject, std::cin, std::cout, std::cerr, utf8));
   }
   if (first == "--render") return renderCommand(argc, argv);
   if (first == "--animate") return animateCommand(argc, argv);
@@ -259,4 +244,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   return runWindow(argc, argv, options);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && isTextMode(argv[1])) {
+    TextOutput output;
+    return output.finish(runMode(argc, argv));
+  }
+  return runMode(argc, argv);
 }

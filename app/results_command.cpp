@@ -10,6 +10,7 @@
 
 #include "app/batch.h"
 #include "app/big5.h"
+#include "app/text_output.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
 
@@ -118,8 +119,7 @@ void writeResultsJson(const std::vector<Entry>& entries, std::ostream& out) {
 }
 
 void writeResultsTsv(const std::vector<Entry>& entries, std::ostream& out) {
-  out << "hand\twind\tdealer\trun\tend\twinner\tfrom\tbase_tai\ttotal_tai\ttext\ttai\tsummary_text\tline"
-         "\tchange0\tchange1\tchange2\tchange3\tscore0\tscore1\tscore2\tscore3\tfirst_line\tlast_line\n";
+  out << kResultsTsvHeader;
   for (const Entry& entry : entries) {
     const std::size_t rows = entry.wins.empty() ? 1 : entry.wins.size();
     for (std::size_t r = 0; r < rows; ++r) {
@@ -165,23 +165,22 @@ int resultsCommand(int argc, char** argv) {
   if (needsBatch(logs)) {
     return runBatch(BatchOptions{BatchMode::kResults, false, format.value_or("tsv") == "json", logs});
   }
-  const std::optional<std::string> log = logs.front();
+  return afterOutput(resultsOfLog(logs.front(), format.value_or("tsv") == "json"));
+}
 
+int resultsOfLog(const std::string& log, bool json) {
   GameLog game;
-  const GameLog::LoadResult loaded = game.loadFile(*log);
+  const GameLog::LoadResult loaded = game.loadFile(log);
   if (!loaded) {
     if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
     std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
     return 1;
   }
   const std::vector<Entry> entries = results::readResults(game);
-  if (format.value_or("tsv") == "json") {
+  if (json) {
     writeResultsJson(entries, std::cout);
   } else {
     writeResultsTsv(entries, std::cout);
   }
-  std::cout << std::flush;
-  if (std::cout) return 0;
-  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
-  return 1;
+  return 0;
 }

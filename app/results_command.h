@@ -17,8 +17,17 @@ std::string tsvText(std::string_view utf8);
 
 // The results as one JSON array, one object per entry; texts decoded from Big5.
 void writeResultsJson(const std::vector<results::Entry>& entries, std::ostream& out);
+// The header row of the TSV results.
+inline constexpr std::string_view kResultsTsvHeader =
+    "hand\twind\tdealer\trun\tend\twinner\tfrom\tbase_tai\ttotal_tai\ttext\ttai\tsummary_text\tline"
+    "\tchange0\tchange1\tchange2\tchange3\tscore0\tscore1\tscore2\tscore3\tfirst_line\tlast_line\n";
+
 // The results as a header row and one row per win (a hand without a win, one row).
 void writeResultsTsv(const std::vector<results::Entry>& entries, std::ostream& out);
+
+// The results of one log on std::cout (JSON when `json`, else TSV), or the reason it
+// cannot be read on std::cerr: 0, or 1.
+int resultsOfLog(const std::string& log, bool json);
 
 // argv[1] is "--results". Returns the exit status: 0, 2 for bad arguments, 1 when the
 // log cannot be used.

@@ -2,6 +2,7 @@
 // end, logs that change while they are replayed, and bad command lines.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -197,6 +198,54 @@ TEST_F(Program, CheckListsAtMostItsCapAndCountsTheRest) {
   EXPECT_EQ(all[100000].substr(all[100000].find(':')),
             ": 6 more problems not listed (at most 100000 are)");
   EXPECT_EQ(all[100001].substr(all[100001].find(':')), ": 100006 problems");
+}
+
+// The exit status of the shell line `command` run with standard output on a pipe whose
+// reader has gone and SIGPIPE ignored, as behind a `| head` that has ended.
+int runWithReaderGone(const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(126);
+    ::close(ends[0]);
+    ::dup2(ends[1], 1);
+    ::close(ends[1]);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  return run_program::exitStatus(raw);
+}
+
+TEST_F(Program, EveryTextModeSaysWhenItsOutputCannotBeWritten) {
+  const std::string commands = write("commands", "step\nstate\nstep\nstate\n");
+  const struct {
+    std::string mode;
+    std::string input;
+  } modes[] = {
+      {"--script", commands},
+      {"--script --utf8", commands},
+      {"--summary --follow --idle 0", "/dev/null"},
+      {"--summary --follow --utf8 --idle 0", "/dev/null"},
+      {"--summary", "/dev/null"},
+      {"--summary --jobs 2", "/dev/null"},
+      {"--check", "/dev/null"},
+      {"--audit", "/dev/null"},
+      {"--results", "/dev/null"},
+      {"--results --format json", "/dev/null"},
+  };
+  for (const auto& m : modes) {
+    const std::string program =
+        "timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + m.mode + " " + quote(kLog) + " <" + quote(m.input);
+    const Outcome full = run_program::run(program + " >/dev/full 2>" + quote(path("err")), path("out"), path("err"));
+    EXPECT_EQ(full.status, 1) << m.mode << " >/dev/full";
+    EXPECT_EQ(full.err, "mahjong-replay: cannot write the output: No space left on device\n") << m.mode;
+    const int gone = runWithReaderGone(program + " 2>" + quote(path("err")));
+    EXPECT_EQ(gone, 1) << m.mode << " with the reader gone";
+    EXPECT_EQ(readAll(path("err")), "mahjong-replay: cannot write the output: Broken pipe\n") << m.mode;
+  }
 }
 
 // The log is truncated, extended and rewritten by another process while the replay
