@@ -174,7 +174,8 @@ int summaryOfLog(Subject& subject, bool utf8) {
     std::cerr << "mahjong-replay: " << text::printable(problem.problem) << std::endl;
     return 1;
   }
-  return 0;
+  // The loader has said where the file no longer holds what was read.
+  return subject.logs.changedOnDisk() ? 1 : 0;
 }
 
 class Utf8Lines::Buffer : public std::streambuf {

@@ -245,8 +245,11 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
     subject.startAtHand(starts[index].hand);
     end = replayRun(subject, starts, index + 1, out);
   }
+  // Where the run ended, whether the file was found changed (its run then ended early),
+  // and why the log could not be read on.
   std::string tail(sizeof end, '\0');
   std::memcpy(tail.data(), &end, sizeof end);
+  tail += subject.logs.changedOnDisk() ? '1' : '0';
   const GameLog::LoadResult& problem = subject.logs.inputProblem();
   if (!problem) tail += text::printable(problem.problem);
   writer(kEnd, tail);
@@ -255,8 +258,8 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
 }
 
 // Copies a worker's output to this process's own, up to its end; false when the worker
-// ended without one.
-bool copyWorker(int fd, std::uint32_t& end, std::string& problem) {
+// ended without one. `changed` is set when its run found the file changed on disk.
+bool copyWorker(int fd, std::uint32_t& end, std::string& problem, bool& changed) {
   PipeReader pipe(fd);
   std::vector<char> piece(1 << 16);
   while (true) {
@@ -266,9 +269,10 @@ bool copyWorker(int fd, std::uint32_t& end, std::string& problem) {
     std::memcpy(&size, head + 1, sizeof size);
     if (head[0] == kEnd) {
       std::string tail(size, '\0');
-      if (size < sizeof end || !pipe.read(tail.data(), size)) return false;
+      if (size < sizeof end + 1 || !pipe.read(tail.data(), size)) return false;
       std::memcpy(&end, tail.data(), sizeof end);
-      problem = tail.substr(sizeof end);
+      if (tail[sizeof end] == '1') changed = true;
+      problem = tail.substr(sizeof end + 1);
       std::cout.flush();
       return true;
     }
@@ -398,6 +402,9 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   }
   std::string problem;
   if (!subject->logs.inputProblem()) problem = text::printable(subject->logs.inputProblem().problem);
+  // A run that found the file changed ends the log there, as in one process: status 1
+  // (the message came with the run's output).
+  bool changed = subject->logs.changedOnDisk();
   int status = 0;
   std::size_t skippedFrom = 0;
   while (end != kLogEnd) {
@@ -405,7 +412,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
     for (std::size_t i = skippedFrom; i < end; ++i) ::kill(workers[i].pid, SIGKILL);
     const std::uint32_t index = end;
     skippedFrom = index + 1;
-    if (!copyWorker(workers[index].fd, end, problem)) {
+    if (!copyWorker(workers[index].fd, end, problem, changed)) {
       int how = 0;
       ::waitpid(workers[index].pid, &how, 0);
       workers[index].pid = -1;
@@ -424,5 +431,6 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
     std::cerr << "mahjong-replay: " << problem << std::endl;
     status = 1;
   }
+  if (changed) status = 1;
   return status;
 }

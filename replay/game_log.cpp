@@ -976,6 +976,7 @@ void GameLog::clear() {
   lastRead_ = {};
   inputProblem_ = {};
   changeFound_ = false;
+  cutShorter_ = false;
 }
 
 bool GameLog::roomToKeep() const {
@@ -1300,12 +1301,17 @@ void GameLog::stopReading() {
   if (!reader_) return;
   Reader& r = *reader_;
   r.builder->rebind(*this);
-  // A file cut shorter while it was read may have had new bytes written over the old
-  // ones: say so. Bytes appended meanwhile are simply read.
+  // A file cut shorter while it was read, before or after the point read to, may have
+  // had new bytes written over the old ones, and has lost hands: say so. Bytes appended
+  // meanwhile are simply read.
   struct stat after {};
+  const std::uint64_t seen = std::max({bytesRead_, opened_.size, lastRead_.size});
   if (r.regular && !changeFound_ && ::fstat(file_.fd(), &after) == 0 &&
-      static_cast<std::uint64_t>(after.st_size) < bytesRead_ && r.notice) {
-    r.notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
+      static_cast<std::uint64_t>(after.st_size) < seen) {
+    cutShorter_ = true;
+    if (r.notice) {
+      r.notice({0, "changed on disk while it was read (it is shorter now); the lines read are replayed", false});
+    }
   }
   const LoadResult result = r.builder->finish();
   if (!result && inputProblem_) inputProblem_ = result;

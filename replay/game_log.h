@@ -128,6 +128,10 @@ class GameLog {
   // Why reading stopped when the input turned out unusable after loadFile returned (a
   // followed file whose first bytes were judged later, or a read error): kLoaded else.
   const LoadResult& inputProblem() const { return inputProblem_; }
+  // Whether the file was found changed on disk: a hand read again no longer as it was
+  // read first, or the file cut shorter while it was read (the loader's sink has heard
+  // of it). The log then ends before what was lost, and a replay of it ends early.
+  bool changedOnDisk() const { return changeFound_ || cutShorter_; }
 
   // What the open file was when it had been read this far: to tell an append from a
   // rewrite. `tailHash` hashes the last kTailBytes (or fewer) before `end`.
@@ -326,6 +330,8 @@ class GameLog {
   LoadResult inputProblem_;
   // A hand read again no longer matches: no hand after it is taken in.
   mutable bool changeFound_ = false;
+  // The file was cut shorter than it was seen while it was read.
+  bool cutShorter_ = false;
   std::uint64_t cacheBytes_ = kCachedBytes;
 
   FileState lastRead_{};  // size and time when bytes were read last

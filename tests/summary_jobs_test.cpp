@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +169,123 @@ TEST_F(SummaryJobs, BadCountsAreRefusedAndSeveralLogsTakeThem) {
   const Outcome limited = run("--summary --jobs 1 " + two);
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_EQ(limited.out, all.out);
+}
+
+// The program with its standard output and error on pipes that the test drains only
+// when asked, so that it can be held still while its log is changed.
+class HeldProgram {
+ public:
+  explicit HeldProgram(const std::vector<std::string>& arguments) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      std::vector<std::string> copies = arguments;
+      std::vector<char*> argv = {const_cast<char*>(MAHJONG_REPLAY)};
+      for (std::string& a : copies) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(MAHJONG_REPLAY, argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    fds_[0] = out[0];
+    fds_[1] = err[0];
+  }
+  ~HeldProgram() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  HeldProgram(const HeldProgram&) = delete;
+  HeldProgram& operator=(const HeldProgram&) = delete;
+
+  // Waits (at most a minute) until the pipe of standard output (0) or error (1) is full:
+  // the program then waits to write.
+  bool heldOn(int stream) const {
+    for (int tries = 0; tries < 6000; ++tries) {
+      int queued = 0;
+      if (::ioctl(fds_[stream], FIONREAD, &queued) == 0 && queued >= 60000) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Reads both streams to their end and waits for the exit status.
+  int finish() {
+    while (fds_[0] >= 0 || fds_[1] >= 0) {
+      pollfd polled[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+      if (::poll(polled, 2, 60000) <= 0) break;
+      for (int i = 0; i < 2; ++i) {
+        if (fds_[i] < 0 || polled[i].revents == 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(fds_[i], buffer, sizeof buffer);
+        if (n > 0) {
+          (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(n));
+        } else {
+          ::close(fds_[i]);
+          fds_[i] = -1;
+        }
+      }
+    }
+    int raw = 0;
+    if (::waitpid(pid_, &raw, 0) != pid_) return -1;
+    status_ = run_program::exitStatus(raw);
+    return status_;
+  }
+
+  std::string out;
+  std::string err;
+
+ private:
+  pid_t pid_ = -1;
+  int fds_[2] = {-1, -1};
+  int status_ = -1;
+};
+
+TEST_F(SummaryJobs, AFileCutShorterWhileItIsReplayedIsAFailureWithTheMessage) {
+  const std::string game = readAll(SAMPLE_LOG_DIR "/full_game.csv");
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += game;
+  // A hand of 40,000 records that each give a message, between two games of five:
+  // the worker that replays it waits on its messages before it reads the hands after.
+  const std::vector<Hand> sample = handsOf(game);
+  Hand noisy(sample[0].begin(), sample[0].begin() + 5);
+  noisy.insert(noisy.end(), 40000, withField(sample[0][5], 1, "9"));
+  noisy.insert(noisy.end(), sample[0].begin() + 5, sample[0].end());
+  std::string five;
+  for (int i = 0; i < 5; ++i) five += game;
+  const std::string withNoisy = five + join({noisy}) + five;
+  const struct {
+    const char* what;
+    const std::string& log;
+    const char* jobs;
+    int heldOn;  // the stream the program waits on when the log is cut
+    std::size_t cutTo;
+  } cases[] = {
+      {"one process, cut before where it has read to", many, "1", 0, game.size() * 10},
+      {"one process, cut after where it has read to", many, "1", 0, many.size() - 1000},
+      {"the first run, in the parent process", many, "2", 0, game.size() * 10},
+      {"a run in a worker process", withNoisy, "2", 1, five.size() + join({noisy}).size()},
+  };
+  for (const auto& c : cases) {
+    const std::string log = write("cut.csv", c.log);
+    const Outcome whole = run("--summary --jobs 1 " + quote(log));
+    ASSERT_EQ(whole.status, 0) << c.what;
+    HeldProgram program({"--summary", "--jobs", c.jobs, log});
+    ASSERT_TRUE(program.heldOn(c.heldOn)) << c.what;
+    ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(c.cutTo)), 0);
+    EXPECT_EQ(program.finish(), 1) << c.what;
+    EXPECT_NE(program.err.find("cut.csv: changed on disk"), std::string::npos) << c.what;
+    EXPECT_LT(program.out.size(), whole.out.size()) << c.what;
+    EXPECT_EQ(whole.out.compare(0, program.out.size(), program.out), 0) << c.what << ": what it wrote is what the file held";
+  }
 }
 
 TEST_F(SummaryJobs, AReaderThatStopsReadingEndsEveryProcess) {
