@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,24 +14,32 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iostream>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include "app/audit_command.h"
+#include "app/check.h"
 #include "app/fd_write.h"
+#include "app/headless.h"
 #include "app/parallel_summary.h"
 #include "app/results_command.h"
+#include "app/stats_command.h"
+#include "app/text_output.h"
+#include "replay/subject.h"
 #include "tiles/text.h"
 
 extern char** environ;
 
 namespace {
 
-// Set in a worker's environment, so that the one-file mode it runs never starts workers
-// of its own (a folder that holds no log is handed to it as a LOG).
-constexpr const char* kWorkerVariable = "MAHJONG_REPLAY_WORKER";
+// kWorkerVariable is set in a worker's environment, so that the one-file mode it runs
+// never starts workers of its own (a folder that holds no log is handed to it as a LOG).
 
 constexpr std::string_view kBatchUsage =
     "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
@@ -87,6 +96,8 @@ struct Job {
   bool done = false;
   int status = 0;
   std::string problem;  // what went wrong in starting it, written in its place
+  int lost = 0;         // why its output could not be kept (an errno), or 0
+  bool here = false;    // read in this process (--stats: already added up)
 };
 
 // How many files may be started but not yet written: a few per worker, within the
@@ -95,10 +106,14 @@ std::size_t filesAhead(std::size_t workers) {
   rlimit limit{};
   std::size_t files = 8 * workers;
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const std::size_t fit = limit.rlim_cur > 64 ? static_cast<std::size_t>(limit.rlim_cur - 32) / 2 : 16;
+    // Room for what the process holds besides (standard streams, a folder being listed,
+    // the log a file is read from here, the signal and report descriptors); under a low
+    // limit, running out is met by running fewer at once.
+    constexpr rlim_t kOthers = 16;
+    const std::size_t fit = limit.rlim_cur > kOthers + 2 ? static_cast<std::size_t>(limit.rlim_cur - kOthers) / 2 : 1;
     files = std::min(files, fit);
   }
-  return std::max(files, workers);
+  return std::max<std::size_t>(files, 1);
 }
 
 std::string temporaryFolder() {
@@ -233,6 +248,31 @@ std::vector<std::string> workerArguments(const BatchOptions& options, const std:
   return args;
 }
 
+// The one-file mode of `options` on `file` in this process, as a worker runs it: its
+// output on std::cout (--stats: added to the sums instead), its messages on std::cerr;
+// its exit status.
+int oneFile(const BatchOptions& options, const std::string& file) {
+  switch (options.mode) {
+    case BatchMode::kCheck:
+      return runCheck(file, std::cout);
+    case BatchMode::kAudit:
+      return runAudit(file, std::cout);
+    case BatchMode::kResults:
+      return resultsOfLog(file, options.json);
+    case BatchMode::kStats:
+      return addStatsOf({file}, *options.sums);
+    case BatchMode::kSummary:
+      break;
+  }
+  fillStandInPictures();
+  Subject subject(file, {}, {}, Subject::Indexing::kOnDemand);
+  if (!subject.loadProblem().empty()) {
+    std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
+    return 1;
+  }
+  return summaryOfLog(subject, options.utf8);
+}
+
 // Workers, their signals and the order their output is written in.
 class Runner {
  public:
@@ -244,14 +284,25 @@ class Runner {
     sigaddset(&waitSignals_, SIGINT);
     sigaddset(&waitSignals_, SIGTERM);
     sigaddset(&waitSignals_, SIGCHLD);
-    // SIGINT and SIGTERM are taken between steps; SIGCHLD must be delivered (not
-    // ignored) for the workers to be waited for.
+    // SIGINT and SIGTERM are taken between steps, and while output waits for a reader;
+    // SIGCHLD must be delivered (not ignored) for the workers to be waited for.
     sigprocmask(SIG_BLOCK, &waitSignals_, &oldMask_);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &byDefault, &oldChild_);
+    stopFd_ = ::signalfd(-1, &stopSignals_, SFD_NONBLOCK | SFD_CLOEXEC);
+    // Where workers say that their output could not be kept; without it, they cannot.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      reportRead_ = ends[0];
+      reportWrite_ = ends[1];
+      ::fcntl(reportRead_, F_SETFL, ::fcntl(reportRead_, F_GETFL) | O_NONBLOCK);
+    }
   }
   ~Runner() {
+    for (const int fd : {stopFd_, reportRead_, reportWrite_}) {
+      if (fd >= 0) ::close(fd);
+    }
     sigaction(SIGCHLD, &oldChild_, nullptr);
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
   }
@@ -261,24 +312,40 @@ class Runner {
   int run() {
     // --stats adds its files up: their order does not matter, so no folder is held whole.
     Files files(options_.logs, options_.mode != BatchMode::kStats);
-    const std::size_t workers = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : availableCores());
-    const std::size_t ahead = filesAhead(workers);
+    limit_ = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : availableCores());
+    const std::size_t ahead = filesAhead(limit_);
     std::size_t running = 0;
     bool more = true;
+    std::optional<std::string> retry;  // a file no worker could be started for yet
     // Behind a slow file, the files after it are read ahead only so far: each one waiting
     // to be written holds two descriptors and its output. jobs_ holds the files started
     // and not yet written, in order.
-    const auto canStart = [&] { return more && running < workers && jobs_.size() < ahead; };
+    const auto canStart = [&] { return (more || retry) && running < limit_ && jobs_.size() < ahead; };
     for (;;) {
       while (canStart()) {
         std::string file;
-        if (!files.next(file)) {
+        if (retry) {
+          file = std::move(*retry);
+          retry.reset();
+        } else if (!files.next(file)) {
           more = false;
           break;
         }
         jobs_.emplace_back();
         jobs_.back().file = std::move(file);
-        if (start(jobs_.back())) ++running;
+        const Started started = start(jobs_.back());
+        if (started == Started::kRunning) ++running;
+        if (started != Started::kNoRoom) continue;
+        // Out of processes or descriptors: fewer at once from now on; with none running,
+        // the file is read here, and written before the next is read.
+        limit_ = std::max<std::size_t>(1, running);
+        if (running > 0) {
+          retry = std::move(jobs_.back().file);
+          jobs_.pop_back();
+        } else if (!runHere(jobs_.back())) {
+          return stop(stopping_ ? 128 + stopping_ : 1);
+        }
+        break;
       }
       for (;;) {
         int raw = 0;
@@ -290,6 +357,11 @@ class Runner {
           Job& job = *found->second;
           byPid_.erase(found);
           job.done = true;
+          readReports();
+          if (const auto lost = lostBy_.find(pid); lost != lostBy_.end()) {
+            job.lost = lost->second;
+            lostBy_.erase(lost);
+          }
           job.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
           if (WIFSIGNALED(raw)) {
             job.problem = "mahjong-replay: " + text::printable(job.file) + ": the worker reading it was stopped by " +
@@ -304,24 +376,34 @@ class Runner {
         close(jobs_.front());
         jobs_.pop_front();
       }
-      if (!more && jobs_.empty()) break;
+      if (!more && !retry && jobs_.empty()) break;
       if (canStart()) continue;
       siginfo_t info{};
       const int signal = ::sigwaitinfo(&waitSignals_, &info);
       if (signal == SIGINT || signal == SIGTERM) return stop(128 + signal);
     }
-    if (jsonOpen_ && !writeAll(1, "\n]\n")) return failedOutput();
+    // No file gave any results: still a table, or an array.
+    std::string closing;
+    if (options_.mode == BatchMode::kResults && options_.json) closing = jsonOpen_ ? "\n]\n" : "[]\n";
+    if (options_.mode == BatchMode::kResults && !options_.json && !headerWritten_) {
+      closing = "file\t" + std::string(kResultsTsvHeader);
+    }
+    if (!put(1, closing)) return stop(stopping_ ? 128 + stopping_ : 1);
     return status_;
   }
 
  private:
-  // Starts a worker on the job's file; false (the job then done, with its problem) when
-  // none could be started.
-  bool start(Job& job) {
+  enum class Started { kRunning, kFailed, kNoRoom };
+
+  // Starts a worker on the job's file: kFailed (the job then done, with its problem)
+  // when none can be, kNoRoom (nothing kept) when the processes or descriptors this
+  // process may have are used up for now.
+  Started start(Job& job) {
     const std::string folder = temporaryFolder();
     job.out = unnamedFile(folder);
     job.err = job.out >= 0 ? unnamedFile(folder) : -1;
     if (job.out < 0 || job.err < 0) {
+      if (errno == EMFILE || errno == ENFILE) return noRoom(job);
       return failed(job, "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(errno));
     }
     // Everything the worker needs is made before fork: it then only calls exec.
@@ -329,21 +411,39 @@ class Runner {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::string marker = std::string(kWorkerVariable) + "=1";
+    // The worker's report descriptor, in the marker that makes it a worker.
+    std::string marker = std::string(kWorkerVariable) + "=" + std::to_string(kReportFd);
     std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string_view(*e).rfind(std::string(kWorkerVariable) + "=", 0) != 0) envp.push_back(*e);
+    }
     envp.push_back(marker.data());
     envp.push_back(nullptr);
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
-    if (pid < 0) return failed(job, std::string("cannot start a worker: ") + std::strerror(errno));
+    if (pid < 0) {
+      if (errno == EAGAIN || errno == ENOMEM) return noRoom(job);
+      return failed(job, std::string("cannot start a worker: ") + std::strerror(errno));
+    }
     if (pid == 0) {
       // A worker ends with the run, however the run ends.
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != parent) ::_exit(1);
       ::dup2(job.out, 1);
       ::dup2(job.err, 2);
+      if (reportWrite_ == kReportFd) {
+        ::fcntl(kReportFd, F_SETFD, 0);
+      } else if (reportWrite_ >= 0) {
+        ::dup2(reportWrite_, kReportFd);
+      } else {
+        ::close(kReportFd);
+      }
+      // A file-size limit makes a write to the captured files fail (EFBIG), which the
+      // worker reports, instead of killing it.
+      struct sigaction ignored {};
+      ignored.sa_handler = SIG_IGN;
+      sigaction(SIGXFSZ, &ignored, nullptr);
       sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
       ::execve("/proc/self/exe", argv.data(), envp.data());
       const std::string message = std::string("mahjong-replay: cannot start a worker: ") + std::strerror(errno) + "\n";
@@ -352,14 +452,80 @@ class Runner {
     }
     job.pid = pid;
     byPid_[pid] = &job;
-    return true;
+    return Started::kRunning;
   }
 
-  bool failed(Job& job, const std::string& why) {
+  Started failed(Job& job, const std::string& why) {
     job.problem = "mahjong-replay: " + text::printable(job.file) + ": " + why + "\n";
     job.done = true;
     job.status = 1;
-    return false;
+    return Started::kFailed;
+  }
+
+  Started noRoom(Job& job) {
+    close(job);
+    return Started::kNoRoom;
+  }
+
+  // The job's one-file mode in this process, when no worker can be started: into
+  // captured files as a worker's output, or, when none can be made either, the file
+  // fails as before. SIGINT and SIGTERM then end the run at once (there is no worker
+  // to stop and nothing to remove). False when a stop signal was waiting.
+  bool runHere(Job& job) {
+    if (stopAsked()) return false;
+    const std::string folder = temporaryFolder();
+    job.out = unnamedFile(folder);
+    job.err = job.out >= 0 ? unnamedFile(folder) : -1;
+    if (job.out < 0 || job.err < 0) {
+      const int error = errno;
+      close(job);
+      failed(job, "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(error));
+      return true;
+    }
+    DescriptorBuffer out(job.out);
+    DescriptorBuffer err(job.err);
+    std::cout.flush();
+    std::cerr.flush();
+    std::streambuf* const oldOut = std::cout.rdbuf(&out);
+    std::streambuf* const oldErr = std::cerr.rdbuf(&err);
+    const std::ios::iostate outState = std::cout.rdstate();
+    const std::ios::iostate errState = std::cerr.rdstate();
+    sigprocmask(SIG_UNBLOCK, &stopSignals_, nullptr);
+    job.status = oneFile(options_, job.file);
+    sigprocmask(SIG_BLOCK, &stopSignals_, nullptr);
+    std::cout.flush();
+    std::cerr.flush();
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    std::cout.clear(outState);
+    std::cerr.clear(errState);
+    // --stats has added the file up already: only its messages could be lost.
+    if (options_.mode != BatchMode::kStats) job.lost = out.error() != 0 ? out.error() : err.error();
+    job.here = true;
+    job.done = true;
+    return true;
+  }
+
+  // Takes in what the workers have said about output they could not keep. A worker
+  // says it before it ends: by the time it is waited for, its line is here.
+  void readReports() {
+    if (reportRead_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(reportRead_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      reports_.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t lineEnd = 0;
+    while ((lineEnd = reports_.find('\n')) != std::string::npos) {
+      long pid = 0;
+      int error = 0;
+      if (std::sscanf(reports_.substr(0, lineEnd).c_str(), "%ld %d", &pid, &error) == 2 && error > 0) {
+        lostBy_[static_cast<pid_t>(pid)] = error;
+      }
+      reports_.erase(0, lineEnd + 1);
+    }
   }
 
   void close(Job& job) {
@@ -380,7 +546,7 @@ class Runner {
   // False when the run is to stop.
   bool collect(Job& job) {
     if (stopAsked()) return false;
-    if (job.status != 0 || job.out < 0) return true;
+    if (job.status != 0 || job.out < 0 || job.lost != 0 || job.here) return true;
     std::string text;
     std::array<char, 65536> buffer{};
     for (off_t offset = 0;;) {
@@ -398,13 +564,38 @@ class Runner {
     return true;
   }
 
+  // Writes to standard output (1) or error (2); while a reader does not read, SIGINT
+  // and SIGTERM end the write. False when the run is to stop: stopped by a signal, or
+  // standard output cannot be written (said once). A failure on standard error stops
+  // nothing.
+  bool put(int fd, std::string_view bytes) {
+    if (bytes.empty()) return true;
+    int signal = 0;
+    const WriteEnd end = writeUnlessStopped(fd, bytes, stopFd_, signal);
+    if (end == WriteEnd::kStopped) {
+      stopping_ = signal;
+      return false;
+    }
+    if (end == WriteEnd::kFailed && fd == 1) return failedWrite();
+    return true;
+  }
+
+  // Output that could not all be kept in the temporary folder is cut somewhere: none of
+  // it is used, and the file fails. The message, or empty.
+  std::string lostOutput(Job& job) const {
+    if (job.lost == 0) return {};
+    job.status = std::max(job.status, 1);
+    return "mahjong-replay: " + text::printable(job.file) + ": its output could not be kept in " +
+           text::printable(temporaryFolder()) + ": " + std::strerror(job.lost) + "; it is left out\n";
+  }
+
   // Writes the job's output, as its mode shapes it, then its standard error.
   bool emit(Job& job) {
     if (options_.mode == BatchMode::kStats) {
+      const std::string lost = lostOutput(job);
       if (!collect(job)) return false;
-      if (job.err >= 0) copyLines(job.err, {}, false, 2);
-      if (!job.problem.empty()) writeAll(2, job.problem);
-      return true;
+      if (job.err >= 0 && !copyLines(job.err, {}, false, 2)) return false;
+      return put(2, job.problem) && put(2, lost);
     }
     std::string prefix;
     if (options_.mode == BatchMode::kSummary) {
@@ -416,8 +607,11 @@ class Runner {
     }
     // Results cut short (a worker that failed while writing, or was killed) would break
     // the table or the array: a file's results are taken only when its worker ended well.
-    std::string leftOut;
-    if (options_.mode == BatchMode::kResults && job.status != 0 && job.out >= 0 && ::lseek(job.out, 0, SEEK_END) > 0) {
+    std::string leftOut = lostOutput(job);
+    if (!leftOut.empty()) {
+      // Nothing of it is written.
+    } else if (options_.mode == BatchMode::kResults && job.status != 0 && job.out >= 0 &&
+               ::lseek(job.out, 0, SEEK_END) > 0) {
       leftOut = "mahjong-replay: " + text::printable(job.file) + ": its results are left out (status " +
                 std::to_string(job.status) + ")\n";
     } else if (job.out >= 0) {
@@ -428,10 +622,8 @@ class Runner {
       }
     }
     // Messages go to standard error as they can: a failure there stops nothing.
-    if (job.err >= 0) copyLines(job.err, {}, false, 2);
-    if (!job.problem.empty()) writeAll(2, job.problem);
-    if (!leftOut.empty()) writeAll(2, leftOut);
-    return true;
+    if (job.err >= 0 && !copyLines(job.err, {}, false, 2)) return false;
+    return put(2, job.problem) && put(2, leftOut);
   }
 
   // Copies a captured file to `fd`, each line starting with `prefix`. With `header`, its
@@ -443,7 +635,7 @@ class Runner {
     bool inHeader = header;
     std::string out;
     for (;;) {
-      if (fd == 1 && stopAsked()) return false;
+      if (stopAsked()) return false;
       const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
@@ -468,7 +660,7 @@ class Runner {
         out += c;
         lineStart = c == '\n';
       }
-      if (!writeAll(fd, out) && fd == 1) return failedWrite();
+      if (!put(fd, out)) return false;
     }
     return true;
   }
@@ -497,23 +689,18 @@ class Runner {
       lineEndHeld = chunk.back() == '\n';
       if (lineEndHeld) chunk.remove_suffix(1);
       out.append(chunk);
-      if (!writeAll(1, out)) return failedWrite();
+      if (!put(1, out)) return false;
     }
-    if (!first && !writeAll(1, "}")) return failedWrite();
-    return true;
+    return first || put(1, "}");
   }
 
   bool failedWrite() {
     if (!writeFailed_) {
       const std::string message = std::string("mahjong-replay: cannot write the output: ") + std::strerror(errno) + "\n";
-      writeAll(2, message);
+      writeFailed_ = true;
+      put(2, message);
     }
-    writeFailed_ = true;
     return false;
-  }
-  int failedOutput() {
-    failedWrite();
-    return 1;
   }
 
   // Ends every worker still running, waits for them and closes every captured file.
@@ -533,13 +720,22 @@ class Runner {
     return status;
   }
 
+  // A worker's descriptor for its report.
+  static constexpr int kReportFd = 3;
+
   const BatchOptions& options_;
   std::deque<Job> jobs_;  // its elements stay where they are as it grows and shrinks
   std::unordered_map<pid_t, Job*> byPid_;  // the running workers' jobs
+  std::size_t limit_ = 1;                  // workers at once
   sigset_t stopSignals_{};
   sigset_t waitSignals_{};
   sigset_t oldMask_{};
   struct sigaction oldChild_ {};
+  int stopFd_ = -1;
+  int reportRead_ = -1;
+  int reportWrite_ = -1;
+  std::string reports_;                    // what the workers said, up to a line end
+  std::unordered_map<pid_t, int> lostBy_;  // workers whose output could not be kept: why
   int status_ = 0;
   int stopping_ = 0;
   bool headerWritten_ = false;

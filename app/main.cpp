@@ -157,7 +157,7 @@ namespace {
 // The modes whose output is text written through std::cout and std::cerr.
 bool isTextMode(std::string_view first) {
   return first == "--summary" || first == "--script" || first == "--check" || first == "--audit" ||
-         first == "--results";
+         first == "--results" || first == "--stats";
 }
 
 int runMode(int argc, char** argv) {

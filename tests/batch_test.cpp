@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,9 +81,11 @@ class Batch : public testing::Test {
 
   // Runs the program in dir_ with `arguments` (already quoted) and TMPDIR in dir_/tmp;
   // with `merged`, standard error goes where standard output goes.
-  Outcome run(const std::string& arguments, bool merged = false, const std::string& out = "out") const {
+  // `wrapper` comes before the program (a command that runs it under limits).
+  Outcome run(const std::string& arguments, bool merged = false, const std::string& out = "out",
+              const std::string& wrapper = "") const {
     const std::string command = "cd " + quote(dir_.string()) + " && TMPDIR=" + quote(path("tmp").string()) +
-                                " timeout -s KILL 60 " + quote(MAHJONG_REPLAY) + " " + arguments +
+                                " timeout -s KILL 60 " + wrapper + quote(MAHJONG_REPLAY) + " " + arguments +
                                 " </dev/null >" + out + " " + (merged ? "2>&1" : "2>err");
     const int raw = std::system(command.c_str());
     Outcome r;
@@ -374,6 +378,217 @@ TEST_F(Batch, AWorkerKilledBySignalCountsAs128PlusItsNumber) {
   EXPECT_EQ(readAll(path("out")), path("two.csv").string() + ": no problems found\n");
   EXPECT_NE(readAll(path("err")).find("waiting.csv: the worker reading it was stopped by signal 9"), std::string::npos)
       << readAll(path("err"));
+}
+
+}  // namespace
+
+namespace {
+
+// A game's hand of `records` action records whose seat is 9, each of which the replay
+// reports: a log whose check, audit and summary messages fill any pipe.
+std::string noisyLog(int records) {
+  const std::string game = readAll(SAMPLE_LOG_DIR "/full_game.csv");
+  std::size_t at = 0;
+  for (int line = 0; line < 5; ++line) at = game.find('\n', at) + 1;  // header and seat lines
+  const std::size_t end = game.find('\n', at) + 1;
+  std::string record = game.substr(at, end - at);
+  record.replace(record.find(',') + 1, record.find(',', record.find(',') + 1) - record.find(',') - 1, "9");
+  std::string log = game.substr(0, at);
+  for (int i = 0; i < records; ++i) log += record;
+  return log + game.substr(at);
+}
+
+TEST_F(Batch, ResultsOfFilesNoneOfWhichCanBeReadAreStillATableOrAnArray) {
+  fs::create_directories(path("empty"));
+  const Outcome two = run("--results two.csv");
+  const std::string header = two.out.substr(0, two.out.find('\n') + 1);
+  const struct {
+    std::string arguments;
+    std::string out;
+  } cases[] = {
+      {"--results --format json missing.csv other.csv", "[]\n"},
+      {"--results --format json missing.csv empty", "[]\n"},
+      {"--results missing.csv other.csv", "file\t" + header},
+      {"--results --format tsv empty missing.csv", "file\t" + header},
+      // One file alone is written as before: nothing, as the mode writes for it.
+      {"--results --format json missing.csv", ""},
+      {"--results missing.csv", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.out, c.out) << c.arguments;
+    EXPECT_NE(r.err.find("missing.csv: No such file or directory"), std::string::npos) << c.arguments;
+  }
+}
+
+// A temporary folder that fills up: a tmpfs of its own, full before the run (mounted in
+// a user namespace of its own, where the system allows one), or a file-size limit.
+TEST_F(Batch, OutputThatCannotBeKeptInTheTemporaryFolderIsNamedForEachFile) {
+  const std::string program = quote(MAHJONG_REPLAY);
+  const std::string mount = "mount -t tmpfs -o size=64k none " + quote(path("tmp")) + " && head -c 1M /dev/zero >" +
+                            quote(path("tmp/fill")) + " 2>/dev/null; ";
+  const bool canMount =
+      std::system(("unshare --user --map-root-user --mount sh -c " + quote(mount + "test -s " + quote(path("tmp/fill"))) +
+                   " 2>/dev/null")
+                      .c_str()) == 0;
+  const struct {
+    const char* what;
+    std::string before;  // shell commands before the program, in the same shell
+    std::string reason;
+  } folders[] = {
+      {"a full tmpfs", mount, "No space left on device"},
+      {"a file-size limit", "ulimit -f 0; ", "File too large"},
+  };
+  const struct {
+    std::string mode;
+    std::string out;  // what is left of the output
+  } modes[] = {
+      {"--check", ""},
+      {"--audit", ""},
+      {"--summary", ""},
+      {"--results --format json", "[]\n"},
+      {"--stats", run("--stats missing.csv missing.csv").out},  // the sums of no file
+  };
+  for (const auto& folder : folders) {
+    if (folder.reason == "No space left on device" && !canMount) {
+      std::cout << "no tmpfs can be mounted here: " << folder.what << " is not tried\n";
+      continue;
+    }
+    for (const auto& m : modes) {
+      // Standard output and error on pipes: a file-size limit is the temporary folder's.
+      const std::string inner = folder.before + "TMPDIR=" + quote(path("tmp")) + " " + program + " " + m.mode +
+                                " full.csv faulty.csv two.csv; echo \"status $?\" >&2";
+      std::string shell = "sh -c " + quote(inner);
+      if (folder.reason == "No space left on device") shell = "unshare --user --map-root-user --mount " + shell;
+      const std::string command = "cd " + quote(dir_.string()) + " && { " + shell + " | cat >out; } 2>&1 | cat >err";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      EXPECT_EQ(readAll(path("out")), m.out) << folder.what << ", " << m.mode;
+      const std::string err = readAll(path("err"));
+      EXPECT_NE(err.find("status 1\n"), std::string::npos) << folder.what << ", " << m.mode << ": " << err;
+      for (const std::string file : {"full.csv", "faulty.csv", "two.csv"}) {
+        EXPECT_NE(err.find(file + ": its output could not be kept in " + path("tmp").string() + ": " + folder.reason),
+                  std::string::npos)
+            << folder.what << ", " << m.mode << ": " << err;
+      }
+    }
+  }
+}
+
+// A reader that stops reading: SIGINT or SIGTERM still ends the run at once, its
+// workers with it, leaving nothing in the temporary folder.
+TEST_F(Batch, ASignalEndsTheRunWhileItsOutputWaitsForAReader) {
+  write("noisy.csv", noisyLog(3000));
+  std::string many;
+  const std::string game = readAll(path("full.csv"));
+  for (int i = 0; i < 80; ++i) many += game;
+  write("many.csv", many);
+  const struct {
+    std::vector<std::string> arguments;
+    int blocked;  // the stream on the pipe nobody reads
+  } cases[] = {
+      {{"--check", "noisy.csv", "noisy.csv", "two.csv"}, 1},
+      {{"--audit", "noisy.csv", "noisy.csv"}, 1},
+      {{"--summary", "many.csv", "many.csv"}, 1},
+      {{"--summary", "noisy.csv", "two.csv"}, 2},
+      {{"--results", "many.csv", "many.csv"}, 1},
+      {{"--results", "--format", "json", "many.csv", "many.csv"}, 1},
+      {{"--summary", "--follow", "many.csv"}, 1},
+      {{"--summary", "--follow", "noisy.csv"}, 2},
+  };
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (const auto& c : cases) {
+      std::string what = strsignal(signal);
+      for (const std::string& a : c.arguments) what += " " + a;
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      std::vector<std::string> args = {MAHJONG_REPLAY};
+      args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 3 - c.blocked, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, ends[1], c.blocked);
+      const std::string old = fs::current_path().string();
+      fs::current_path(dir_);
+      ::setenv("TMPDIR", path("tmp").c_str(), 1);
+      pid_t program = 0;
+      EXPECT_EQ(posix_spawn(&program, MAHJONG_REPLAY, &actions, nullptr, argv.data(), environ), 0);
+      ::unsetenv("TMPDIR");
+      fs::current_path(old);
+      posix_spawn_file_actions_destroy(&actions);
+      ::close(ends[1]);
+      // Held once the pipe is full.
+      int queued = 0;
+      for (int tries = 0; tries < 6000 && queued < 60000; ++tries) {
+        if (::ioctl(ends[0], FIONREAD, &queued) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_GE(queued, 60000) << what;
+      std::vector<pid_t> workers;
+      {
+        std::istringstream in(readAll("/proc/" + std::to_string(program) + "/task/" + std::to_string(program) +
+                                      "/children"));
+        for (pid_t pid = 0; in >> pid;) workers.push_back(pid);
+      }
+      const auto sent = std::chrono::steady_clock::now();
+      ::kill(program, signal);
+      // Well past the second it takes, so that only a run that waits on fails.
+      int status = -1;
+      for (int tries = 0; tries < 1000 && status < 0; ++tries) {
+        int raw = 0;
+        if (::waitpid(program, &raw, WNOHANG) == program) {
+          status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      if (status < 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+      }
+      EXPECT_EQ(status, 128 + signal) << what;
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5)) << what;
+      for (const pid_t worker : workers) EXPECT_NE(::kill(worker, 0), 0) << what << ": a worker is still there";
+      EXPECT_TRUE(fs::is_empty(path("tmp"))) << what;
+      ::close(ends[0]);
+    }
+  }
+}
+
+// Few descriptors or processes: fewer files at once, down to one read in the program
+// itself, and the same output as without the limits.
+TEST_F(Batch, LowLimitsRunFewerFilesAtOnceAndFailNone) {
+  fs::create_directories(path("logs"));
+  for (int i = 0; i < 60; ++i) {
+    fs::copy_file(path(i % 2 ? "short.csv" : "faulty.csv"), path("logs/" + std::to_string(100 + i) + ".csv"));
+  }
+  // Processes are counted for the user, and not at all for root: a user of its own.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(path("tmp"), fs::perms::all);
+    fs::permissions(path("logs"), fs::perms::all);
+    for (fs::path p = dir_.parent_path(); p != p.parent_path(); p = p.parent_path()) {
+      if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) {
+        GTEST_SKIP() << p << " cannot be entered by another user";
+      }
+    }
+  }
+  const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+  for (const std::string mode : {"--check", "--summary", "--audit", "--results --format json"}) {
+    const Outcome free = run(mode + " logs missing.csv");
+    ASSERT_EQ(free.status, 1) << mode;
+    for (const std::string limit : {"--nofile=20", "--nofile=12", "--nproc=1", "--nproc=3"}) {
+      const Outcome limited = run(mode + " logs missing.csv", false, "out", asUser + "prlimit " + limit + " -- ");
+      EXPECT_EQ(limited.status, 1) << mode << " " << limit;
+      EXPECT_EQ(limited.out, free.out) << mode << " " << limit;
+      EXPECT_EQ(limited.err, free.err) << mode << " " << limit;
+    }
+  }
 }
 
 }  // namespace
