@@ -579,7 +579,7 @@ TEST_F(Batch, LowLimitsRunFewerFilesAtOnceAndFailNone) {
     }
   }
   const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
-  for (const std::string mode : {"--check", "--summary", "--audit", "--results --format json"}) {
+  for (const std::string mode : {"--check", "--summary", "--audit", "--results --format json", "--stats"}) {
     const Outcome free = run(mode + " logs missing.csv");
     ASSERT_EQ(free.status, 1) << mode;
     for (const std::string limit : {"--nofile=20", "--nofile=12", "--nproc=1", "--nproc=3"}) {
