@@ -1416,6 +1416,22 @@ void MyForm::update() {
   lumooglPanelControl1->update();
 }
 
+void MyForm::writeStatusLabels(bool atEnd) {
+  const StatusTexts texts = statusTexts(engine());
+  const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromStdString(texts.labels[i]));
+  if (viewOptions_) viewOptions_->seatTextsSet();
+  if (atEnd) {
+    label6->setText(QString());
+    label1->setText("End");
+  }
+  placeAll();
+}
+
+std::vector<QWidget*> MyForm::tableOverlays() const {
+  return {label1, label2, label3, label4, label5, label6, resultBanner_};
+}
+
 void MyForm::glInit() { beginFrame(currentCanvas()); }
 
 void MyForm::lumooglPanelControl1_Paint() {

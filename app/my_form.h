@@ -199,6 +199,14 @@ class MyForm : public QWidget {
   QMessageBox* keysBox() const { return keysBox_; }
   QMessageBox* noticeBox() const { return noticeBox_; }
 
+  // Writes the six status labels for the position the engine is at, as a step shows
+  // them ("End" when `atEnd`), and lays them out; the boxes and the rest stay. For
+  // exports that draw other steps than the one shown.
+  void writeStatusLabels(bool atEnd);
+  // The controls drawn over the table, back to front: the status labels and the
+  // result banner.
+  std::vector<QWidget*> tableOverlays() const;
+
   // The status refresh: labels, hand and turn boxes, then the panel is invalidated.
   // (Hides QWidget::update on purpose; Qt calls its own non-virtually.)
   void update();

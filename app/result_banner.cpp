@@ -62,10 +62,14 @@ ResultBanner::ResultBanner(QWidget* parent) : QLabel(parent) {
   QLabel::hide();
 }
 
-void ResultBanner::showResult(const results::Entry& entry) {
+void ResultBanner::setResult(const results::Entry& entry) {
   hand_ = entry.hand;
   setText(resultText(entry));
   adjustSize();
+}
+
+void ResultBanner::showResult(const results::Entry& entry) {
+  setResult(entry);
   reposition();
   show();
   raise();

@@ -22,6 +22,9 @@ class ResultBanner : public QLabel {
 
   // Shows `entry`'s result, sized to it, where placeIn last put it.
   void showResult(const results::Entry& entry);
+  // Takes `entry`'s result and its size without showing it (for a banner drawn into a
+  // picture).
+  void setResult(const results::Entry& entry);
   // The hand whose result is shown; 0 when hidden.
   std::uint32_t shownHand() const { return isHidden() ? 0 : hand_; }
   // Centres the banner in `area` (the table's rectangle, in the parent's coordinates);

@@ -3,16 +3,19 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -26,8 +29,10 @@
 #include "app/animate_command.h"
 #include "app/caption.h"
 #include "app/gl_panel.h"
+#include "app/hand_list.h"
 #include "app/my_form.h"
 #include "app/picture_session.h"
+#include "app/result_banner.h"
 #include "app/view_options.h"
 #include "render/canvas.h"
 #include "render/gif_writer.h"
@@ -91,6 +96,10 @@ class PanelFramebuffer {
 
   // The position drawn by `draw` as one frame, RGBA, top row first.
   std::vector<std::uint8_t> paint(const std::function<void()>& draw) {
+    // A progress dialog lets the window paint between frames: the panel's paint binds its
+    // own framebuffer and viewport, or another context. Take ours back each time.
+    panel_.makeCurrent();
+    bind_(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, width_, height_);
     GlCanvas canvas;
     {
@@ -191,6 +200,33 @@ void drawShown(MyForm& form) {
   }
 }
 
+// Draws over a frame of the table (RGBA, top row first, `size` device pixels) what the
+// window draws over the table: the status labels as they are now and, from a hand's
+// last step until the next hand starts, its result banner. `banner` is a banner of the
+// export's own, never shown.
+void drawOverlays(MyForm& form, const GlPanel& panel, ResultBanner& banner, std::vector<std::uint8_t>& rgba,
+                  QSize size) {
+  QImage image(rgba.data(), size.width(), size.height(), size.width() * 4, QImage::Format_RGBA8888);
+  QPainter painter(&image);
+  const qreal ratio = panel.devicePixelRatioF();
+  painter.scale(ratio, ratio);
+  const QRect table = form.tableRect();
+  for (QWidget* overlay : form.tableOverlays()) {
+    if (overlay == nullptr || overlay->isHidden() || qobject_cast<ResultBanner*>(overlay) != nullptr) continue;
+    // Only what the label draws: it has no background of its own on the table.
+    overlay->render(&painter, overlay->pos() - table.topLeft(), QRegion(), QWidget::DrawChildren);
+  }
+  const HandProgress progress = handProgress(engine(), form.results(), form.atEnd());
+  if (progress.ended && !form.atEnd() && progress.hand >= 0 &&
+      static_cast<std::size_t>(progress.hand) < form.results().size()) {
+    banner.setResult(form.results()[static_cast<std::size_t>(progress.hand)]);
+    const QSize shown = banner.sizeHint().boundedTo(table.size());
+    banner.resize(shown);
+    const QPoint corner((table.width() - shown.width()) / 2, (table.height() - shown.height()) / 2);
+    banner.render(&painter, corner);
+  }
+}
+
 // Where an export to `name` goes: never over the log shown, and a file is only made or
 // replaced under a name ending in `extension`. Returns an empty string or what is wrong.
 std::string exportTarget(const std::string& name, const std::string& extension, OutputTarget& target) {
@@ -232,20 +268,29 @@ void WindowExports::addFileEntries(QMenu* file) {
   QAction* hand = addEntry(file, "actionExportHandGif", tr("Export Hand as &GIF..."), {},
                            tr("Write every step of the hand shown as an animated GIF"));
   connect(hand, &QAction::triggered, this, [this] {
-    const QString path =
-        askForName(tr("Export the hand as GIF"), suggestedName(captionFacts(engine())) + ".gif", tr("GIF animation (*.gif)"));
+    bool overlays = includeOverlays_;
+    const QString path = askForName(tr("Export the hand as GIF"), suggestedName(captionFacts(engine())) + ".gif",
+                                    tr("GIF animation (*.gif)"), &overlays);
     if (path.isEmpty()) return;
+    includeOverlays_ = overlays;
     QProgressDialog progress(tr("Drawing the hand's steps..."), tr("Cancel"), 0, 1, &form_);
     progress.setObjectName("exportProgress");
+    progress.setWindowTitle(tr("Export Hand as GIF"));
+    // Wide enough for its title beside the title bar's buttons, which a window manager
+    // would otherwise cut short.
+    progress.setMinimumWidth(progressWidthFor(progress.windowTitle()));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    exportHand(path, [&progress](int done, int total) {
-      progress.setMaximum(std::max(total, 1));
-      progress.setValue(std::min(done, std::max(total, 1)));
-      return progress.wasCanceled();
-    });
+    exportHand(
+        path,
+        [&progress](int done, int total) {
+          progress.setMaximum(std::max(total, 1));
+          progress.setValue(std::min(done, std::max(total, 1)));
+          return progress.wasCanceled();
+        },
+        overlays);
   });
 }
 
@@ -255,9 +300,33 @@ void WindowExports::addEditEntries(QMenu* edit) {
   connect(copy, &QAction::triggered, this, [this] { copyPosition(); });
 }
 
-QString WindowExports::askForName(const QString& title, const QString& suggestion, const QString& filter) {
-  QString path = QFileDialog::getSaveFileName(&form_, title, QDir::currentPath() + "/" + suggestion, filter, nullptr,
-                                              QFileDialog::DontUseNativeDialog);
+int WindowExports::progressWidthFor(const QString& title) {
+  // The title bar's font is the window manager's; the application's, a third larger,
+  // with room for an icon and three buttons, stands for it.
+  const QFontMetrics metrics(QGuiApplication::font());
+  return metrics.horizontalAdvance(title) * 4 / 3 + 4 * metrics.height() + 120;
+}
+
+QString WindowExports::askForName(const QString& title, const QString& suggestion, const QString& filter,
+                                  bool* overlays) {
+  QFileDialog dialog(&form_, title, QDir::currentPath(), filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(suggestion);
+  QCheckBox* include = nullptr;
+  if (overlays != nullptr) {
+    include = new QCheckBox(tr("Include labels and banner"), &dialog);
+    include->setObjectName("includeOverlays");
+    include->setToolTip(tr("Draw the seat labels, the wind and tiles-left labels and the result banner on the frames"));
+    include->setChecked(*overlays);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr) {
+      grid->addWidget(include, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (include != nullptr) *overlays = include->isChecked();
+  QString path = dialog.selectedFiles().front();
   if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suggestion.mid(suggestion.lastIndexOf('.'));
   return path;
 }
@@ -274,7 +343,7 @@ void WindowExports::showFailure(const QString& text) {
   box->show();
 }
 
-QImage WindowExports::positionPicture() {
+QImage WindowExports::positionPicture(bool overlays) {
   Subject& subject = engine();
   if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
     showFailure(tr("There is no position to draw yet."));
@@ -308,6 +377,10 @@ QImage WindowExports::positionPicture() {
     lines = captionLines(captionFacts(subject));
     start.kept.restore(subject);
   }
+  if (overlays) {
+    ResultBanner banner(&form_);
+    drawOverlays(form_, panel_, banner, pixels, size);
+  }
   int height = size.height();
   caption->addStrip(pixels, size.width(), height, lines);
   return toImage(pixels, size.width(), height);
@@ -339,7 +412,8 @@ bool WindowExports::copyPosition() {
   return true;
 }
 
-bool WindowExports::exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled) {
+bool WindowExports::exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled,
+                               bool overlays) {
   Subject& subject = engine();
   if (subject.roundCount == 0 || subject.lastLineNumber() == 0) {
     showFailure(tr("There is no hand to export yet."));
@@ -370,8 +444,14 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
     PanelFramebuffer framebuffer(panel_, size.width(), size.height());
     if (!framebuffer.ready()) error = "no framebuffer in the panel's OpenGL context";
     const auto draw = [&] { framebuffer.paint(shown); };
+    ResultBanner banner(&form_);
     const auto frame = [&] {
       std::vector<std::uint8_t> pixels = framebuffer.paint(shown);
+      if (overlays) {
+        // The labels of this step, as playback would show them.
+        form_.writeStatusLabels(false);
+        drawOverlays(form_, panel_, banner, pixels, size);
+      }
       int h = size.height();
       caption->addStrip(pixels, size.width(), h, captionLines(captionFacts(subject)));
       return pixels;
@@ -412,6 +492,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
       start.replayBack(subject);
       start.kept.restore(subject);
       subject.setSummaryStream(std::cout);
+      if (overlays) form_.writeStatusLabels(form_.atEnd());
     }
   }
   if (stopped) return false;

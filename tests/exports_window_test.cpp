@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -17,6 +18,7 @@
 #include <QProgressDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 #include "app/gl_panel.h"
 #include "app/headless.h"
 #include "app/my_form.h"
+#include "app/result_banner.h"
 #include "app/status_panel.h"
 #include "app/window_exports.h"
 #include "replay/subject.h"
@@ -103,6 +106,36 @@ Gif readGif(const std::string& path) {
   }
   DGifCloseFile(file, &error);
   return g;
+}
+
+// Every frame of a GIF as the viewer shows it: each stored rectangle drawn over the
+// frame before (none is empty when the file cannot be read).
+std::vector<QImage> gifFrames(const std::string& path) {
+  std::vector<QImage> frames;
+  int error = 0;
+  GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+  if (file == nullptr) return frames;
+  if (DGifSlurp(file) == GIF_OK && file->SColorMap != nullptr) {
+    QImage canvas(file->SWidth, file->SHeight, QImage::Format_RGB888);
+    canvas.fill(Qt::black);
+    for (int i = 0; i < file->ImageCount; ++i) {
+      const SavedImage& image = file->SavedImages[i];
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(file, i, &control);
+      const ColorMapObject* colours = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : file->SColorMap;
+      for (int y = 0; y < image.ImageDesc.Height; ++y) {
+        for (int x = 0; x < image.ImageDesc.Width; ++x) {
+          const int index = image.RasterBits[y * image.ImageDesc.Width + x];
+          if (index == control.TransparentColor || index >= colours->ColorCount) continue;
+          const GifColorType c = colours->Colors[index];
+          canvas.setPixel(image.ImageDesc.Left + x, image.ImageDesc.Top + y, qRgb(c.Red, c.Green, c.Blue));
+        }
+      }
+      frames.push_back(canvas.copy());
+    }
+  }
+  DGifCloseFile(file, &error);
+  return frames;
 }
 
 // Where the window is when an export starts.
@@ -176,7 +209,8 @@ TEST_P(Exports, ExportPositionDrawsWhatRenderDrawsAndLeavesThePosition) {
   const QImage exported(path("position.png"));
   ASSERT_EQ(exported.size(), QSize(table().width(), table().height() + CaptionPainter::stripHeight(table().width())));
   if (GetParam().line != 0) {
-    const int apart = pixelsApart(exported, rendered(), kTolerance);
+    // Without the labels and the banner drawn over it, the table is --render's.
+    const int apart = pixelsApart(form_->exports()->positionPicture(false), rendered(), kTolerance);
     EXPECT_GE(apart, 0);
     EXPECT_LE(apart, kStrayPixels);
   }
@@ -193,12 +227,15 @@ TEST_P(Exports, ExportPositionDrawsWhatRenderDrawsAndLeavesThePosition) {
 TEST_P(Exports, ExportHandAsGifGivesWhatAnimateGivesAndLeavesThePosition) {
   int lastDone = -1;
   int total = 0;
-  ASSERT_TRUE(form_->exports()->exportHand(path("hand.gif"), [&](int done, int of) {
-    EXPECT_GE(done, lastDone);  // the progress never goes back
-    lastDone = done;
-    total = of;
-    return false;
-  }));
+  ASSERT_TRUE(form_->exports()->exportHand(
+      path("hand.gif"),
+      [&](int done, int of) {
+        EXPECT_GE(done, lastDone);  // the progress never goes back
+        lastDone = done;
+        total = of;
+        return false;
+      },
+      false));
   EXPECT_EQ(lastDone, total);
   EXPECT_EQ(state(), before_);
   EXPECT_EQ(form_->atEnd(), GetParam().line == 0);
@@ -222,6 +259,75 @@ TEST_P(Exports, ExportHandAsGifGivesWhatAnimateGivesAndLeavesThePosition) {
     }
   }
   EXPECT_LE(apart, kStrayPixels);
+}
+
+// The labels and the banner over the table: what they add lies inside the rectangles
+// the window gives them, each label adds something, and the banner shows from the tai
+// record on.
+TEST_P(Exports, ThePositionHasTheLabelsAndTheBannerTheWindowShows) {
+  const QImage plain = form_->exports()->positionPicture(false);
+  const QImage shown = form_->exports()->positionPicture(true);
+  ASSERT_EQ(plain.size(), shown.size());
+  EXPECT_EQ(state(), before_);
+  const QRect table = form_->tableRect();
+  const double ratio = form_->lumooglPanelControl1->devicePixelRatioF();
+  QRegion overlays;
+  std::vector<QRect> labels;
+  for (QWidget* overlay : form_->tableOverlays()) {
+    if (overlay->isHidden()) continue;
+    const QRect rect(QPointF((overlay->geometry().topLeft() - table.topLeft()) * ratio).toPoint(),
+                     QSizeF(overlay->size() * ratio).toSize());
+    overlays += rect;
+    if (!overlay->property("text").toString().isEmpty()) labels.push_back(rect);
+  }
+  int outside = 0;
+  std::vector<int> inside(labels.size(), 0);
+  for (int y = 0; y < table.height() * ratio; ++y) {
+    for (int x = 0; x < table.width() * ratio; ++x) {
+      if (plain.pixel(x, y) == shown.pixel(x, y)) continue;
+      if (!overlays.contains(QPoint(x, y))) ++outside;
+      for (std::size_t i = 0; i < labels.size(); ++i) inside[i] += labels[i].contains(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_GT(inside[i], 0) << "overlay " << i;
+  const bool bannerShown = !form_->resultBanner()->isHidden();
+  EXPECT_EQ(bannerShown, std::string_view(GetParam().name) == "TheTaiRecord");
+  if (bannerShown) {
+    // Inside its border, left of its text.
+    const QRect banner = form_->resultBanner()->geometry().translated(-table.topLeft());
+    const QPoint inside = QPointF(QPoint(banner.left() + 6, banner.center().y()) * ratio).toPoint();
+    EXPECT_EQ(QColor(shown.pixel(inside)).name(), QColor(255, 250, 225).name());
+  }
+}
+
+// The GIF with the labels and the banner: the last frame of a hand won has the result
+// banner, as the window shows it there; without them the frame is the plain table.
+TEST_P(Exports, TheGifHasTheLabelsAndTheBannerAtTheHandsEnd) {
+  ASSERT_TRUE(form_->exports()->exportHand(path("with.gif"), [](int, int) { return false; }, true));
+  ASSERT_TRUE(form_->exports()->exportHand(path("without.gif"), [](int, int) { return false; }, false));
+  EXPECT_EQ(state(), before_);
+  const std::vector<QImage> with = gifFrames(local("with.gif"));
+  const std::vector<QImage> without = gifFrames(local("without.gif"));
+  ASSERT_EQ(with.size(), static_cast<std::size_t>(GetParam().handSteps));
+  ASSERT_EQ(without.size(), with.size());
+  // Every frame has labels; only a hand that ends in a result has the banner at its end.
+  for (std::size_t i = 0; i < with.size(); ++i) EXPECT_GT(pixelsApart(with[i], without[i], 0), 0) << "frame " << i;
+  const QSize table = form_->tableRect().size() * form_->lumooglPanelControl1->devicePixelRatioF();
+  // The banner's pale background a little left of the centre, where its text has a gap.
+  const bool won = GetParam().hand == 0;
+  int banner[2] = {0, 0};  // pixels of that colour in the last frame without and with
+  const QColor bannerColour(255, 250, 225);
+  for (int x = table.width() / 4; x < table.width() * 3 / 4; ++x) {
+    banner[0] += QColor(without.back().pixel(x, table.height() / 2)) == bannerColour ? 1 : 0;
+    banner[1] += QColor(with.back().pixel(x, table.height() / 2)) == bannerColour ? 1 : 0;
+  }
+  EXPECT_EQ(banner[0], 0);
+  if (won) {
+    EXPECT_GT(banner[1], 0);
+  } else {
+    EXPECT_EQ(banner[1], 0);
+  }
 }
 
 TEST_P(Exports, ACancelledGifWritesNothingAndLeavesThePosition) {
@@ -266,26 +372,47 @@ TEST(ExportsMenu, TheEntriesAreInFileAndEditWithTheirKeys) {
   }
 }
 
-// Answers the next file dialog with `name`, and notes whether a progress dialog showed.
+// Answers the next file dialog with `name`, and notes whether a progress dialog showed
+// and the title it had. `overlays`: how to set the GIF dialog's "Include labels and
+// banner" (-1: leave it), and whether the dialog had it.
 class DialogAnswer : public QObject {
  public:
-  explicit DialogAnswer(QString name) : name_(std::move(name)) {
+  explicit DialogAnswer(QString name, int overlays = -1) : name_(std::move(name)), overlays_(overlays) {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      if (qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()) != nullptr) sawProgress = true;
+      if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); progress != nullptr) {
+        sawProgress = true;
+        progressTitle = progress->windowTitle();
+        progressWidth = progress->width();
+      }
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || answered) return;
       answered = true;
-      dialog->selectFile(name_);
+      if (auto* box = dialog->findChild<QCheckBox*>("includeOverlays"); box != nullptr) {
+        hadOverlayChoice = true;
+        overlaysOnByDefault = box->isChecked();
+        if (overlays_ >= 0) box->setChecked(overlays_ == 1);
+      }
+      // As a user does: into the folder, then the name typed.
+      dialog->setDirectory(QFileInfo(name_).absolutePath());
+      dialog->selectFile(QFileInfo(name_).fileName());
+      if (auto* typed = dialog->findChild<QLineEdit*>("fileNameEdit"); typed != nullptr) {
+        typed->setText(QFileInfo(name_).fileName());
+      }
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     timer_.start();
   }
   bool answered = false;
   bool sawProgress = false;
+  QString progressTitle;
+  int progressWidth = 0;
+  bool hadOverlayChoice = false;
+  bool overlaysOnByDefault = false;
 
  private:
   QString name_;
+  int overlays_;
   QTimer timer_;
 };
 
@@ -320,6 +447,49 @@ TEST(ExportsMenu, TheEntriesAskForANameAndAddItsExtension) {
   EXPECT_EQ(delays.front(), 30);
   EXPECT_EQ(delays.back(), 230);
   EXPECT_FALSE(QImage(dir.filePath("shared.png")).isNull());
+}
+
+// The path a user takes: the window shown and resized, the menu entry, the file dialog
+// and the progress dialog (which paints the window while the frames are drawn). Without
+// the labels and banner, every frame is --animate's.
+TEST(ExportsMenu, TheGifOfAShownResizedWindowIsAnimatesFrameForFrame) {
+  if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+  Subject subject(kLog);
+  std::ostringstream summary;
+  subject.setSummaryStream(summary);
+  MyForm form(subject);
+  ASSERT_TRUE(window_fixture::showWindow(form));
+  form.resize(form.size() + QSize(130, 70));
+  QTest::qWait(50);
+  ASSERT_TRUE(form.goToLine(10));
+  form.lumooglPanelControl1->repaint();
+  QApplication::processEvents();
+  QTemporaryDir dir;
+  DialogAnswer answer(dir.filePath("menu.gif"), 0);
+  form.action("actionExportHandGif")->trigger();
+  ASSERT_TRUE(answer.answered);
+  // The progress dialog names the export, wide enough that a title bar shows its title
+  // whole beside its buttons.
+  EXPECT_TRUE(answer.sawProgress);
+  EXPECT_FALSE(answer.progressTitle.isEmpty());
+  const QFontMetrics metrics(QApplication::font());
+  EXPECT_GT(answer.progressWidth, metrics.horizontalAdvance(answer.progressTitle) * 4 / 3 + 3 * metrics.height());
+  EXPECT_TRUE(answer.hadOverlayChoice);
+  EXPECT_TRUE(answer.overlaysOnByDefault);
+  const QSize table = form.tableRect().size() * form.lumooglPanelControl1->devicePixelRatioF();
+  const std::string animate = QFile::encodeName(dir.filePath("animate.gif")).toStdString();
+  ASSERT_EQ(runProgram("--animate " + quote(animate) + " --hand 1 --caption --cues --size " +
+                       std::to_string(table.width()) + "x" + std::to_string(table.height()) + " " + quote(kLog)),
+            0);
+  const std::vector<QImage> exported = gifFrames(QFile::encodeName(dir.filePath("menu.gif")).toStdString());
+  const std::vector<QImage> expected = gifFrames(animate);
+  ASSERT_EQ(exported.size(), 11u);
+  ASSERT_EQ(exported.size(), expected.size());
+  for (std::size_t i = 0; i < exported.size(); ++i) {
+    const int apart = pixelsApart(exported[i], expected[i], kTolerance);
+    EXPECT_GE(apart, 0) << "frame " << i;
+    EXPECT_LE(apart, kStrayPixels) << "frame " << i;
+  }
 }
 
 }  // namespace
