@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "app/big5.h"
@@ -109,6 +110,18 @@ QString taiText(const results::Win& win) {
   if (win.tai) return QString::number(*win.tai);
   if (win.totalTai) return QString::number(*win.totalTai);
   return {};
+}
+
+QStringList taiItems(const results::Win& win) {
+  static const QRegularExpression spaces("\\s+");
+  if (!win.hasTaiRecord) return {};
+  QStringList items = fromBig5(win.text).split(spaces, Qt::SkipEmptyParts);
+  // The summary line's text is the record's with the dealer's run appended, which can
+  // join the record's last item without a space.
+  if (win.summaryText && win.summaryText->size() > win.text.size() && win.summaryText->starts_with(win.text)) {
+    items += fromBig5(win.summaryText->substr(win.text.size())).split(spaces, Qt::SkipEmptyParts);
+  }
+  return items;
 }
 
 QString changeText(std::int64_t change) {

@@ -30,6 +30,11 @@ QString endingText(results::Ending ending);
 // The tai that the summary line shows for a win, else its total tai; empty when neither
 // can be read.
 QString taiText(const results::Win& win);
+// The tai items of a win, one each: its tai record's text split at its spaces, with the
+// dealer's run the summary line adds ("莊家", "連2拉2") as items of their own, so that
+// "花牌莊家 連2拉2" of the summary line reads 花牌, 莊家, 連2拉2. Empty without a tai
+// record.
+QStringList taiItems(const results::Win& win);
 // A seat's change as "+8", "-8" or "0".
 QString changeText(std::int64_t change);
 

@@ -18,10 +18,9 @@ QString winLine(const results::Entry& entry, const results::Win& win) {
     line = QCoreApplication::translate("ResultBanner", "%1 wins self-drawn (自摸)").arg(seatName(win.winner));
   }
   const QString tai = taiText(win);
-  const QString scoring = fromBig5(win.summaryText ? *win.summaryText : win.text).trimmed();
-  if (!tai.isEmpty() || !scoring.isEmpty()) line += ":";
-  if (!tai.isEmpty()) line += QString::fromUtf8(" %1 台").arg(tai);
-  if (!scoring.isEmpty()) line += " " + scoring;
+  if (!tai.isEmpty()) line += QString::fromUtf8(": %1 台").arg(tai);
+  // The tai record's items under the win, one a line.
+  for (const QString& item : taiItems(win)) line += QString::fromUtf8("\n· ") + item;
   return line;
 }
 

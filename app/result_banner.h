@@ -9,8 +9,9 @@
 
 #include "results/results.h"
 
-// The banner's text for `entry`, one line each: the hand and its wind, each win (or 流局),
-// then the seats' changes when the hand has a score record.
+// The banner's text for `entry`, one line each: the hand and its wind, each win (or 流局)
+// with the tai items of its tai record under it, one a line, then the seats' changes
+// (once, also for a double win) when the hand has a score record.
 QString resultText(const results::Entry& entry);
 
 class ResultBanner : public QLabel {

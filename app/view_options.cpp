@@ -76,6 +76,8 @@ TableView ViewOptions::view() const {
   view.fadedClaims = fadedClaims_->isChecked();
   view.readySeats = readySeats_->isChecked();
   view.hideOtherHands = hideOtherHands_->isChecked();
+  // Always on in the window: the banner names the win, the table shows its tile.
+  view.winningTile = true;
   const QAction* bottom = bottomGroup_->checkedAction();
   view.bottomSeat = bottom != nullptr ? bottom->data().toInt() : -1;
   return view;

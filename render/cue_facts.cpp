@@ -35,6 +35,39 @@ void noteReady(std::string_view line, std::array<bool, 4>& ready) {
   if (seat >= 0) ready[static_cast<std::size_t>(seat)] = true;
 }
 
+// A win record: the winner's seat, how it won (1 on a discard, 2 self-drawn) and its tile.
+void noteWin(std::string_view line, std::array<int, 4>& kind, std::array<std::string, 4>& code) {
+  const text::Fields record = Subject::split(line, ',');
+  if (record.size() < 3) return;
+  const std::string_view word = record.field(2);
+  if (word != words::kWin && word != words::kSelfDrawnWin) return;
+  const int seat = seatNumber(record.field(1));
+  if (seat < 0) return;
+  kind[static_cast<std::size_t>(seat)] = word == words::kWin ? 1 : 2;
+  code[static_cast<std::size_t>(seat)] = std::string(record.field(3).substr(0, 2));
+}
+
+// Whether the cursor has read every line of hand `hand` that a step reads: none is left
+// but a drawn-hand line, which is read with the line after it.
+bool handReadThrough(const Subject& s, std::uint32_t hand) {
+  if (s.currRound != hand) return s.currRound > hand;
+  const GameLog& log = s.logs;
+  const std::uint32_t groups = log.turnGroupCount(hand);
+  std::uint32_t turn = s.currTurn;
+  std::uint32_t index = s.currLine;
+  for (int looked = 0; looked < 4 && turn < groups;) {
+    if (index >= log.lineCount(hand, turn)) {
+      turn = log.nextFilledTurn(hand, turn + 1);
+      index = 0;
+      continue;
+    }
+    if (Subject::split(log.line(hand, turn, index), ',').field(0) != words::kDrawnHand) return false;
+    ++index;
+    ++looked;
+  }
+  return turn >= groups;
+}
+
 // The seat whose move comes next: after a discard nobody has claimed, the seat at the
 // next table position (play goes East, South, West, North); after any other action, the
 // seat that made it. None once the hand is won or scored, or before any action.
@@ -133,6 +166,8 @@ CueFacts CueTracker::facts(const Subject& s) {
     hand_ = hand;
     scanned_ = false;
     ready_ = {};
+    winKind_ = {};
+    winCode_ = {};
   }
   const std::uint32_t groups = log.turnGroupCount(hand);
   std::uint32_t turn = scanned_ ? lastTurn_ : log.nextFilledTurn(hand, 0);
@@ -145,6 +180,7 @@ CueFacts CueTracker::facts(const Subject& s) {
     }
     if (!readByCursor(s, hand, turn, index)) break;
     noteReady(log.line(hand, turn, index), ready_);
+    noteWin(log.line(hand, turn, index), winKind_, winCode_);
     scanned_ = true;
     lastTurn_ = turn;
     lastIndex_ = index;
@@ -152,5 +188,25 @@ CueFacts CueTracker::facts(const Subject& s) {
   }
   if (scanned_) lastNumber_ = log.lineNumber(hand, lastTurn_, lastIndex_);
   facts.ready = ready_;
+  bool won = false;
+  for (std::size_t seat = 0; seat < 4; ++seat) {
+    if (winKind_[seat] == 0) continue;
+    won = true;
+    const Player& winner = *s.players[seat];
+    std::uint32_t& picture = facts.winningTile[seat];
+    if (!winCode_[seat].empty()) {
+      picture = Player::tileTexId.lookup(winCode_[seat]);
+    } else if (winKind_[seat] == 1) {
+      // On a discard the record does not name: the latest discard.
+      const Player::DiscardRef& latest = Player::currTileTexId;
+      if (latest.owner != nullptr && latest.index < latest.owner->discardTiles.size()) {
+        picture = latest.owner->discardTiles[latest.index].texId;
+      }
+    } else if (!winner.hand.empty()) {
+      // Self-drawn: the hand lists the tile drawn last.
+      picture = winner.hand.back();
+    }
+  }
+  facts.handOver = won || handReadThrough(s, hand);
   return facts;
 }

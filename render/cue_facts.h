@@ -1,7 +1,8 @@
 #pragma once
 // The facts the table's cues show, read from the engine without changing it: the latest
 // discard and whether it was claimed, the seat whose move comes next, the seats that
-// declared ready in the hand on the table, and the log line the last step read.
+// declared ready in the hand on the table, whether that hand is over and on which tile
+// each winner won, and the log line the last step read.
 
 #include <array>
 #include <cstdint>
@@ -40,4 +41,8 @@ class CueTracker {
   std::uint32_t lastIndex_ = 0;
   std::uint64_t lastNumber_ = 0;
   std::array<bool, 4> ready_{};
+  // The win records read: per seat, how it won (0: not, 1: on a discard, 2: self-drawn)
+  // and the record's tile code, possibly empty.
+  std::array<int, 4> winKind_{};
+  std::array<std::string, 4> winCode_{};
 };

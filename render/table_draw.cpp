@@ -45,6 +45,7 @@ struct SeatLook {
   bool ready = false;
   bool fadeClaims = false;
   std::size_t highlight = SIZE_MAX;  // the index in the pile of the discard to tint
+  Player::PictureId winning = Player::kNone;  // the tile won on, tinted in the hand
 };
 
 SeatLook plainLook(const Player& p) {
@@ -61,6 +62,12 @@ constexpr Colour kToActColour{0.13, 0.55, 0.13, 1};
 constexpr Colour kReadyColour{0.85, 0.33, 0.10, 1};
 constexpr Colour kHighlightColour{1.0, 0.78, 0.0, 0.45};
 constexpr Colour kFadedColour{1, 1, 1, 0.35};
+constexpr Colour kWinningColour{0.86, 0.08, 0.24, 0.45};
+
+// The strip of a ready seat: this far left of its hand's first tile and this wide, in
+// hand-tile units, as tall as the hand.
+constexpr double kReadyGap = 0.2;
+constexpr double kReadyWidth = 0.35;
 
 // One untextured quad in the seat frame, from (x0, y0) to (x1, y1).
 void fill(Canvas& canvas, Colour colour, double x0, double y0, double x1, double y1) {
@@ -78,11 +85,23 @@ void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
   canvas.popMatrix();
 }
 
-void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, Player::PictureId back, bool hide) {
-  for (const Player::PictureId& id : p.hand) {
-    tile(canvas, hide ? back : id, reversed);
+// `marked`: the index of a tile to tint as the one won on; SIZE_MAX for none.
+void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, Player::PictureId back, bool hide,
+                   std::size_t marked = SIZE_MAX) {
+  for (std::size_t i = 0; i < p.hand.size(); ++i) {
+    tile(canvas, hide ? back : p.hand[i], reversed);
+    if (i == marked) fill(canvas, kWinningColour, 0, 0, 1, 2);
     canvas.translate(1, 0);
   }
+}
+
+// The last tile of the hand that shows `winning`: the tile won on; SIZE_MAX when none does.
+std::size_t winningIndex(const Player& p, Player::PictureId winning) {
+  if (winning == Player::kNone) return SIZE_MAX;
+  for (std::size_t i = p.hand.size(); i > 0; --i) {
+    if (p.hand[i - 1] == winning) return i - 1;
+  }
+  return SIZE_MAX;
 }
 
 void drawDoor(Canvas& canvas, const Player& p, bool reversed) {
@@ -198,29 +217,31 @@ void drawSeat(Player& p, const SeatLook& look) {
   canvas.popMatrix();
 
   // The hand, its right end fixed at x 66.5, and the tile just drawn after it.
+  const std::size_t marked = winningIndex(p, look.winning);
   canvas.pushMatrix();
   canvas.scale(3.5);
   canvas.translate(3, 0);
   if (p.hand.size() <= kHandRoom) {
     canvas.translate(static_cast<double>(kHandRoom - p.hand.size()), 0);
-    drawHandTiles(canvas, p, reversed, back, look.hideHand);
+    // Declared ready: a strip just left of the hand's first tile, a mark on the seat.
+    if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
+    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
   } else {
+    if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
     // Start at the left end and shrink the row so that it ends where a full hand ends.
     canvas.pushMatrix();
     canvas.scale(static_cast<double>(kHandRoom) / static_cast<double>(p.hand.size()));
-    drawHandTiles(canvas, p, reversed, back, look.hideHand);
+    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
     canvas.popMatrix();
     canvas.translate(static_cast<double>(kHandRoom), 0);
   }
   canvas.translate(1, 0);
   if (p.drawTileTexId != Player::kNone) {
     tile(canvas, look.hideHand ? back : p.drawTileTexId, reversed);
+    if (marked == SIZE_MAX && p.drawTileTexId == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
     p.drawTileTexId = Player::kNone;
   }
   canvas.popMatrix();
-
-  // Declared ready: a strip between the hand row (and the drawn tile) and the bonus row.
-  if (look.ready) fill(canvas, kReadyColour, 10.5, 7.6, 73.5, 8.8);
 
   drawDoor(canvas, p, reversed);
   drawAction(canvas, p, reversed);
@@ -247,7 +268,9 @@ void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
     Player& p = *subject.players[static_cast<std::size_t>(seat)];
     SeatLook look;
     look.edge = shownEdge(p.position, bottom);
-    look.hideHand = view.hideOtherHands && look.edge != 0;
+    // Once the hand is over, every hand is shown, as at a real table.
+    look.hideHand = view.hideOtherHands && look.edge != 0 && !facts.handOver;
+    if (view.winningTile && facts.handOver) look.winning = facts.winningTile[static_cast<std::size_t>(seat)];
     look.toAct = view.seatToAct && facts.seatToAct == seat;
     look.ready = view.readySeats && facts.ready[static_cast<std::size_t>(seat)];
     look.fadeClaims = view.fadedClaims;

@@ -22,14 +22,17 @@ struct TableView {
   bool seatToAct = false;
   // A claimed discard drawn pale in its place instead of being left out of the pile.
   bool fadedClaims = false;
-  // A strip above the hand of each seat that declared ready in this hand.
+  // A strip beside the hand of each seat that declared ready in this hand.
   bool readySeats = false;
+  // Once the hand is over, the tile each winner won on tinted in its hand.
+  bool winningTile = false;
 
   // The cues the window shows until told otherwise, and that --render --cues draws.
   static TableView defaultCues() {
     TableView view;
     view.lastDiscard = true;
     view.seatToAct = true;
+    view.winningTile = true;
     return view;
   }
 };
@@ -42,6 +45,12 @@ struct CueFacts {
   bool lastDiscardTaken = false;
   int seatToAct = -1;
   std::array<bool, 4> ready{};
+  // From the step that reads a win record (or a drawn hand's last step) until the next
+  // hand starts: every hand is shown face up, whatever the view hides.
+  bool handOver = false;
+  // Per seat, the picture of the tile it won on (the win record's tile: the discard
+  // taken, or the tile drawn); 0xFFFFFFFF for a seat that did not win.
+  std::array<std::uint32_t, 4> winningTile{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 // The table position drawn at the bottom: that of the view's bottom seat, else 0.

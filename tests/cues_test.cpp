@@ -84,6 +84,8 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
     bool taken;
     int toAct;
     std::array<bool, 4> ready;
+    bool over = false;  // the hand is over: a win read, or its last step
+    int winner = -1;    // the seat whose winning tile is known, on seat 3's 4A
   };
   const Case cases[] = {
       {"seat 0 draws", 6, -1, false, 0, {}},
@@ -93,11 +95,11 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
       {"seat 1 discards", 10, 1, false, 2, {true, false, false, false}},
       {"seat 3 pongs out of turn", 11, 1, true, 3, {true, false, false, false}},
       {"seat 3 discards: play goes on from seat 3", 12, 3, false, 0, {true, false, false, false}},
-      {"seat 0 wins: nobody is to act", 13, 3, false, -1, {true, false, false, false}},
-      {"the hand is scored", 15, 3, false, -1, {true, false, false, false}},
+      {"seat 0 wins: nobody is to act", 13, 3, false, -1, {true, false, false, false}, true, 0},
+      {"the hand is scored", 15, 3, false, -1, {true, false, false, false}, true, 0},
       {"the next hand starts afresh", 21, -1, false, 2, {}},
       {"seat 2 at the bottom discards: the seat at the right is to act", 22, 2, false, 3, {}},
-      {"the last hand is scored", 23, 2, false, -1, {}},
+      {"the last hand is scored", 23, 2, false, -1, {}, true},
   };
   Replay replay(0);
   Subject& s = replay.subject;
@@ -112,10 +114,17 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
     }
     EXPECT_EQ(facts.seatToAct, c.toAct);
     EXPECT_EQ(facts.ready, c.ready);
+    EXPECT_EQ(facts.handOver, c.over);
+    for (int seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(facts.winningTile[static_cast<std::size_t>(seat)], seat == c.winner ? id("4A") : Player::kNone)
+          << "seat " << seat;
+    }
     // Read afresh, the same facts.
     const CueFacts fresh = cueFacts(s);
     EXPECT_EQ(fresh.ready, c.ready);
     EXPECT_EQ(fresh.seatToAct, c.toAct);
+    EXPECT_EQ(fresh.handOver, c.over);
+    EXPECT_EQ(fresh.winningTile, facts.winningTile);
     const ReadLine read = lastReadLine(s);
     EXPECT_EQ(read.number, c.line);
     ASSERT_TRUE(read.found);
@@ -192,8 +201,9 @@ TEST_F(Cues, EachCueDrawsOneMarkWhereItBelongs) {
       {"last discard", 2, last, 32, 35, 32, 38, 0.45},
       // Seat 1, at the right, is to act: a square the right seat's wind marker sits in.
       {"seat to act", 2, toAct, 56, 61, 47.5, 52.5, 1},
-      // Seat 0 declared ready: a strip above its hand row.
-      {"ready seat", 3, ready, 18.5, 81.5, 15.6, 16.8, 1},
+      // Seat 0 declared ready: a strip as tall as its hand just left of its first tile
+      // (three tiles from x 64), where it reads as a mark on that seat.
+      {"ready seat", 3, ready, 64 - 0.55 * 3.5, 64 - 0.2 * 3.5, 8, 15, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +218,34 @@ TEST_F(Cues, EachCueDrawsOneMarkWhereItBelongs) {
       if (q.textured) {
         EXPECT_EQ(q.colour, (std::array<double, 4>{1, 1, 1, 1}));
       }
+    }
+  }
+}
+
+// Hide Other Hands while the hand is played; once it is over every hand face up, and the
+// winning tile's mark over the winner's tile (seat 0's last, 4A, from x 71 to 74.5).
+TEST_F(Cues, AHandOverShowsEveryHandAndMarksTheTileWonOn) {
+  TableView view;
+  view.hideOtherHands = true;
+  view.winningTile = true;
+  const tiles::PictureId back = id("back");
+  for (const auto& [steps, over] : {std::pair{7, false}, std::pair{8, true}, std::pair{9, true}}) {
+    SCOPED_TRACE(steps);
+    Replay replay(steps);
+    const auto quads = drawWith(replay.subject, view, cueFacts(replay.subject));
+    int backs = 0;
+    for (const Quad& q : quads) backs += q.textured && q.texId == back ? 1 : 0;
+    EXPECT_EQ(backs > 0, !over);
+    const auto marks = untextured(quads);
+    // Seat 3's discard is tinted as the last one before the win; the win's mark after.
+    std::vector<Quad> winning;
+    for (const Quad& q : marks) {
+      if (q.colour[0] > 0.8 && q.colour[1] < 0.1) winning.push_back(q);
+    }
+    ASSERT_EQ(winning.size(), over ? 1u : 0u);
+    if (over) {
+      expectBox(winning[0], 71, 74.5, 8, 15, "winning tile");
+      EXPECT_DOUBLE_EQ(winning[0].colour[3], 0.45);
     }
   }
 }

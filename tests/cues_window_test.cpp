@@ -144,8 +144,8 @@ TEST_F(CuesWindow, EachEntryDrawsItsCueOnThePanel) {
       {"last discard", 2, "actionLastDiscard", 33.5, 35, kTileColour, QColor(115, 150, 0)},
       // Seat 1 at the right is to act: a green square around its wind.
       {"seat to act", 2, "actionSeatToAct", 56.5, 50, Qt::white, QColor(33, 140, 33)},
-      // Seat 0 declared ready: a strip above its hand.
-      {"ready seat", 3, "actionReadySeats", 40, 16.2, Qt::white, QColor(217, 84, 26)},
+      // Seat 0 declared ready: a strip just left of its hand (three tiles from x 64).
+      {"ready seat", 3, "actionReadySeats", 62.7, 11.5, Qt::white, QColor(217, 84, 26)},
       // Seat 3 ponged seat 1's discard: pale in seat 1's pile, or gone.
       {"faded claim", 6, "actionFadedClaims", 65, 33.5, Qt::white, QColor(166, 204, 166)},
       // The top seat's hand, face down.
@@ -162,6 +162,47 @@ TEST_F(CuesWindow, EachEntryDrawsItsCueOnThePanel) {
     const QColor on = at(c.x, c.y);
     EXPECT_TRUE(near(on, c.on)) << name(on);
   }
+}
+
+// Hide Other Hands hides them while the hand is played; from the win record (or a
+// drawn hand's last step) until the next hand starts every hand is face up, the tile
+// won on tinted in the winner's hand.
+TEST_F(CuesWindow, AtTheHandsEndEveryHandIsShownAndTheWinningTileMarked) {
+  open();
+  set("actionHideOtherHands", true);
+  const QColor winTint(99, 70, 28);  // the stand-in tile under the winning tint
+  struct Case {
+    std::uint64_t line;
+    bool faceUp;    // the top seat's hand
+    double topX;    // a point of the top seat's hand
+    bool marked;    // seat 0's last tile (4A, won on) tinted
+  };
+  const Case cases[] = {
+      {12, false, 30, false},  // the discard seat 0 will win on
+      {13, true, 30, true},    // seat 0 wins on it
+      {14, true, 30, true},    // the tai record
+      {15, true, 30, true},    // the score record, the hand's last step
+      {21, false, 27, false},  // the next hand: hidden again
+      {22, false, 27, false},
+      {23, true, 27, false},   // that hand's last step, a score without a win
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line));
+    ASSERT_TRUE(form().goToLine(c.line));
+    const QColor top = at(c.topX, 88.5);
+    EXPECT_TRUE(near(top, c.faceUp ? kTileColour : kBackColour)) << name(top);
+    if (c.line <= 15) {
+      // Seat 0 at the bottom holds 1A 2A 3A 4A from x 64; 4A is the last, from x 71.
+      const QColor last = at(72.75, 11.5);
+      EXPECT_TRUE(near(last, c.marked ? winTint : kTileColour)) << name(last);
+      const QColor first = at(65.75, 11.5);
+      EXPECT_TRUE(near(first, kTileColour)) << name(first);
+    }
+  }
+  // Without Hide Other Hands the mark is there all the same.
+  set("actionHideOtherHands", false);
+  ASSERT_TRUE(form().goToLine(13));
+  EXPECT_TRUE(near(at(72.75, 11.5), winTint)) << name(at(72.75, 11.5));
 }
 
 TEST_F(CuesWindow, BottomSeatMovesTheSeatLabelsWithTheTable) {
