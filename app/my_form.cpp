@@ -82,6 +82,14 @@ constexpr int kMinTableHeight = 420;
 #define MAHJONG_VERSION "unknown"
 #endif
 
+// The seat labels keep to the strip between their seat's hand and the table's edge: the
+// hands lie from 8 to 15 units in from each edge of the 100-unit view, so the strip is
+// this many units deep. A label is moved into it, and its font made smaller when its
+// text does not fit.
+constexpr double kSeatStripUnits = 8.0;
+// The room kept between a label and the tiles or the table's edge, in logical pixels.
+constexpr int kSeatStripMargin = 1;
+
 // The texts the labels show before the first step.
 const char* const kInitialLabels[6] = {"東風東", "p0 $: 0", "$:0", "p2 $: 0", "$:0", "餘 64"};
 
@@ -507,7 +515,8 @@ void MyForm::place(const Placement& placement) {
   if (placement.onTable) {
     QFont font = placement.font;
     font.setPointSizeF(placement.font.pointSizeF() * scale);
-    if (control->font() != font) control->setFont(font);
+    // A seat label's font is set once its text is known to fit (fitSeatLabel).
+    if (control->font() != font && seatLabelEdge(control) < 0) control->setFont(font);
     design = QRect(static_cast<int>(std::lround(design.x() * scale)), static_cast<int>(std::lround(design.y() * scale)),
                    static_cast<int>(std::lround(design.width() * scale)),
                    static_cast<int>(std::lround(design.height() * scale)));
@@ -523,6 +532,8 @@ void MyForm::place(const Placement& placement) {
     // Labels fit their text; the button only grows.
     size = qobject_cast<QLabel*>(control) ? hint : size.expandedTo(hint);
   }
+  const int edge = seatLabelEdge(control);
+  if (edge >= 0) size = fitSeatLabel(static_cast<QLabel*>(control), edge, placement.font.pointSizeF() * scale, area);
   if (placement.dockTop) {
     control->setGeometry(area.left(), area.top(), area.width(), size.height());
     return;
@@ -550,7 +561,72 @@ void MyForm::place(const Placement& placement) {
   } else if (!toTop) {
     top += dy / 2;
   }
-  control->setGeometry(QRect(QPoint(area.left() + left, area.top() + top), size));
+  QRect placed(QPoint(area.left() + left, area.top() + top), size);
+  if (edge >= 0) placed = seatStrip(area, edge, placed);
+  control->setGeometry(placed);
+}
+
+int MyForm::seatLabelEdge(const QWidget* control) const {
+  const std::array<const QWidget*, 4> seats = {label2, label3, label4, label5};
+  for (std::size_t edge = 0; edge < seats.size(); ++edge) {
+    if (control == seats[edge]) return static_cast<int>(edge);
+  }
+  return -1;
+}
+
+// The room of a seat label at `edge` (0 bottom, 1 right, 2 top, 3 left) of `table`,
+// between the seat's hand and the edge.
+static QRect seatStripOf(const QRect& table, int edge) {
+  const int deepX = static_cast<int>(std::floor(table.width() * kSeatStripUnits / 100.0)) - 2 * kSeatStripMargin;
+  const int deepY = static_cast<int>(std::floor(table.height() * kSeatStripUnits / 100.0)) - 2 * kSeatStripMargin;
+  const QRect inner = table.adjusted(kSeatStripMargin, kSeatStripMargin, -kSeatStripMargin, -kSeatStripMargin);
+  switch (edge) {
+    case 0: return QRect(inner.left(), inner.bottom() - deepY + 1, inner.width(), deepY);
+    case 1: return QRect(inner.right() - deepX + 1, inner.top(), deepX, inner.height());
+    case 2: return QRect(inner.left(), inner.top(), inner.width(), deepY);
+    default: return QRect(inner.left(), inner.top(), deepX, inner.height());
+  }
+}
+
+// What a plain-text label with no frame takes for its text in `font`, as its size hint.
+static QSize labelTextSize(const QLabel* label, const QFont& font) {
+  const QRect text = QFontMetrics(font).boundingRect(QRect(0, 0, 8000, 8000), static_cast<int>(label->alignment()),
+                                                     label->text());
+  const QMargins margins = label->contentsMargins();
+  return text.size() + QSize(margins.left() + margins.right() + 2 * label->margin(),
+                             margins.top() + margins.bottom() + 2 * label->margin());
+}
+
+QSize MyForm::fitSeatLabel(QLabel* label, int edge, double points, const QRect& table) {
+  const QSize room = seatStripOf(table, edge).size();
+  QFont font = label->font();
+  // From the table's font size down, until the text fits its strip.
+  double size = points;
+  for (int tries = 0; tries < 12; ++tries) {
+    font.setPointSizeF(size);
+    const QSize text = labelTextSize(label, font);
+    if ((text.width() <= room.width() && text.height() <= room.height()) || size <= 4) break;
+    const double ratio = std::min(static_cast<double>(room.width()) / text.width(),
+                                  static_cast<double>(room.height()) / text.height());
+    size = std::max(4.0, size * std::min(0.95, ratio));
+  }
+  if (label->font() != font) label->setFont(font);
+  return label->sizeHint();
+}
+
+QRect MyForm::seatStrip(const QRect& table, int edge, const QRect& placed) {
+  const QRect strip = seatStripOf(table, edge);
+  // Along its edge where the design puts it; across, held to the strip's outer side, so
+  // that it still grows away from its edge and never into the hand.
+  int left = std::clamp(placed.left(), strip.left(), std::max(strip.left(), strip.right() + 1 - placed.width()));
+  int top = std::clamp(placed.top(), strip.top(), std::max(strip.top(), strip.bottom() + 1 - placed.height()));
+  switch (edge) {
+    case 0: top = strip.bottom() + 1 - placed.height(); break;
+    case 1: left = strip.right() + 1 - placed.width(); break;
+    case 2: top = strip.top(); break;
+    default: left = strip.left(); break;
+  }
+  return QRect(QPoint(left, top), placed.size());
 }
 
 void MyForm::placeAll() {

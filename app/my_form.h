@@ -290,6 +290,13 @@ class MyForm : public QWidget {
   void glInit();
   QLabel* makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor);
   void place(const Placement& placement);
+  // The seat labels: the edge a control is the label of (0 bottom to 3 left), else -1;
+  // its font at most `points`, smaller when its text does not fit the strip between its
+  // seat's hand and the edge of `table`, and the size it then takes; and `placed` moved
+  // into that strip.
+  int seatLabelEdge(const QWidget* control) const;
+  static QSize fitSeatLabel(QLabel* label, int edge, double points, const QRect& table);
+  static QRect seatStrip(const QRect& table, int edge, const QRect& placed);
   void placeAll();
   // Writes `value` into a box unless the box cannot hold it.
   static void writeBox(QSpinBox* box, std::int64_t value);

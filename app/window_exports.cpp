@@ -222,7 +222,8 @@ void drawOverlays(MyForm& form, const GlPanel& panel, ResultBanner& banner, std:
     banner.setResult(form.results()[static_cast<std::size_t>(progress.hand)]);
     const QSize shown = banner.sizeHint().boundedTo(table.size());
     banner.resize(shown);
-    const QPoint corner((table.width() - shown.width()) / 2, (table.height() - shown.height()) / 2);
+    // Where the window's banner centres itself on the table.
+    const QPoint corner = QRect(QPoint(0, 0), table.size()).center() - QPoint(shown.width() / 2, shown.height() / 2);
     banner.render(&painter, corner);
   }
 }
