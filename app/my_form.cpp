@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLayout>
@@ -52,6 +53,7 @@
 #include "app/score_chart.h"
 #include "app/standings_panel.h"
 #include "app/status_panel.h"
+#include "app/timeline.h"
 #include "app/record_status.h"
 #include "app/view_options.h"
 #include "app/stats_dock.h"
@@ -271,6 +273,7 @@ void MyForm::InitializeComponent() {
   lumooglPanelControl1 = new GlPanel(this);
   lumooglPanelControl1->setObjectName("lumooglPanelControl1");
   connect(lumooglPanelControl1, &GlPanel::paint, this, &MyForm::lumooglPanelControl1_Paint);
+  lumooglPanelControl1->installEventFilter(this);
   connect(lumooglPanelControl1, &QOpenGLWidget::frameSwapped, this, [this] { firstFrameShown_ = true; },
           Qt::SingleShotConnection);
 
@@ -488,7 +491,8 @@ QRect MyForm::tableArea() const {
   if (dockHost_ == nullptr || tableArea_ == nullptr) {
     return QRect(0, tableTop(), width(), std::max(0, height() - tableTop()));
   }
-  return QRect(dockHost_->geometry().topLeft() + tableArea_->geometry().topLeft(), tableArea_->size());
+  return QRect(dockHost_->geometry().topLeft() + documentArea_->geometry().topLeft() + tableArea_->geometry().topLeft(),
+               tableArea_->size());
 }
 
 QRect MyForm::tableRect() const {
@@ -644,6 +648,10 @@ void MyForm::placeAll() {
   // the table's area is known below.
   dockHost_->setGeometry(0, top, width(), std::max(0, height() - top));
   dockHost_->layout()->setGeometry(dockHost_->rect());
+  // The timeline's strip below the table's area.
+  const int strip = Timeline::stripHeight();
+  tableArea_->setGeometry(0, 0, documentArea_->width(), std::max(0, documentArea_->height() - strip));
+  timeline_->setGeometry(0, tableArea_->height(), documentArea_->width(), strip);
   const QSize least = dockHost_->minimumSizeHint().expandedTo(QSize(kMinTableWidth, kMinTableHeight));
   setMinimumSize(least.width(), top + least.height());
   lumooglPanelControl1->setGeometry(tableArea());
@@ -704,6 +712,7 @@ void MyForm::showEnd() {
   label6->setText(QString());
   label1->setText("End");
   if (recordStatus_) recordStatus_->showRecord(engine());
+  timeline_->showPosition(engine());
   placeAll();
   showResults();
   repaint();
@@ -1217,9 +1226,25 @@ void MyForm::dropEvent(QDropEvent* event) {
 
 bool MyForm::eventFilter(QObject* watched, QEvent* event) {
   // A dock shown, hidden, moved or resized changes the table's area.
-  if (watched == tableArea_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+  if ((watched == tableArea_ || watched == documentArea_) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     placeAll();
     return false;
+  }
+  // The wheel over the table steps: towards you forward, away back.
+  if (watched == lumooglPanelControl1 && event->type() == QEvent::Wheel) {
+    wheelSteps_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+    // A notch of a wheel is 120; a touchpad sends less at a time.
+    while (wheelSteps_ <= -120) {
+      wheelSteps_ += 120;
+      stepForward();
+    }
+    while (wheelSteps_ >= 120) {
+      wheelSteps_ -= 120;
+      stepBack();
+    }
+    event->accept();
+    return true;
   }
   // A box (or its text field) takes the window's keys only while a number is being
   // typed into it; its Up and Down keys stay its own.
@@ -1489,6 +1514,7 @@ void MyForm::update() {
   }
   showResults();
   refreshAnalysis(waitsView_, unseenPanel_, engine());
+  timeline_->showPosition(engine());
   lumooglPanelControl1->update();
 }
 
@@ -1538,11 +1564,19 @@ void MyForm::createDocks() {
   // A main window is always made a window of its own: embed it.
   dockHost_->setWindowFlags(Qt::Widget);
   dockHost_->setObjectName("dockHost");
-  tableArea_ = new QWidget(dockHost_);
+  // Between the docks: the table's area, and the timeline's strip below it.
+  documentArea_ = new QWidget(dockHost_);
+  documentArea_->setObjectName("documentArea");
+  documentArea_->setMinimumSize(kMinTableWidth, kMinTableHeight + Timeline::stripHeight());
+  documentArea_->installEventFilter(this);
+  tableArea_ = new QWidget(documentArea_);
   tableArea_->setObjectName("tableArea");
-  tableArea_->setMinimumSize(kMinTableWidth, kMinTableHeight);
   tableArea_->installEventFilter(this);
-  dockHost_->setCentralWidget(tableArea_);
+  timeline_ = new Timeline(documentArea_);
+  connect(timeline_, &Timeline::stepChosen, this, [this](std::uint32_t hand, std::uint32_t step) {
+    navigate([this, hand, step] { engine().goToStep(hand, step); });
+  });
+  dockHost_->setCentralWidget(documentArea_);
 
   handList_ = new HandList(dockHost_);
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, handList_);
@@ -1589,6 +1623,7 @@ ScoreChart* MyForm::scoreChart() {
 
 void MyForm::loadResults() {
   results_ = results::readResults(engine().logs);
+  timeline_->clear();
   // The hands not indexed yet come in the background; the file is watched for change.
   if (logFeed_ == nullptr) {
     logFeed_ = new LogFeed(this);

@@ -48,6 +48,7 @@ class WindowExports;
 class UnseenPanel;
 class WaitsView;
 class TilesMenu;
+class Timeline;
 class RecordStatus;
 class ViewOptions;
 
@@ -175,6 +176,8 @@ class MyForm : public QWidget {
   // View > Show Waits over the table and the View > Unseen Tiles dock.
   WaitsView* waitsView() const { return waitsView_; }
   UnseenPanel* unseenPanel() const { return unseenPanel_; }
+  // The strip below the table: a slider over the steps of the hand shown.
+  Timeline* timeline() const { return timeline_; }
   // The chart; made now if its dock has not been shown yet.
   ScoreChart* scoreChart();
   // Jumps to the start of hand `hand` (0-based) as the hand box does; a hand the log
@@ -356,6 +359,11 @@ class MyForm : public QWidget {
   // Holds the docks; its central widget marks the table's area, which the panel covers.
   QMainWindow* dockHost_ = nullptr;
   QWidget* tableArea_ = nullptr;
+  // The central area: the table's area above the timeline's strip.
+  QWidget* documentArea_ = nullptr;
+  Timeline* timeline_ = nullptr;
+  // The wheel's turn over the table not yet taken as a step (120 a notch).
+  int wheelSteps_ = 0;
   // Set while placeAll lays the docks out: the table area's resize comes back to it.
   bool placing_ = false;
   QDockWidget* chartDock_ = nullptr;

@@ -19,8 +19,9 @@ QString winLine(const results::Entry& entry, const results::Win& win) {
   }
   const QString tai = taiText(win);
   if (!tai.isEmpty()) line += QString::fromUtf8(": %1 台").arg(tai);
-  // The tai record's items under the win, one a line.
-  for (const QString& item : taiItems(win)) line += QString::fromUtf8("\n· ") + item;
+  // The tai record's items on a line under the win, each set apart.
+  const QStringList items = taiItems(win);
+  if (!items.isEmpty()) line += "\n" + items.join(QString::fromUtf8("  ·  "));
   return line;
 }
 

@@ -10,7 +10,8 @@
 #include "results/results.h"
 
 // The banner's text for `entry`, one line each: the hand and its wind, each win (or 流局)
-// with the tai items of its tai record under it, one a line, then the seats' changes
+// with the tai items of its tai record on a line under it, each set apart ("花牌  ·  莊家
+//  ·  連2拉2"), then the seats' changes
 // (once, also for a double win) when the hand has a score record.
 QString resultText(const results::Entry& entry);
 

@@ -596,6 +596,36 @@ std::uint32_t Subject::stepCount(std::uint32_t h) {
   return steps;
 }
 
+std::vector<Subject::StepLine> Subject::handSteps(std::uint32_t h, std::uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  if (h >= roundCount) return {};
+  return onScratch([&] {
+    std::vector<StepLine> steps;
+    std::uint32_t counted = 0;
+    enterHand(h, false);
+    while (run() && stepHand_ == h) {
+      ++counted;
+      if (steps.size() < kMaxListedSteps) {
+        steps.push_back({static_cast<std::uint32_t>(lastLineStart_ >> 32), static_cast<std::uint32_t>(lastLineStart_),
+                         lastLineNumber()});
+      }
+    }
+    if (count != nullptr) *count = counted;
+    return steps;
+  });
+}
+
+std::pair<std::uint32_t, std::uint32_t> Subject::shownStep() const {
+  if (stepHand_ == kNoHand || stepHand_ >= roundCount) return {roundCount, 0};
+  return {stepHand_, stepIndex_};
+}
+
+bool Subject::goToStep(std::uint32_t h, std::uint32_t step) {
+  if (h >= roundCount || step == 0 || step > stepCount(h)) return false;
+  replayTo({h, step, false});
+  return true;
+}
+
 std::optional<Subject::Position> Subject::findLine(std::uint32_t h, std::uint64_t line) {
   return onScratch([&]() -> std::optional<Position> {
     std::optional<Position> found;

@@ -125,6 +125,25 @@ class Subject {
   // used up).
   void goToHandStart();
   void goToHandEnd();
+  // For a timeline over a hand's steps. One step: the turn group and place there of the
+  // line it read last, and that line's 1-based file line.
+  struct StepLine {
+    std::uint32_t turn = 0;
+    std::uint32_t index = 0;
+    std::uint64_t line = 0;
+  };
+  // At most this many steps of a hand are listed (a hostile hand may have millions).
+  static constexpr std::size_t kMaxListedSteps = 1u << 16;
+  // The steps of hand h (0-based) as run() makes them from the hand's start, the first
+  // kMaxListedSteps of them, found on scratch seats; `count`, when given, gets the
+  // number of all of them. Nothing for a hand the log does not hold.
+  std::vector<StepLine> handSteps(std::uint32_t h, std::uint32_t* count = nullptr);
+  // The step shown: the hand of the line it read last and its 1-based index there;
+  // {roundCount, 0} before any step.
+  std::pair<std::uint32_t, std::uint32_t> shownStep() const;
+  // Step `step` (1-based) of hand h, as forward playback reaches it; false, nothing
+  // changed, for a step the log does not have.
+  bool goToStep(std::uint32_t h, std::uint32_t step);
   // Loads another log in place of this one. On success everything is as after
   // construction with that file; on failure (unreadable, wrong encoding) the log and
   // the position stay and the result says why.

@@ -308,16 +308,17 @@ TEST_P(BannerText, NamesWinnersTaiScoringAndChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     SampleGame, BannerText,
-    // Each tai item of a tai record on a line of its own, the dealer's run the summary line
-    // joins to the last one ("花牌莊家 連2拉2") apart from it; a double win's two winners
-    // each with their tai record, and the hand's one score record once.
-    testing::Values(BannerCase{"WinOffADiscard", 0, "第 1 局 東風東\np0 wins from p1: 1 台\n· 三元牌\np0 +6   p1 -6   p2 0   p3 0"},
+    // The tai items of a tai record on a line under its win, each set apart, the dealer's
+    // run that the summary line joins to the last one ("花牌莊家 連2拉2") apart from it; a
+    // double win's two winners each with their tai record, and the hand's one score
+    // record once.
+    testing::Values(BannerCase{"WinOffADiscard", 0, "第 1 局 東風東\np0 wins from p1: 1 台\n三元牌\np0 +6   p1 -6   p2 0   p3 0"},
                     BannerCase{"SelfDrawn", 2,
-                               "第 3 局 東風西\np1 wins self-drawn (自摸): 1 台\n· 自摸\n· 莊家\np0 -7   p1 +21   p2 -7   p3 -7"},
+                               "第 3 局 東風西\np1 wins self-drawn (自摸): 1 台\n自摸  ·  莊家\np0 -7   p1 +21   p2 -7   p3 -7"},
                     BannerCase{"Drawn", 3, "第 4 局 東風西\n流局"},
                     BannerCase{"DoubleWin", 4,
-                               "第 5 局 東風西\np2 wins from p1: 6 台\n· 花牌\n· 莊家\n· 連2拉2\n"
-                               "p0 wins from p1: 6 台\n· 三元牌\n· 莊家\n· 連2拉2\np0 +11   p1 -22   p2 +11   p3 0"}),
+                               "第 5 局 東風西\np2 wins from p1: 6 台\n花牌  ·  莊家  ·  連2拉2\n"
+                               "p0 wins from p1: 6 台\n三元牌  ·  莊家  ·  連2拉2\np0 +11   p1 -22   p2 +11   p3 0"}),
     [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
 // Playback of the sample game: a hand's result is shown from its last step until the

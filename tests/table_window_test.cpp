@@ -1,14 +1,22 @@
 // The table as the window shows it, under an X server (the test command starts Xvfb):
-// the seat labels clear of every tile at the design size and scaled.
+// the seat labels clear of every tile at the design size and scaled; the timeline's
+// strip below the table, its ticks and marks, dragging it and the wheel over the table.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRectF>
+#include <QSpinBox>
 #include <QTest>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +24,7 @@
 
 #include "app/gl_panel.h"
 #include "app/my_form.h"
+#include "app/timeline.h"
 #include "app/view_options.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
@@ -102,6 +111,122 @@ TEST_F(TableWindow, SeatLabelsClearTheTilesAtTheDesignSizeAndScaled) {
       EXPECT_EQ(overlaps, 0);
     }
   }
+}
+
+// ---- The timeline ---------------------------------------------------------------------
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TimelineWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (qApp == nullptr) GTEST_SKIP() << "no display to open the window on";
+    subject_ = std::make_unique<Subject>("two_hands.csv", readFile(TEST_DATA_DIR "/two_hands.csv"),
+                                         [](const std::string&) {});
+    subject_->setSummaryStream(summary_);
+    form_ = std::make_unique<MyForm>(*subject_);
+    ASSERT_TRUE(window_fixture::showWindow(*form_));
+  }
+  void TearDown() override { form_.reset(); }
+  TimelineSlider& slider() { return *form_->timeline()->slider(); }
+
+  std::ostringstream summary_;
+  std::unique_ptr<Subject> subject_;
+  std::unique_ptr<MyForm> form_;
+};
+
+// Its own strip below the table: the table keeps its designed size and the top row its
+// place; the window is that much higher.
+TEST_F(TimelineWindow, SitsInAStripOfItsOwnBelowTheTable) {
+  const QRect table = form_->tableArea();
+  EXPECT_EQ(table.size(), QSize(584, 563));
+  EXPECT_EQ(form_->lumooglPanelControl1->geometry(), table);
+  const QRect strip(form_->timeline()->mapTo(form_.get(), QPoint(0, 0)), form_->timeline()->size());
+  EXPECT_EQ(strip.top(), table.bottom() + 1);
+  EXPECT_EQ(strip.left(), table.left());
+  EXPECT_EQ(strip.width(), table.width());
+  EXPECT_EQ(strip.height(), Timeline::stripHeight());
+  EXPECT_EQ(form_->height(), table.bottom() + 1 + strip.height());
+  EXPECT_TRUE(slider().isVisible());
+  // The top row sits over the table, as without the timeline.
+  EXPECT_TRUE(table.contains(form_->button1->geometry()));
+  EXPECT_TRUE(table.contains(form_->numericUpDown2->geometry()));
+}
+
+// Hand 1 of two_hands.csv has 11 steps: turn 1 is steps 1-2, turn 2 steps 3-6 (seat 2's
+// pong at step 5), turn 3 steps 7-8, turn 4 steps 9-10 (seat 0's self-drawn win at
+// step 10), and the tai and score records step 11.
+TEST_F(TimelineWindow, TicksAtTurnsMarksAtClaimsAndTheHandsEnd) {
+  form_->stepForward();
+  EXPECT_EQ(form_->timeline()->hand(), 0);
+  EXPECT_EQ(slider().minimum(), 1);
+  EXPECT_EQ(slider().maximum(), 11);
+  EXPECT_EQ(slider().value(), 1);
+  EXPECT_EQ(slider().claimMarks, (std::vector<int>{5, 10}));
+  EXPECT_EQ(slider().endMark, 11);
+  for (int tick : {3, 7, 9}) {
+    EXPECT_NE(std::find(slider().turnTicks.begin(), slider().turnTicks.end(), tick), slider().turnTicks.end()) << tick;
+  }
+  for (int notTick : {2, 4, 5, 6, 8, 10}) {
+    EXPECT_EQ(std::find(slider().turnTicks.begin(), slider().turnTicks.end(), notTick), slider().turnTicks.end())
+        << notTick;
+  }
+  // It follows every step and jump.
+  for (int i = 0; i < 3; ++i) form_->stepForward();
+  EXPECT_EQ(slider().value(), 4);
+  form_->goToHandEnd();
+  EXPECT_EQ(slider().value(), 11);
+  // The next hand: its own steps (6, its last reading the drawn-hand line).
+  form_->nextHand();
+  EXPECT_EQ(form_->timeline()->hand(), 1);
+  EXPECT_EQ(slider().value(), 1);
+  EXPECT_EQ(slider().maximum(), 6);
+  // The marks are drawn where the slider's handle stands at their steps.
+  EXPECT_LT(slider().xOfValue(1), slider().xOfValue(6));
+}
+
+// Dragging the handle pauses playback and goes to the step under it; the record read
+// is that step's.
+TEST_F(TimelineWindow, DraggingPausesAndMovesThePosition) {
+  form_->stepForward();
+  form_->button1_Click();  // playing
+  ASSERT_TRUE(form_->timer1->isActive());
+  TimelineSlider& s = slider();
+  const QPoint handle(s.xOfValue(1), s.height() / 2);
+  QTest::mousePress(&s, Qt::LeftButton, Qt::NoModifier, handle);
+  QMouseEvent move(QEvent::MouseMove, QPointF(s.xOfValue(5), s.height() / 2), s.mapToGlobal(QPointF(s.xOfValue(5), s.height() / 2)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&s, &move);
+  QTest::mouseRelease(&s, Qt::LeftButton, Qt::NoModifier, QPoint(s.xOfValue(5), s.height() / 2));
+  EXPECT_FALSE(form_->timer1->isActive());
+  EXPECT_EQ(s.value(), 5);
+  EXPECT_EQ(subject_->lastLineNumber(), 10u);  // seat 2's pong
+  EXPECT_EQ(subject_->shownStep(), (std::pair<std::uint32_t, std::uint32_t>{0, 5}));
+}
+
+// The wheel over the table: a notch towards the user is a step forward, away a step back.
+TEST_F(TimelineWindow, TheWheelOverTheTableSteps) {
+  form_->stepForward();
+  GlPanel* panel = form_->lumooglPanelControl1;
+  const QPointF centre(panel->width() / 2.0, panel->height() / 2.0);
+  auto wheel = [&](int delta) {
+    QWheelEvent event(centre, panel->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &event);
+  };
+  wheel(-120);
+  wheel(-120);
+  EXPECT_EQ(subject_->shownStep().second, 3u);
+  EXPECT_FALSE(form_->timer1->isActive());
+  wheel(120);
+  EXPECT_EQ(subject_->shownStep().second, 2u);
+  // A touchpad's small turns add up to a notch.
+  for (int i = 0; i < 4; ++i) wheel(-30);
+  EXPECT_EQ(subject_->shownStep().second, 3u);
+  EXPECT_EQ(slider().value(), 3);
 }
 
 }  // namespace

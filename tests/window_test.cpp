@@ -58,6 +58,7 @@
 #include "app/score_chart.h"
 #include "app/standings_panel.h"
 #include "app/status_panel.h"
+#include "app/timeline.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 #include "window_fixture.h"
@@ -171,6 +172,8 @@ class Window : public testing::Test {
   MyForm& form() { return *form_; }
   // The menu bar's height: the table's area starts below it.
   int menu() { return form().menuBar()->height(); }
+  // The timeline's strip below the table.
+  static int strip() { return Timeline::stripHeight(); }
   Subject& reference() { return *reference_; }
 
   void expectLabelsMatchReference() { EXPECT_EQ(windowLabels(form()), referenceLabels(reference())); }
@@ -195,9 +198,9 @@ class Window : public testing::Test {
       if (form().action(name)->isChecked()) form().action(name)->trigger();
     }
     QApplication::processEvents();
-    form().resize(584, menu() + 563);
+    form().resize(584, menu() + 563 + strip());
     QApplication::processEvents();
-    ASSERT_EQ(form().tableArea(), QRect(0, menu(), form().width(), form().height() - menu()));
+    ASSERT_EQ(form().tableArea(), QRect(0, menu(), form().width(), form().height() - menu() - strip()));
   }
 
   std::ostringstream summary_;
@@ -375,7 +378,7 @@ TEST_F(Window, ControlsFollowTheDesign) {
   EXPECT_EQ(form().menuBar()->geometry(), QRect(0, 0, form().width(), menu()));
   // The table keeps 876 x 844 design pixels; the docks are beside it.
   EXPECT_EQ(form().tableArea(), QRect(0, menu(), 584, 563));
-  EXPECT_EQ(form().height(), menu() + 563);
+  EXPECT_EQ(form().height(), menu() + 563 + strip());
   EXPECT_TRUE(form().windowIcon().availableSizes().contains(QSize(32, 32)));
   EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu(), 584, 563));
 
@@ -519,7 +522,8 @@ TEST_F(Window, ControlsKeepToTheirAnchorsWhenTheWindowGrows) {
       const QRect expected = before[index].translated(wider ? move[1] : 0, wider ? 0 : move[2]);
       EXPECT_EQ(widgets[move[0]]->geometry(), expected) << widgets[move[0]]->objectName().toStdString();
     }
-    EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, menu(), form().width(), form().height() - menu()));
+    EXPECT_EQ(form().lumooglPanelControl1->geometry(),
+              QRect(0, menu(), form().width(), form().height() - menu() - strip()));
     EXPECT_EQ(form().label7->width(), form().width());
   }
 }
@@ -1181,7 +1185,7 @@ TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   form_ = std::make_unique<MyForm>(*subject_);
   EXPECT_EQ(form().timer1->interval(), 1000);
   EXPECT_EQ(form().tableArea().size(), QSize(584, 563));
-  EXPECT_EQ(form().height(), form().menuBar()->sizeHint().height() + 563);
+  EXPECT_EQ(form().height(), form().menuBar()->sizeHint().height() + 563 + strip());
   EXPECT_FALSE(form().handList()->showAll());
   QSettings().clear();
 }
@@ -1254,7 +1258,7 @@ TEST_F(Window, TableKeepsItsProportionsCentredAndTheFontsScaleWithIt) {
   open(readFile(kTwoHandsPath));
   closeDocks();
   EXPECT_TRUE(form().action("actionKeepProportions")->isChecked());
-  form().resize(584 * 2, menu() + 563);  // twice as wide: the table keeps its width, centred
+  form().resize(584 * 2, menu() + 563 + strip());  // twice as wide: the table keeps its width, centred
   QApplication::processEvents();
   const QRect table = form().tableRect();
   EXPECT_NEAR(table.width(), 584, 1);
@@ -1271,7 +1275,7 @@ TEST_F(Window, TableKeepsItsProportionsCentredAndTheFontsScaleWithIt) {
   EXPECT_EQ(frame.pixelColor(x, frame.height() / 2), kTileColour) << "the left seat's hand";
 
   // Twice the size: twice the fonts.
-  form().resize(584 * 2, menu() + 563 * 2);
+  form().resize(584 * 2, menu() + 563 * 2 + strip());
   QApplication::processEvents();
   EXPECT_NEAR(form().label2->font().pointSizeF(), 20, 0.1);
   EXPECT_NEAR(form().label1->font().pointSizeF(), 28.5, 0.2);
@@ -1404,7 +1408,7 @@ TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
     EXPECT_EQ(banner->geometry(), QRect(0, menu(), form().width(), height));
     EXPECT_EQ(form().lumooglPanelControl1->geometry(), QRect(0, top, 584, 563));
     EXPECT_EQ(form().tableArea(), QRect(0, top, 584, 563));
-    EXPECT_EQ(form().height(), 563 + top);
+    EXPECT_EQ(form().height(), 563 + top + strip());
     EXPECT_EQ(form().numericUpDown2->pos(), QPoint(fromDesign(46), top + fromDesign(0)));
     EXPECT_EQ(form().button1->geometry().topRight(), QPoint(tableRight(), top));
     EXPECT_EQ(form().label7->geometry().topLeft(), QPoint(0, top));
@@ -1644,7 +1648,7 @@ TEST_F(WindowResults, DocksSitBesideTheTableWhichKeepsItsSize) {
   const QRect area = form().tableArea();
   EXPECT_EQ(area, QRect(0, menu(), 584, 563));
   EXPECT_EQ(form().lumooglPanelControl1->geometry(), area);
-  EXPECT_EQ(form().height(), menu() + 563);
+  EXPECT_EQ(form().height(), menu() + 563 + strip());
   for (QDockWidget* dock : {static_cast<QDockWidget*>(form().handList()), form().chartDock()}) {
     ASSERT_TRUE(dock->isVisible()) << dock->objectName().toStdString();
     const QRect inForm(dock->mapTo(&form(), QPoint(0, 0)), dock->size());
