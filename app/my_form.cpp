@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QInputDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QLabel>
@@ -1472,8 +1473,27 @@ void MyForm::showAbout() {
     about = new QMessageBox(QMessageBox::Information, tr("About MahJong"), QString(), QMessageBox::Close, this);
     about->setObjectName("about");
   }
-  about->setText("mahjong-replay " MAHJONG_VERSION "\n\n" +
-                 tr("Replays a recorded game of four-player mahjong from its Big5 log."));
+  // The faces the window's text is drawn in, as fontconfig resolves the design's fonts.
+  const QString latin = QFontInfo(label7->font()).family();
+  const QString seats = QFontInfo(label2->font()).family();
+  QStringList lines;
+  lines << "mahjong-replay " MAHJONG_VERSION << QString()
+        << tr("Replays a recorded game of four-player mahjong from its Big5 log.") << QString()
+        << tr("Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later), the code and the "
+              "default pictures; it comes with no warranty.")
+        << QString()
+        << tr("Fonts: Carlito and Caladea, in place of Calibri and Cambria (SIL Open Font License 1.1); "
+              "WenQuanYi Micro Hei for Chinese (Apache License 2.0, or GPL-3.0-or-later with the font "
+              "exception). In use here: %1, %2.")
+               .arg(latin, seats)
+        << QString()
+        << tr("Tiles: the default pictures' faces come from the \"Default\" mahjongg tileset of KDE by Raquel "
+              "Ravanini (GPL-2.0-or-later). Pictures made from another KDE tileset are under its licence, in "
+              "the .copyright file beside it.");
+  const QString folder = tilesMenu_ != nullptr ? tilesMenu_->folder() : QString();
+  lines << (folder.isEmpty() ? tr("The table shows the default pictures.")
+                             : tr("The table shows the pictures of %1, under their own licence.").arg(folder));
+  about->setText(lines.join('\n'));
   about->show();
 }
 

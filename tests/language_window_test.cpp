@@ -496,10 +496,10 @@ TEST_F(LanguageWindow, TextsMadeOfPiecesFollowAChangeAtOnce) {
   ASSERT_NE(about, nullptr);
   setLanguage(LanguageChoice::kEnglish);
   EXPECT_EQ(about->windowTitle(), "About MahJong");
-  EXPECT_TRUE(about->text().endsWith("Replays a recorded game of four-player mahjong from its Big5 log."));
+  EXPECT_TRUE(about->text().contains("Replays a recorded game of four-player mahjong from its Big5 log."));
   setLanguage(LanguageChoice::kChinese);
   EXPECT_EQ(about->windowTitle(), QString::fromUtf8("關於 MahJong"));
-  EXPECT_TRUE(about->text().endsWith(QString::fromUtf8("從 Big5 記錄檔重播一場記錄下來的四人麻將牌局。")));
+  EXPECT_TRUE(about->text().contains(QString::fromUtf8("從 Big5 記錄檔重播一場記錄下來的四人麻將牌局。")));
   about->close();
 }
 

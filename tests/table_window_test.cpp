@@ -1,6 +1,7 @@
 // The table as the window shows it, under an X server (the test command starts Xvfb):
 // the seat labels clear of every tile at the design size and scaled; the timeline's
-// strip below the table, its ticks and marks, dragging it and the wheel over the table.
+// strip below the table, its ticks and marks, dragging it and the wheel over the table;
+// Help > About.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRectF>
 #include <QSpinBox>
@@ -227,6 +230,23 @@ TEST_F(TimelineWindow, TheWheelOverTheTableSteps) {
   for (int i = 0; i < 4; ++i) wheel(-30);
   EXPECT_EQ(subject_->shownStep().second, 3u);
   EXPECT_EQ(slider().value(), 3);
+}
+
+// ---- Help > About ----------------------------------------------------------------------
+
+// The licence of the viewer, and the fonts and tilesets it draws with, with theirs.
+TEST_F(TimelineWindow, AboutNamesTheLicenceTheFontsAndTheTilesetsWithTheirLicences) {
+  form_->action("actionAbout")->trigger();
+  auto* about = form_->findChild<QMessageBox*>("about");
+  ASSERT_NE(about, nullptr);
+  const QString text = about->text();
+  for (const char* part : {"GPL-2.0-or-later", "Carlito", "Caladea", "SIL Open Font License 1.1", "WenQuanYi Micro Hei",
+                           "Apache License 2.0", "KDE", "Raquel Ravanini", ".copyright", "default pictures"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
+  }
+  // The faces actually in use are named too.
+  EXPECT_TRUE(text.contains(QFontInfo(form_->label7->font()).family()));
+  about->close();
 }
 
 }  // namespace

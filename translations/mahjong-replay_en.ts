@@ -598,6 +598,26 @@
         <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
         <translation>Show or hide each seat&apos;s figures over the hands the hand list shows</translation>
     </message>
+    <message>
+        <source>Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later), the code and the default pictures; it comes with no warranty.</source>
+        <translation>Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later), the code and the default pictures; it comes with no warranty.</translation>
+    </message>
+    <message>
+        <source>Fonts: Carlito and Caladea, in place of Calibri and Cambria (SIL Open Font License 1.1); WenQuanYi Micro Hei for Chinese (Apache License 2.0, or GPL-3.0-or-later with the font exception). In use here: %1, %2.</source>
+        <translation>Fonts: Carlito and Caladea, in place of Calibri and Cambria (SIL Open Font License 1.1); WenQuanYi Micro Hei for Chinese (Apache License 2.0, or GPL-3.0-or-later with the font exception). In use here: %1, %2.</translation>
+    </message>
+    <message>
+        <source>Tiles: the default pictures&apos; faces come from the &quot;Default&quot; mahjongg tileset of KDE by Raquel Ravanini (GPL-2.0-or-later). Pictures made from another KDE tileset are under its licence, in the .copyright file beside it.</source>
+        <translation>Tiles: the default pictures&apos; faces come from the &quot;Default&quot; mahjongg tileset of KDE by Raquel Ravanini (GPL-2.0-or-later). Pictures made from another KDE tileset are under its licence, in the .copyright file beside it.</translation>
+    </message>
+    <message>
+        <source>The table shows the default pictures.</source>
+        <translation>The table shows the default pictures.</translation>
+    </message>
+    <message>
+        <source>The table shows the pictures of %1, under their own licence.</source>
+        <translation>The table shows the pictures of %1, under their own licence.</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -1012,6 +1032,13 @@
     </message>
 </context>
 <context>
+    <name>Timeline</name>
+    <message>
+        <source>The steps of this hand: drag to go to one (the replay pauses)</source>
+        <translation>The steps of this hand: drag to go to one (the replay pauses)</translation>
+    </message>
+</context>
+<context>
     <name>UnseenPanel</name>
     <message>
         <source>Unseen Tiles</source>
@@ -1154,6 +1181,18 @@
     <message>
         <source>Cannot export the hand: %1</source>
         <translation>Cannot export the hand: %1</translation>
+    </message>
+    <message>
+        <source>Export Hand as GIF</source>
+        <translation>Export Hand as GIF</translation>
+    </message>
+    <message>
+        <source>Include labels and banner</source>
+        <translation>Include labels and banner</translation>
+    </message>
+    <message>
+        <source>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</source>
+        <translation>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</translation>
     </message>
 </context>
 </TS>

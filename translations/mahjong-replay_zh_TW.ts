@@ -597,6 +597,26 @@
         <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
         <translation>顯示或隱藏牌局列表所列各局的各家統計</translation>
     </message>
+    <message>
+        <source>Licence: GNU General Public License, version 2 or later (GPL-2.0-or-later), the code and the default pictures; it comes with no warranty.</source>
+        <translation>授權：GNU 通用公共授權條款第 2 版或更新版本（GPL-2.0-or-later），程式碼與預設圖片皆同；不提供任何擔保。</translation>
+    </message>
+    <message>
+        <source>Fonts: Carlito and Caladea, in place of Calibri and Cambria (SIL Open Font License 1.1); WenQuanYi Micro Hei for Chinese (Apache License 2.0, or GPL-3.0-or-later with the font exception). In use here: %1, %2.</source>
+        <translation>字型：Carlito 與 Caladea，代替 Calibri 與 Cambria（SIL Open Font License 1.1）；中文用文泉驛微米黑 WenQuanYi Micro Hei（Apache License 2.0，或附字型例外的 GPL-3.0-or-later）。此處使用：%1、%2。</translation>
+    </message>
+    <message>
+        <source>Tiles: the default pictures&apos; faces come from the &quot;Default&quot; mahjongg tileset of KDE by Raquel Ravanini (GPL-2.0-or-later). Pictures made from another KDE tileset are under its licence, in the .copyright file beside it.</source>
+        <translation>牌面：預設圖片的牌面取自 KDE 麻將的 &quot;Default&quot; 牌組，作者 Raquel Ravanini（GPL-2.0-or-later）。由其他 KDE 牌組做成的圖片依該牌組的授權，見其旁的 .copyright 檔。</translation>
+    </message>
+    <message>
+        <source>The table shows the default pictures.</source>
+        <translation>牌桌顯示預設圖片。</translation>
+    </message>
+    <message>
+        <source>The table shows the pictures of %1, under their own licence.</source>
+        <translation>牌桌顯示 %1 的圖片，依其本身的授權。</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -1011,6 +1031,13 @@
     </message>
 </context>
 <context>
+    <name>Timeline</name>
+    <message>
+        <source>The steps of this hand: drag to go to one (the replay pauses)</source>
+        <translation>這一局的各步：拖曳以前往某一步（重播會暫停）</translation>
+    </message>
+</context>
+<context>
     <name>UnseenPanel</name>
     <message>
         <source>Unseen Tiles</source>
@@ -1153,6 +1180,18 @@
     <message>
         <source>Cannot export the hand: %1</source>
         <translation>無法匯出本局：%1</translation>
+    </message>
+    <message>
+        <source>Export Hand as GIF</source>
+        <translation>將這一局匯出為 GIF</translation>
+    </message>
+    <message>
+        <source>Include labels and banner</source>
+        <translation>包含標籤與結果橫幅</translation>
+    </message>
+    <message>
+        <source>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</source>
+        <translation>在每一格畫上座位標籤、風位與餘牌標籤及結果橫幅</translation>
     </message>
 </context>
 </TS>
