@@ -53,18 +53,18 @@ void TimelineSlider::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(kTickColour, 1));
     for (int step : turnTicks) {
       const int x = xOfValue(step);
-      painter.drawLine(x, middle + 4, x, height() - 2);
+      painter.drawLine(x, middle + 5, x, height() - 1);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(kClaimColour);
     for (int step : claimMarks) {
       const int x = xOfValue(step);
-      painter.drawPolygon(QPolygon({QPoint(x - 4, 1), QPoint(x + 4, 1), QPoint(x, middle - 3)}));
+      painter.drawPolygon(QPolygon({QPoint(x - 4, 0), QPoint(x + 4, 0), QPoint(x, middle - 4)}));
     }
     if (endMark > 0) {
       const int x = xOfValue(endMark);
       painter.setBrush(kEndColour);
-      painter.drawRect(x - 2, 1, 4, middle - 3);
+      painter.drawRect(x - 2, 0, 4, middle - 4);
     }
   }
   QSlider::paintEvent(event);
@@ -76,7 +76,7 @@ Timeline::Timeline(QWidget* parent) : QWidget(parent) {
   setObjectName("timeline");
   setFocusPolicy(Qt::NoFocus);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(fromDesign(12), fromDesign(4), fromDesign(12), fromDesign(4));
+  layout->setContentsMargins(fromDesign(12), fromDesign(2), fromDesign(12), fromDesign(2));
   slider_ = new TimelineSlider(this);
   slider_->setToolTip(tr("The steps of this hand: drag to go to one (the replay pauses)"));
   count_ = new QLabel(this);
@@ -86,6 +86,8 @@ Timeline::Timeline(QWidget* parent) : QWidget(parent) {
   layout->addWidget(slider_, 1);
   layout->addWidget(count_);
   setFixedHeight(stripHeight());
+  // The whole strip's height: room for the marks over the groove and the ticks under it.
+  slider_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   clear();
   connect(slider_, &QSlider::valueChanged, this, [this](int value) {
     if (following_ || hand_ < 0) return;
