@@ -361,9 +361,10 @@ void MyForm::InitializeComponent() {
   widenPositionBoxes();
 
   // The status labels sit on the table: no background of their own, and their fonts
-  // follow the table's size.
+  // follow the table's size; the wheel over them steps as over the table.
   for (QLabel* status : {label1, label2, label3, label4, label5, label6}) {
     status->setAutoFillBackground(false);
+    status->installEventFilter(this);
     for (Placement& placement : placements_) {
       if (placement.control == status) placement.onTable = true;
     }
@@ -1233,7 +1234,9 @@ bool MyForm::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   // The wheel over the table steps: towards you forward, away back.
-  if (watched == lumooglPanelControl1 && event->type() == QEvent::Wheel) {
+  const bool onTable = watched == lumooglPanelControl1 || watched == label1 || watched == label2 ||
+                       watched == label3 || watched == label4 || watched == label5 || watched == label6;
+  if (onTable && event->type() == QEvent::Wheel) {
     wheelSteps_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
     // A notch of a wheel is 120; a touchpad sends less at a time.
     while (wheelSteps_ <= -120) {

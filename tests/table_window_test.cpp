@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QFontInfo>
 #include <QLabel>
@@ -17,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -215,10 +214,11 @@ TEST_F(TimelineWindow, TheWheelOverTheTableSteps) {
   form_->stepForward();
   GlPanel* panel = form_->lumooglPanelControl1;
   const QPointF centre(panel->width() / 2.0, panel->height() / 2.0);
-  auto wheel = [&](int delta) {
-    QWheelEvent event(centre, panel->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  auto wheel = [&](int delta, QWidget* over = nullptr) {
+    QWidget* target = over != nullptr ? over : panel;
+    QWheelEvent event(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(panel, &event);
+    QApplication::sendEvent(target, &event);
   };
   wheel(-120);
   wheel(-120);
@@ -230,6 +230,9 @@ TEST_F(TimelineWindow, TheWheelOverTheTableSteps) {
   for (int i = 0; i < 4; ++i) wheel(-30);
   EXPECT_EQ(subject_->shownStep().second, 3u);
   EXPECT_EQ(slider().value(), 3);
+  // Over a label on the table as over the table.
+  wheel(-120, form_->label2);
+  EXPECT_EQ(subject_->shownStep().second, 4u);
 }
 
 // ---- Help > About ----------------------------------------------------------------------
