@@ -34,6 +34,16 @@ QString winnersText(const results::Entry& entry) {
   return parts.join(", ");
 }
 
+// The Tai cell's tooltip: each win's tai items, set apart, a line per winner.
+QString taiItemsText(const results::Entry& entry) {
+  QStringList lines;
+  for (const results::Win& win : entry.wins) {
+    const QStringList items = taiItems(win);
+    if (!items.isEmpty()) lines << seatName(win.winner) + ": " + items.join(QString::fromUtf8("  ·  "));
+  }
+  return lines.join('\n');
+}
+
 QString taisText(const results::Entry& entry) {
   QStringList parts;
   for (const results::Win& win : entry.wins) parts << taiText(win);
@@ -253,6 +263,7 @@ void HandList::refreshRows(int first) {
     const QString mark = static_cast<std::size_t>(row) < marks_.size() ? marks_[row] : QString();
     if (!mark.isEmpty()) cells[kHand] += " !";
     table_->item(row, kHand)->setToolTip(mark);
+    table_->item(row, kTai)->setToolTip(result ? taiItemsText(entry) : QString());
     if (result) {
       cells[kEnding] = endingText(entry.ending);
       cells[kWinners] = winnersText(entry);

@@ -90,6 +90,7 @@ struct RowCase {
   const char* winners;
   const char* tai;
   std::array<const char*, 4> changes;
+  const char* taiItems;  // the Tai cell's tooltip
 };
 
 class HandListRow : public testing::TestWithParam<RowCase> {};
@@ -106,6 +107,8 @@ TEST_P(HandListRow, ShowsTheHandsResult) {
   EXPECT_EQ(cell(list, c.row, HandList::kEnding), QString::fromUtf8(c.ended));
   EXPECT_EQ(cell(list, c.row, HandList::kWinners), QString::fromUtf8(c.winners));
   EXPECT_EQ(cell(list, c.row, HandList::kTai), QString::fromUtf8(c.tai));
+  // The Tai cell's tooltip: each win's tai items set apart, the dealer's run too.
+  EXPECT_EQ(list.table()->item(c.row, HandList::kTai)->toolTip(), QString::fromUtf8(c.taiItems));
   for (int seat = 0; seat < 4; ++seat) {
     EXPECT_EQ(cell(list, c.row, HandList::kChange0 + seat), QString::fromUtf8(c.changes[seat])) << "seat " << seat;
   }
@@ -113,14 +116,15 @@ TEST_P(HandListRow, ShowsTheHandsResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     SampleGame, HandListRow,
-    testing::Values(RowCase{"WinOffADiscard", 0, "東風東", "Win", "p0 ← p1", "1", {"+6", "-6", "0", "0"}},
-                    RowCase{"WinWithoutTai", 1, "東風南", "Win", "p3 ← p2", "0", {"0", "0", "-5", "+5"}},
-                    RowCase{"SelfDrawn", 2, "東風西", "Self-drawn", "p1 自摸", "1", {"-7", "+21", "-7", "-7"}},
-                    RowCase{"Drawn", 3, "東風西", "Drawn (流局)", "", "", {"", "", "", ""}},
+    testing::Values(RowCase{"WinOffADiscard", 0, "東風東", "Win", "p0 ← p1", "1", {"+6", "-6", "0", "0"}, "p0: 三元牌"},
+                    RowCase{"WinWithoutTai", 1, "東風南", "Win", "p3 ← p2", "0", {"0", "0", "-5", "+5"}, "p3: 無台"},
+                    RowCase{"SelfDrawn", 2, "東風西", "Self-drawn", "p1 自摸", "1", {"-7", "+21", "-7", "-7"},
+                            "p1: 自摸  ·  莊家"},
+                    RowCase{"Drawn", 3, "東風西", "Drawn (流局)", "", "", {"", "", "", ""}, ""},
                     RowCase{"DoubleWin", 4, "東風西", "Double win", "p2 ← p1, p0 ← p1", "6, 6",
-                            {"+11", "-22", "+11", "0"}},
+                            {"+11", "-22", "+11", "0"}, "p2: 花牌  ·  莊家  ·  連2拉2\np0: 三元牌  ·  莊家  ·  連2拉2"},
                     RowCase{"SelfDrawnWithDealerTai", 5, "東風北", "Self-drawn", "p0 自摸", "3",
-                            {"+25", "-8", "-9", "-8"}}),
+                            {"+25", "-8", "-9", "-8"}, "p0: 自摸  ·  三元牌  ·  莊家"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST(HandList, CutOffEntryIsGreyedAndListedOnlyAfterTheLastHand) {
