@@ -304,7 +304,15 @@ TEST_P(Exports, ThePositionHasTheLabelsAndTheBannerTheWindowShows) {
 // The GIF with the labels and the banner: the last frame of a hand won has the result
 // banner, as the window shows it there; without them the frame is the plain table.
 TEST_P(Exports, TheGifHasTheLabelsAndTheBannerAtTheHandsEnd) {
+  auto labels = [this] {
+    QStringList texts;
+    for (QWidget* overlay : form_->tableOverlays()) texts << overlay->property("text").toString();
+    return texts;
+  };
+  const QStringList shown = labels();
   ASSERT_TRUE(form_->exports()->exportHand(path("with.gif"), [](int, int) { return false; }, true));
+  // The window's labels show the position shown again.
+  EXPECT_EQ(labels(), shown);
   ASSERT_TRUE(form_->exports()->exportHand(path("without.gif"), [](int, int) { return false; }, false));
   EXPECT_EQ(state(), before_);
   const std::vector<QImage> with = gifFrames(local("with.gif"));
