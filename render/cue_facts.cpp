@@ -195,7 +195,8 @@ CueFacts CueTracker::facts(const Subject& s) {
     const Player& winner = *s.players[seat];
     std::uint32_t& picture = facts.winningTile[seat];
     if (!winCode_[seat].empty()) {
-      picture = Player::tileTexId.lookup(winCode_[seat]);
+      // Read only: the seats looked the code up when they took the record's hand.
+      picture = Player::tileTexId.find(winCode_[seat]);
     } else if (winKind_[seat] == 1) {
       // On a discard the record does not name: the latest discard.
       const Player::DiscardRef& latest = Player::currTileTexId;
