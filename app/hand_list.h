@@ -4,9 +4,14 @@
 // highlighted; double-click or Enter on a hand asks to jump there. Unless every result
 // is asked for, it lists only the hands whose end playback has passed, plus the
 // current hand without its result, so that watching a game is not spoiled.
+//
+// The rows are a model read on demand: a step updates only the rows whose text changes,
+// and the columns have widths computed from the log's widest values, never measured
+// row by row, so a step costs the same at hand 1 and hand 30,000.
 
+#include <QAbstractTableModel>
 #include <QDockWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <vector>
 
 #include "results/results.h"
@@ -38,9 +43,32 @@ QStringList taiItems(const results::Win& win);
 // A seat's change as "+8", "-8" or "0".
 QString changeText(std::int64_t change);
 
+class HandList;
+
+// The rows of the list. Only the listed entries are rows: those playback has passed
+// and the current one, a prefix of the entries (every entry with Show All Results).
+class HandModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit HandModel(const HandList& list, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // What entry `row`'s cell shows in `role`, listed or not.
+  QVariant cell(int row, int column, int role) const;
+
+ private:
+  friend class HandList;
+  const HandList& list_;
+  int rows_ = 0;
+};
+
 // The list itself. It keeps its arrow, page and Enter keys while focused, even when the
 // window binds them to playback.
-class HandTable : public QTableWidget {
+class HandTable : public QTableView {
   Q_OBJECT
 
  public:
@@ -84,6 +112,11 @@ class HandList : public QDockWidget {
   int currentHand() const { return currentHand_; }
 
   HandTable* table() const { return table_; }
+  HandModel* model() const { return model_; }
+  // The text of entry `row`'s cell in `column`, as the list shows it once listed.
+  QString text(int row, int column) const;
+  // Brings the current hand's row into view (after a jump; the user may have scrolled).
+  void revealCurrent();
   // The rules audit's mark of each hand (entry index): a tooltip text, empty for none.
   // A marked hand's number is followed by "!".
   void setMarks(std::vector<QString> marks);
@@ -97,12 +130,20 @@ class HandList : public QDockWidget {
   void handChosen(int handIndex0);
 
  private:
+  friend class HandModel;
+  // The number of entries listed now.
+  int listedCount() const;
+  // Makes the model's rows the listed entries and tells the view that rows `first` to
+  // `last` (entry indices) may show other texts.
+  void relist(int first, int last);
+  // Every row anew (Show All Results, the language, the marks).
   void refresh();
-  // Rows from `first` on.
-  void refreshRows(int first);
+  // The columns' widths from the widest value each can hold in this log.
+  void fitColumns();
   void choose(int row);
 
   HandTable* table_ = nullptr;
+  HandModel* model_ = nullptr;
   std::vector<results::Entry> entries_;
   int progressHand_ = -1;
   bool progressEnded_ = false;

@@ -791,6 +791,8 @@ void MyForm::showPosition() {
   following_ = true;
   update();
   following_ = false;
+  // After a jump the list shows the current hand, wherever it was scrolled to.
+  handList_->revealCurrent();
   // A turn chosen in the box next is a jump from here.
   prev_ = numericUpDown3->value();
   repaint();
@@ -1023,6 +1025,7 @@ void MyForm::takeInNewHands() {
   } else if (scoreChart_ != nullptr && static_cast<std::size_t>(scoreChart_->handCount()) * 2 <= results_.size()) {
     scoreChart_->setEntries(results_);
   }
+  if (scoreChart_ != nullptr) scoreChart_->setShown(chartedHands());
   // Waiting at the end of a followed log, the new hand is where playback goes on.
   if (engine().usedUp() || ended_) showResults();
 }
@@ -1412,7 +1415,7 @@ void MyForm::createMenus() {
   all->setCheckable(true);
   connect(all, &QAction::toggled, this, [this](bool on) {
     handList_->setShowAll(on);
-    updateStatistics();
+    showResults();
   });
   QAction* waits = addMenuAction(view, "actionShowWaits", tr("Show &Waits"), {},
                                  tr("Show beside each hand the tiles that would complete it"), nullptr);
@@ -1681,7 +1684,10 @@ void MyForm::showResults() {
   const HandProgress p = handProgress(engine(), results_, ended_);
   handList_->setProgress(p.hand, p.ended);
   updateStatistics();
-  if (scoreChart_ != nullptr) scoreChart_->setCurrentHand(p.hand < static_cast<int>(engine().roundCount) ? p.hand : -1);
+  if (scoreChart_ != nullptr) {
+    scoreChart_->setShown(chartedHands());
+    scoreChart_->setCurrentHand(p.hand < static_cast<int>(engine().roundCount) ? p.hand : -1);
+  }
   if (p.ended && !ended_ && p.hand < static_cast<int>(results_.size())) {
     resultBanner_->showResult(results_[static_cast<std::size_t>(p.hand)]);
   } else {
@@ -1696,11 +1702,19 @@ void MyForm::showResults() {
 
 void MyForm::updateStatistics() {
   if (statsDock_ == nullptr || handList_ == nullptr) return;
-  // The hands listed with their results come first: count up to the first that is not.
-  std::size_t shown = 0;
-  while (shown < results_.size() && !results_[shown].cutOff && handList_->showsResult(static_cast<int>(shown))) ++shown;
+  // The hands listed with their results come first (a step costs the same at any hand).
+  const auto shown = static_cast<std::size_t>(chartedHands());
   const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName();
   statsDock_->showLog(results_, shown, name);
+}
+
+int MyForm::chartedHands() const {
+  // The chart shows the results the hand list shows: the hands passed, and the current
+  // one once its end has been read.
+  const int hands = static_cast<int>(results_.size()) - (!results_.empty() && results_.back().cutOff ? 1 : 0);
+  if (handList_->showAll()) return hands;
+  const HandProgress p = handProgress(engine(), results_, ended_);
+  return std::clamp(p.hand + (p.ended ? 1 : 0), 0, hands);
 }
 
 void MyForm::placeStandings() {

@@ -314,6 +314,8 @@ class MyForm : public QWidget {
   void updateStatistics();
   void createDocks();
   void placeStandings();
+  // The hands whose points the chart shows.
+  int chartedHands() const;
 
   void setBannerText();
   // The banner's line for a log read through without a complete hand, once.

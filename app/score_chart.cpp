@@ -1,5 +1,6 @@
 #include "app/score_chart.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QWheelEvent>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -70,38 +72,96 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
 }
 
 void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
-  std::array<QList<QPointF>, 4> points;
+  const int before = hands_;
   std::array<std::int32_t, 4> scores{0, 0, 0, 0};
-  low_ = 0;
-  high_ = 0;
+  for (auto& seat : points_) seat.clear();
+  lowUpTo_.assign(1, 0.0);
+  highUpTo_.assign(1, 0.0);
   hands_ = 0;
   for (const results::Entry& entry : entries) {
     if (entry.cutOff) continue;
     ++hands_;
     if (entry.scores) scores = *entry.scores;
+    double low = lowUpTo_.back();
+    double high = highUpTo_.back();
     for (int seat = 0; seat < 4; ++seat) {
-      points[seat].append(QPointF(hands_, scores[seat]));
-      low_ = std::min<double>(low_, scores[seat]);
-      high_ = std::max<double>(high_, scores[seat]);
+      points_[seat].append(QPointF(hands_, scores[seat]));
+      low = std::min<double>(low, scores[seat]);
+      high = std::max<double>(high, scores[seat]);
     }
+    lowUpTo_.push_back(low);
+    highUpTo_.push_back(high);
   }
-  for (int seat = 0; seat < 4; ++seat) seats_[seat]->replace(points[seat]);
-  // Some room above and below the lines, and half a hand at each end.
-  const double pad = std::max(1.0, (high_ - low_) * 0.08);
-  low_ -= pad;
-  high_ += pad;
+  // A zoom stays while the log grows (followed, or indexed in slices).
+  const bool zoomed = before > 0 && viewHigh_ - viewLow_ < before - 1e-9;
+  if (!zoomed) {
+    viewLow_ = 0.5;
+    viewHigh_ = std::max(1, hands_) + 0.5;
+  }
   QValueAxis* x = axis(chart(), Qt::Horizontal);
-  x->setRange(0.5, std::max(1, hands_) + 0.5);
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(1);
-  fitHandTicks();
+  shown_ = -1;
+  setShown(hands_);
+  if (currentHand_ >= hands_) currentHand_ = -1;
+  updateMarker();
+}
+
+void ScoreChart::setShown(int hands) {
+  hands = std::clamp(hands, 0, hands_);
+  if (hands == shown_) return;
+  const int before = shown_;
+  shown_ = hands;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (before >= 0 && hands == before + 1 && seats_[seat]->count() == before) {
+      seats_[seat]->append(points_[seat][hands - 1]);
+    } else if (before >= 0 && hands == before - 1 && seats_[seat]->count() == before) {
+      seats_[seat]->remove(hands);
+    } else {
+      seats_[seat]->replace(points_[seat].mid(0, hands));
+    }
+  }
+  fitAxes();
+}
+
+void ScoreChart::fitAxes() {
+  // Some room above and below the lines shown.
+  const double lowest = lowUpTo_[static_cast<std::size_t>(shown_)];
+  const double highest = highUpTo_[static_cast<std::size_t>(shown_)];
+  const double pad = std::max(1.0, (highest - lowest) * 0.08);
   QValueAxis* y = axis(chart(), Qt::Vertical);
-  y->setRange(low_, high_);
+  y->setRange(lowest - pad, highest + pad);
   y->applyNiceNumbers();
   low_ = y->min();
   high_ = y->max();
-  if (currentHand_ >= hands_) currentHand_ = -1;
+  QValueAxis* x = axis(chart(), Qt::Horizontal);
+  x->setRange(viewLow_, viewHigh_);
+  fitHandTicks();
   updateMarker();
+}
+
+void ScoreChart::zoomHands(double factor, double centre) {
+  if (hands_ <= 0 || factor <= 0) return;
+  const double full = hands_;
+  // At least two hands in view; never more than every hand.
+  const double span = std::clamp((viewHigh_ - viewLow_) / factor, std::min(2.0, full), full);
+  const double share = viewHigh_ > viewLow_ ? (centre - viewLow_) / (viewHigh_ - viewLow_) : 0.5;
+  viewLow_ = centre - share * span;
+  viewHigh_ = viewLow_ + span;
+  panHands(0);
+}
+
+void ScoreChart::panHands(double hands) {
+  const double span = viewHigh_ - viewLow_;
+  viewLow_ = std::clamp(viewLow_ + hands, 0.5, std::max(0.5, hands_ + 0.5 - span));
+  viewHigh_ = viewLow_ + span;
+  fitAxes();
+}
+
+void ScoreChart::resetZoom() {
+  viewLow_ = 0.5;
+  viewHigh_ = std::max(1, hands_) + 0.5;
+  fitAxes();
 }
 
 int ScoreChart::handTickInterval() const {
@@ -118,38 +178,94 @@ void ScoreChart::fitHandTicks() {
   const double room = metrics.horizontalAdvance(QString::number(std::max(1, hands_))) + metrics.horizontalAdvance("00");
   const double width = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : kDefaultExportSize.width() * 0.8;
   const int fit = std::max(1, static_cast<int>(width / room));
+  const int inView = std::max(1, static_cast<int>(std::ceil(viewHigh_ - viewLow_)));
   int interval = 1;
-  for (int scale = 1; hands_ / interval + 1 > fit; scale *= 10) {
+  for (int scale = 1; inView / interval + 1 > fit; scale *= 10) {
     for (int step : {1, 2, 5}) {
       interval = step * scale;
-      if (hands_ / interval + 1 <= fit) break;
+      if (inView / interval + 1 <= fit) break;
     }
   }
   if (x->tickInterval() != interval) x->setTickInterval(interval);
 }
 
 void ScoreChart::setCurrentHand(int handIndex0) {
-  currentHand_ = handIndex0 >= 0 && handIndex0 < hands_ ? handIndex0 : -1;
+  const int hand = handIndex0 >= 0 && handIndex0 < hands_ ? handIndex0 : -1;
+  if (hand == currentHand_ && marker_->count() == (hand >= 0 ? 2 : 0)) return;
+  currentHand_ = hand;
   updateMarker();
 }
 
 void ScoreChart::updateMarker() {
   QList<QPointF> line;
   if (currentHand_ >= 0) line = {QPointF(currentHand_ + 1, low_), QPointF(currentHand_ + 1, high_)};
-  marker_->replace(line);
+  if (line != marker_->points()) marker_->replace(line);
+}
+
+bool ScoreChart::handAt(QPointF viewPoint, double& hand) const {
+  const QPointF chartPoint = chart()->mapFromScene(mapToScene(viewPoint.toPoint()));
+  if (!chart()->plotArea().contains(chartPoint)) return false;
+  hand = chart()->mapToValue(chartPoint, seats_[0]).x();
+  return true;
 }
 
 void ScoreChart::mousePressEvent(QMouseEvent* event) {
-  const QPointF scenePoint = mapToScene(event->position().toPoint());
-  const QPointF chartPoint = chart()->mapFromScene(scenePoint);
-  if (event->button() == Qt::LeftButton && hands_ > 0 && chart()->plotArea().contains(chartPoint)) {
-    const double x = chart()->mapToValue(chartPoint, seats_[0]).x();
-    const int hand = std::clamp(static_cast<int>(std::lround(x)), 1, hands_);
-    emit handChosen(hand - 1);
+  double hand = 0;
+  if (event->button() == Qt::LeftButton && hands_ > 0 && handAt(event->position(), hand)) {
+    pressed_ = true;
+    dragged_ = false;
+    pressAt_ = lastAt_ = event->position();
     event->accept();
     return;
   }
   QChartView::mousePressEvent(event);
+}
+
+void ScoreChart::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) {
+    QChartView::mouseMoveEvent(event);
+    return;
+  }
+  if (!dragged_ && (event->position() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+  dragged_ = true;
+  const double plotWidth = chart()->plotArea().width();
+  if (plotWidth > 0) panHands(-(event->position().x() - lastAt_.x()) * (viewHigh_ - viewLow_) / plotWidth);
+  lastAt_ = event->position();
+  event->accept();
+}
+
+void ScoreChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (!pressed_ || event->button() != Qt::LeftButton) {
+    QChartView::mouseReleaseEvent(event);
+    return;
+  }
+  pressed_ = false;
+  double hand = 0;
+  // A click, not a drag, on a hand chooses it.
+  if (!dragged_ && handAt(pressAt_, hand)) {
+    emit handChosen(std::clamp(static_cast<int>(std::lround(hand)), 1, hands_) - 1);
+  }
+  event->accept();
+}
+
+void ScoreChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    resetZoom();
+    event->accept();
+    return;
+  }
+  QChartView::mouseDoubleClickEvent(event);
+}
+
+void ScoreChart::wheelEvent(QWheelEvent* event) {
+  double hand = 0;
+  const int delta = event->angleDelta().y();
+  if (hands_ <= 0 || delta == 0 || !handAt(event->position(), hand)) {
+    QChartView::wheelEvent(event);
+    return;
+  }
+  zoomHands(std::pow(1.25, delta / 120.0), hand);
+  event->accept();
 }
 
 bool ScoreChart::exportTo(const QString& path, QString& error) {

@@ -1,7 +1,10 @@
 #pragma once
 // The running-score chart: the four seats' scores after every hand (a hand without a
 // score record keeps the scores before it), a marker at the current hand, a click on a
-// hand to jump there, and export as PNG or SVG.
+// hand to jump there, and export as PNG or SVG. It shows the results of as many hands
+// as it is told (the window: those the hand list shows), so that none is given away.
+// The wheel zooms the hand axis around the pointer, a drag pans it, a double-click
+// shows every hand again.
 
 #include <QChartView>
 #include <QString>
@@ -21,6 +24,18 @@ class ScoreChart : public QChartView {
   // The entries of the log shown (results::readResults); the cut-off entry is no hand
   // and gets no point. Hand n (from 1) is at x = n.
   void setEntries(const std::vector<results::Entry>& entries);
+  // Shows the points of the first `hands` hands only (all of them after setEntries).
+  // Showing one hand more or fewer costs the same at any hand.
+  void setShown(int hands);
+  int shownCount() const { return shown_; }
+  // The hands the axis spans now, from 1; zoomed in, fewer than every hand.
+  double viewLow() const { return viewLow_; }
+  double viewHigh() const { return viewHigh_; }
+  // Zooms the hand axis by `factor` (> 1 in) around hand `centre`; pans it by `hands`;
+  // shows every hand again.
+  void zoomHands(double factor, double centre);
+  void panHands(double hands);
+  void resetZoom();
   // Moves the marker to hand `handIndex0` (0-based); -1 hides it.
   void setCurrentHand(int handIndex0);
   int currentHand() const { return currentHand_; }
@@ -43,16 +58,36 @@ class ScoreChart : public QChartView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void updateMarker();
+  // The score axis over the points shown, the hand axis over the hands in view.
+  void fitAxes();
+  // The hand under a point of the view, and whether it is in the plot area.
+  bool handAt(QPointF viewPoint, double& hand) const;
   // The hand axis's labels, as many as fit in the plot's width.
   void fitHandTicks();
 
   std::array<QLineSeries*, 4> seats_{};
   QLineSeries* marker_ = nullptr;
   int hands_ = 0;
+  int shown_ = 0;
   int currentHand_ = -1;
   double low_ = 0;
   double high_ = 1;
+  double viewLow_ = 0.5;
+  double viewHigh_ = 1.5;
+  // Every hand's point, and the lowest and highest score among the first n hands.
+  std::array<QList<QPointF>, 4> points_;
+  std::vector<double> lowUpTo_;
+  std::vector<double> highUpTo_;
+  // A press in the plot area: where it was, and whether it has become a drag.
+  bool pressed_ = false;
+  bool dragged_ = false;
+  QPointF pressAt_;
+  QPointF lastAt_;
 };

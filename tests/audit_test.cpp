@@ -308,7 +308,7 @@ TEST(AuditMarksWindow, MarksTheHandAndStepsToEachFinding) {
   ASSERT_EQ(marks->findings().size(), 1u);
   ASSERT_GE(form->handList()->marks().size(), 1u);
   EXPECT_TRUE(form->handList()->marks()[0].contains("line 13"));
-  EXPECT_TRUE(form->handList()->table()->item(0, HandList::kHand)->text().endsWith(" !"));
+  EXPECT_TRUE(form->handList()->text(0, HandList::kHand).endsWith(" !"));
 
   form->action("actionNextFinding")->trigger();
   EXPECT_EQ(subject.lastLineNumber(), 13u);

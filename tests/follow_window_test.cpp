@@ -91,7 +91,7 @@ class FollowWindow : public testing::Test {
 
   MyForm& form() { return *form_; }
   Subject& engine() { return *subject_; }
-  int rows() { return form().handList()->table()->rowCount(); }
+  int rows() { return static_cast<int>(form().handList()->entries().size()); }
   // Ticks until the replay stops finding records (at most `limit` ticks).
   void playToTheEnd(int limit = 200) {
     for (int i = 0; i < limit && !engine().usedUp(); ++i) form().timer1_Tick();

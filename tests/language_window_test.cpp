@@ -364,11 +364,11 @@ void expectShown(MyForm& form, const Shown& s) {
   for (QAction* menu : form.menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, s.menus);
   EXPECT_EQ(form.action("actionOpen")->toolTip(), QString::fromUtf8(s.openTip));
-  EXPECT_EQ(form.handList()->table()->horizontalHeaderItem(HandList::kHand)->text(), QString::fromUtf8(s.handHeader));
+  EXPECT_EQ(form.handList()->table()->model()->headerData(HandList::kHand, Qt::Horizontal).toString(), QString::fromUtf8(s.handHeader));
   EXPECT_EQ(form.standings()->horizontalHeaderItem(0)->text(), QString::fromUtf8(s.rankHeader));
   EXPECT_EQ(form.chartDock()->windowTitle(), QString::fromUtf8(s.chartDock));
   EXPECT_EQ(form.numericUpDown1->suffix(), QString::fromUtf8(s.suffix));
-  EXPECT_EQ(form.handList()->table()->item(0, HandList::kEnding)->text(), QString::fromUtf8(s.ending));
+  EXPECT_EQ(form.handList()->text(0, HandList::kEnding), QString::fromUtf8(s.ending));
   EXPECT_EQ(form.recordStatus()->recordText(), QString::fromUtf8(s.record));
   EXPECT_EQ(QStringList({form.action("actionHandList")->text(), form.action("actionScoreChart")->text(),
                          form.action("actionUnseenTiles")->text()}),
@@ -518,7 +518,7 @@ TEST_F(LanguageWindow, TheAuditsMarksFollowAChange) {
   setLanguage(LanguageChoice::kChinese);
   const QString mark = form().handList()->marks()[0];
   EXPECT_TRUE(mark.startsWith(QString::fromUtf8("1 項稽核發現；第一項在第 13 行："))) << mark.toStdString();
-  EXPECT_EQ(form().handList()->table()->item(0, HandList::kHand)->toolTip(), mark);
+  EXPECT_EQ(form().handList()->model()->cell(0, HandList::kHand, Qt::ToolTipRole).toString(), mark);
   form().action("actionNextFinding")->trigger();
   EXPECT_TRUE(form().recordStatus()->currentMessage().startsWith(QString::fromUtf8("第 1 項發現（共 1 項），第 13 行：")))
       << form().recordStatus()->currentMessage().toStdString();

@@ -70,15 +70,22 @@ std::vector<results::Entry> cutOffEntries() {
                    "1,0,\xBA\x4E,3A,0A 1A 2A 3A,,,,,\n");
 }
 
-QString cell(const HandList& list, int row, int column) { return list.table()->item(row, column)->text(); }
+QString cell(const HandList& list, int row, int column) { return list.text(row, column); }
 
+// The entries the view shows: the model's rows, which are the listed entries.
 std::vector<int> listedRows(const HandList& list) {
   std::vector<int> rows;
-  for (int row = 0; row < list.table()->rowCount(); ++row) {
-    if (!list.table()->isRowHidden(row)) rows.push_back(row);
+  for (int row = 0; row < list.table()->model()->rowCount(); ++row) {
+    EXPECT_TRUE(list.isListed(row)) << "row " << row;
+    rows.push_back(row);
+  }
+  for (int row = list.table()->model()->rowCount(); row < static_cast<int>(list.entries().size()); ++row) {
+    EXPECT_FALSE(list.isListed(row)) << "row " << row;
   }
   return rows;
 }
+
+QModelIndex indexOf(const HandList& list, int row, int column = 0) { return list.table()->model()->index(row, column); }
 
 // ---- The rows of the list -----------------------------------------------------------
 
@@ -101,14 +108,14 @@ TEST_P(HandListRow, ShowsTheHandsResult) {
   HandList list;
   list.setEntries(sampleEntries());
   list.setShowAll(true);
-  ASSERT_EQ(list.table()->rowCount(), 6);
+  ASSERT_EQ(list.table()->model()->rowCount(), 6);
   EXPECT_EQ(cell(list, c.row, HandList::kHand), QString::number(c.row + 1));
   EXPECT_EQ(cell(list, c.row, HandList::kWind), QString::fromUtf8(c.wind));
   EXPECT_EQ(cell(list, c.row, HandList::kEnding), QString::fromUtf8(c.ended));
   EXPECT_EQ(cell(list, c.row, HandList::kWinners), QString::fromUtf8(c.winners));
   EXPECT_EQ(cell(list, c.row, HandList::kTai), QString::fromUtf8(c.tai));
   // The Tai cell's tooltip: each win's tai items set apart, the dealer's run too.
-  EXPECT_EQ(list.table()->item(c.row, HandList::kTai)->toolTip(), QString::fromUtf8(c.taiItems));
+  EXPECT_EQ(list.model()->cell(c.row, HandList::kTai, Qt::ToolTipRole).toString(), QString::fromUtf8(c.taiItems));
   for (int seat = 0; seat < 4; ++seat) {
     EXPECT_EQ(cell(list, c.row, HandList::kChange0 + seat), QString::fromUtf8(c.changes[seat])) << "seat " << seat;
   }
@@ -135,11 +142,11 @@ TEST(HandList, CutOffEntryIsGreyedAndListedOnlyAfterTheLastHand) {
   ASSERT_TRUE(entries.back().cutOff);
   list.setEntries(entries);
   EXPECT_EQ(cell(list, 6, HandList::kHand), "(7)");
-  EXPECT_FALSE(list.table()->item(6, 0)->flags() & Qt::ItemIsEnabled);
   list.setProgress(5, false);
   EXPECT_FALSE(list.isListed(6));
   list.setProgress(5, true);
   EXPECT_TRUE(list.isListed(6));
+  EXPECT_FALSE(indexOf(list, 6).flags() & Qt::ItemIsEnabled);
   EXPECT_EQ(cell(list, 6, HandList::kEnding), "Cut off");
 }
 
@@ -203,9 +210,9 @@ TEST(HandList, HighlightsOnlyTheCurrentHand) {
   list.setCurrentHand(1);
   list.setCurrentHand(4);
   for (int row = 0; row < 6; ++row) {
-    EXPECT_EQ(list.table()->item(row, HandList::kWind)->font().bold(), row == 4) << "row " << row;
+    EXPECT_EQ(indexOf(list, row, HandList::kWind).data(Qt::FontRole).value<QFont>().bold(), row == 4) << "row " << row;
   }
-  EXPECT_EQ(list.table()->currentRow(), 4);
+  EXPECT_EQ(list.table()->currentIndex().row(), 4);
 }
 
 // ---- Jumps from the list ------------------------------------------------------------
@@ -222,7 +229,7 @@ class HandListJump : public testing::Test {
   }
   void doubleClickRow(int row) {
     QWidget* viewport = list_.table()->viewport();
-    const QRect rect = list_.table()->visualItemRect(list_.table()->item(row, HandList::kWind));
+    const QRect rect = list_.table()->visualRect(indexOf(list_, row, HandList::kWind));
     // The first click of a double click is a press and release of its own.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
@@ -241,7 +248,7 @@ TEST_F(HandListJump, DoubleClickChoosesTheHand) {
 TEST_F(HandListJump, EnterChoosesTheRowWithTheCursor) {
   QSignalSpy chosen(&list_, &HandList::handChosen);
   list_.table()->setFocus();
-  list_.table()->setCurrentCell(1, 0);
+  list_.table()->setCurrentIndex(indexOf(list_, 1));
   QTest::keyClick(list_.table(), Qt::Key_Down);
   QTest::keyClick(list_.table(), Qt::Key_Return);
   QTest::keyClick(list_.table(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -256,7 +263,7 @@ TEST_F(HandListJump, CutOffEntryAndHiddenHandsAreNoJump) {
   list_.setShowAll(false);
   list_.setProgress(1, false);
   list_.table()->setFocus();
-  list_.table()->setCurrentCell(5, 0);
+  list_.table()->setCurrentIndex(indexOf(list_, 5));
   QTest::keyClick(list_.table(), Qt::Key_Return);
   EXPECT_EQ(chosen.count(), 0);
 }
@@ -280,13 +287,13 @@ TEST(HandList, FocusedListKeepsItsArrowKeysFromTheWindowsShortcuts) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   list->table()->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), list->table());
-  list->table()->setCurrentCell(0, 0);
+  list->table()->setCurrentIndex(indexOf(*list, 0));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(stepped, 0);
-  EXPECT_EQ(list->table()->currentRow(), 1);
+  EXPECT_EQ(list->table()->currentIndex().row(), 1);
 }
 
 // ---- The banner ---------------------------------------------------------------------

@@ -1622,7 +1622,7 @@ class WindowResults : public Window {
     open(readFile(kSamplePath));
   }
   HandList& list() { return *form().handList(); }
-  int rows() { return list().table()->rowCount(); }
+  int rows() { return static_cast<int>(list().entries().size()); }
   // Ticks until the window shows a result or reaches the end; false at the end.
   bool tickToBanner() {
     while (!form().atEnd()) {
@@ -1633,7 +1633,7 @@ class WindowResults : public Window {
   }
   void doubleClickRow(int row) {
     QWidget* viewport = list().table()->viewport();
-    const QRect rect = list().table()->visualItemRect(list().table()->item(row, HandList::kWind));
+    const QRect rect = list().table()->visualRect(list().table()->model()->index(row, HandList::kWind));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.center());
   }
