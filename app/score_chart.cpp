@@ -67,7 +67,10 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
   // bring its legend entry back); without a current hand it has no points.
   for (QLegendMarker* legend : chart->legend()->markers(marker_)) legend->setVisible(false);
   // The hand labels that fit change with the chart's width.
-  connect(chart, &QChart::plotAreaChanged, this, [this] { fitHandTicks(); });
+  connect(chart, &QChart::plotAreaChanged, this, [this] {
+    fitHandTicks();
+    fillSeries();
+  });
   setEntries({});
 }
 
@@ -110,18 +113,43 @@ void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
 void ScoreChart::setShown(int hands) {
   hands = std::clamp(hands, 0, hands_);
   if (hands == shown_) return;
-  const int before = shown_;
   shown_ = hands;
-  for (int seat = 0; seat < 4; ++seat) {
-    if (before >= 0 && hands == before + 1 && seats_[seat]->count() == before) {
-      seats_[seat]->append(points_[seat][hands - 1]);
-    } else if (before >= 0 && hands == before - 1 && seats_[seat]->count() == before) {
-      seats_[seat]->remove(hands);
-    } else {
-      seats_[seat]->replace(points_[seat].mid(0, hands));
-    }
-  }
   fitAxes();
+}
+
+void ScoreChart::fillSeries() {
+  // The lines get the points in view only, and at most about two for each pixel of the
+  // plot's width (the lowest and the highest of the hands a pixel spans), so that a
+  // change costs the same on a log of 20 hands and of 30,000.
+  const int first = std::max(1, static_cast<int>(std::floor(viewLow_)));
+  const int last = std::min(shown_, static_cast<int>(std::ceil(viewHigh_)));
+  const double width = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : kDefaultExportSize.width() * 0.8;
+  const int count = std::max(0, last - first + 1);
+  const int perBucket = std::max(1, static_cast<int>(std::ceil(count / std::max(1.0, width))));
+  for (int seat = 0; seat < 4; ++seat) {
+    const QList<QPointF>& all = points_[seat];
+    QList<QPointF> line;
+    line.reserve(perBucket == 1 ? count : 2 * (count / perBucket + 1));
+    for (int start = first; start <= last; start += perBucket) {
+      const int end = std::min(last, start + perBucket - 1);
+      if (perBucket == 1) {
+        line.append(all[start - 1]);
+        continue;
+      }
+      int low = start;
+      int high = start;
+      for (int h = start; h <= end; ++h) {
+        if (all[h - 1].y() < all[low - 1].y()) low = h;
+        if (all[h - 1].y() > all[high - 1].y()) high = h;
+      }
+      line.append(all[std::min(low, high) - 1]);
+      if (low != high) line.append(all[std::max(low, high) - 1]);
+    }
+    if (line != seats_[seat]->points()) seats_[seat]->replace(line);
+    // Points are marked while each has room of its own.
+    const bool marks = count <= width / 8;
+    if (seats_[seat]->pointsVisible() != marks) seats_[seat]->setPointsVisible(marks);
+  }
 }
 
 void ScoreChart::fitAxes() {
@@ -137,6 +165,7 @@ void ScoreChart::fitAxes() {
   QValueAxis* x = axis(chart(), Qt::Horizontal);
   x->setRange(viewLow_, viewHigh_);
   fitHandTicks();
+  fillSeries();
   updateMarker();
 }
 

@@ -67,6 +67,8 @@ class ScoreChart : public QChartView {
   void updateMarker();
   // The score axis over the points shown, the hand axis over the hands in view.
   void fitAxes();
+  // The lines' points: those of the hands shown and in view, thinned to the plot's width.
+  void fillSeries();
   // The hand under a point of the view, and whether it is in the plot area.
   bool handAt(QPointF viewPoint, double& hand) const;
   // The hand axis's labels, as many as fit in the plot's width.

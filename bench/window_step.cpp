@@ -1,0 +1,147 @@
+// The window's step on a long log: from a Right key press to the end of the frame it
+// causes (the table panel's frame swapped), paused, with every dock shown (the hand
+// list, the score chart, the unseen tiles) and the waits over the table.
+//   window_step LOG [HAND] [PRESSES]
+// Opens LOG at HAND (from 1; 30000 unless given), waits until the log is indexed and
+// the chart is made and the rules audit has finished, then presses Right PRESSES times (200 unless given), one after
+// the frame of the one before, and prints the median, the 95th percentile and the
+// longest time; then a burst of 40 presses sent at once, and how long until all of
+// them were taken and their last frame was on screen. Exit status 1 when a press
+// brought no frame or the window never reached the hand.
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/audit_marks.h"
+#include "app/gl_panel.h"
+#include "app/hand_list.h"
+#include "app/log_watch.h"
+#include "app/my_form.h"
+#include "app/unseen_panel.h"
+#include "replay/subject.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_step LOG [HAND] [PRESSES]\n");
+    return 2;
+  }
+  const std::string log = argv[1];
+  const std::uint32_t hand = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 30000;
+  const int presses = argc > 3 ? std::atoi(argv[3]) : 200;
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName("mahjong-replay-bench");
+  QApplication::setApplicationName("window_step");
+
+  Subject& subject = Subject::getInstance(log, Subject::Indexing::kOnDemand);
+  if (!subject.loadProblem().empty()) {
+    std::fprintf(stderr, "window_step: %s\n", subject.loadProblem().c_str());
+    return 1;
+  }
+  // The summary lines of the hands passed are no figure of the bench.
+  std::ostringstream summary;
+  subject.setSummaryStream(summary);
+  // As the program does for --hand: the log is indexed up to the hand asked for.
+  subject.ensureHand(hand - 1);
+  FormOptions options;
+  options.hand = hand;
+  MyForm form(subject, options);
+  int frames = 0;
+  QObject::connect(form.lumooglPanelControl1, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
+  form.show();
+  form.unseenPanel()->show();
+  form.action("actionShowWaits")->setChecked(true);
+  form.chartDock()->show();
+  form.handList()->show();
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    std::fprintf(stderr, "window_step: the window was never shown\n");
+    return 1;
+  }
+  form.activateWindow();
+  (void)QTest::qWaitForWindowActive(&form);
+  // The start position is taken after the first frame; the rest of the log is indexed in
+  // the background.
+  const bool ready = waitFor(
+      [&] {
+        return subject.currRound + 1 == hand && !form.logFeed()->indexing() && !form.auditMarks()->running() &&
+               form.scoreChart() != nullptr && frames > 0 && !form.timer1->isActive();
+      },
+      120000);
+  if (!ready) {
+    std::fprintf(stderr, "window_step: the window did not reach hand %u (at %u of %u)\n", hand, subject.currRound + 1,
+                 subject.roundCount);
+    return 1;
+  }
+  QTest::qWait(500);
+  std::printf("log: %s, %u hands; at hand %u, paused; docks shown: hand list, score chart, unseen tiles\n",
+              log.c_str(), subject.roundCount, subject.currRound + 1);
+
+  QWindow* window = form.windowHandle();
+  // A few presses first: the first frames after a jump fill caches a step then reuses.
+  for (int i = 0; i < 5; ++i) {
+    const int before = frames;
+    QTest::keyClick(window, Qt::Key_Right);
+    waitFor([&] { return frames > before; }, 5000);
+  }
+  std::vector<double> ms;
+  std::vector<double> newHand;  // the presses that started a hand
+  QElapsedTimer clock;
+  for (int i = 0; i < presses; ++i) {
+    const int before = frames;
+    const std::uint32_t handBefore = subject.currRound;
+    clock.start();
+    QTest::keyClick(window, Qt::Key_Right);
+    if (!waitFor([&] { return frames > before; }, 5000)) {
+      std::fprintf(stderr, "window_step: press %d brought no frame\n", i + 1);
+      return 1;
+    }
+    ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (subject.currRound != handBefore) newHand.push_back(ms.back());
+    if (std::getenv("WINDOW_STEP_SLOW") != nullptr && ms.back() > 12) {
+      std::printf("  press %d: %.2f ms at hand %u turn %u line %llu\n", i + 1, ms.back(), subject.currRound + 1,
+                  subject.currTurn, static_cast<unsigned long long>(subject.lastLineNumber()));
+    }
+  }
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  const auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))]; };
+  std::printf("Right press to its frame, %d presses from hand %u: median %.2f ms, 95%% %.2f ms, longest %.2f ms "
+              "(goal: at most 16 ms), now at hand %u\n",
+              presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1);
+
+  for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
+
+  // A burst: 40 presses in the queue at once, as a held key sends them.
+  const std::uint64_t lineBefore = subject.lastLineNumber();
+  const int before = frames;
+  clock.start();
+  for (int i = 0; i < 40; ++i) {
+    QTest::sendKeyEvent(QTest::KeyAction::Press, window, Qt::Key_Right, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Release, window, Qt::Key_Right, QString(), Qt::NoModifier);
+  }
+  const qint64 queued = clock.nsecsElapsed();
+  waitFor([&] { return frames > before; }, 5000);
+  QApplication::processEvents();
+  const double burst = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  std::printf("40 presses at once: taken in %.2f ms, their frame on screen after %.2f ms (read from line %llu to %llu)\n",
+              static_cast<double>(queued) / 1e6, burst, static_cast<unsigned long long>(lineBefore),
+              static_cast<unsigned long long>(subject.lastLineNumber()));
+  return 0;
+}
