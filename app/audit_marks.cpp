@@ -72,7 +72,7 @@ AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
     form.addAction(entry);
     return entry;
   };
-  next_ = make("actionNextFinding", tr("Next &Finding"), QKeySequence(Qt::Key_F8),
+  next_ = make("actionNextFinding", tr("Next Fin&ding"), QKeySequence(Qt::Key_F8),
                tr("The next record that the rules audit reports"));
   previous_ = make("actionPreviousFinding", tr("Previous F&inding"), QKeySequence(Qt::SHIFT | Qt::Key_F8),
                    tr("The previous record that the rules audit reports"));

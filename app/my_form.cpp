@@ -1295,7 +1295,7 @@ void MyForm::createMenus() {
   QMenu* file = menuBar_->addMenu(tr("&File"));
   addMenuAction(file, "actionOpen", tr("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, tr("Open another game log"),
                 [this] { openWithDialog(); });
-  recentMenu_ = file->addMenu(tr("Open &Recent"));
+  recentMenu_ = file->addMenu(tr("Open Rece&nt"));
   recentMenu_->setObjectName("menuRecent");
   addMenuAction(file, "actionReload", tr("&Reload"), {QKeySequence(Qt::Key_F5)},
                 tr("Open the log again and return to the same step"), [this] { reload(); });

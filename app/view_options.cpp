@@ -30,11 +30,11 @@ ViewOptions::ViewOptions(QWidget* window, QMenu* menu, const std::array<QLabel*,
     : QObject(window), labels_(seatLabels), changed_(std::move(onChange)) {
   const TableView defaults = TableView::defaultCues();
   menu->addSeparator();
-  lastDiscard_ = checkable(window, menu, "actionLastDiscard", tr("&Last Discard"),
+  lastDiscard_ = checkable(window, menu, "actionLastDiscard", tr("Last D&iscard"),
                            tr("Tint the latest discard while nobody has claimed it"), defaults.lastDiscard);
-  seatToAct_ = checkable(window, menu, "actionSeatToAct", tr("Seat to &Act"), tr("Mark the wind of the seat whose move comes next"),
+  seatToAct_ = checkable(window, menu, "actionSeatToAct", tr("S&eat to Act"), tr("Mark the wind of the seat whose move comes next"),
                          defaults.seatToAct);
-  fadedClaims_ = checkable(window, menu, "actionFadedClaims", tr("&Faded Claims"),
+  fadedClaims_ = checkable(window, menu, "actionFadedClaims", tr("Faded &Claims"),
                            tr("Leave a claimed discard in its pile, drawn pale"), defaults.fadedClaims);
   readySeats_ = checkable(window, menu, "actionReadySeats", tr("&Ready Seats"),
                           tr("Mark the hand of each seat that declared ready"), defaults.readySeats);
@@ -59,7 +59,7 @@ ViewOptions::ViewOptions(QWidget* window, QMenu* menu, const std::array<QLabel*,
     bottom->addAction(entry);
     bottom_[static_cast<std::size_t>(seat + 1)] = entry;
   }
-  hideOtherHands_ = checkable(window, menu, "actionHideOtherHands", tr("&Hide Other Hands"),
+  hideOtherHands_ = checkable(window, menu, "actionHideOtherHands", tr("Hide &Other Hands"),
                               tr("Draw the other seats' hands face down, as the bottom seat sees them"),
                               defaults.hideOtherHands);
 

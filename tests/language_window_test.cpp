@@ -29,6 +29,7 @@
 #include <QXmlStreamReader>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -450,6 +451,32 @@ TEST_F(LanguageWindow, InChineseEveryMenuEntryAndItsTooltipIsChinese) {
   }
   for (QDockWidget* dock : form().findChildren<QDockWidget*>()) {
     EXPECT_TRUE(hasChinese(dock->windowTitle())) << dock->objectName().toStdString();
+  }
+}
+
+// In each menu (and the menu bar) every entry marks a key of its own, in both languages:
+// Alt and a letter reach one entry, never the first of two.
+TEST_F(LanguageWindow, EveryMenuMarksAKeyOfItsOwnForEachEntry) {
+  open();
+  for (LanguageChoice choice : {LanguageChoice::kEnglish, LanguageChoice::kChinese}) {
+    setLanguage(choice);
+    std::vector<std::pair<QString, QList<QAction*>>> menus{{"menu bar", form().menuBar()->actions()}};
+    for (QMenu* menu : form().menuBar()->findChildren<QMenu*>()) menus.emplace_back(menu->title(), menu->actions());
+    int menusSeen = 0;
+    for (const auto& [title, entries] : menus) {
+      ++menusSeen;
+      std::map<QString, QString> marked;
+      for (QAction* entry : entries) {
+        if (entry->isSeparator() || !entry->isVisible()) continue;
+        const QString key = accelerator(entry->text());
+        EXPECT_FALSE(key.isEmpty()) << title.toStdString() << ": " << entry->text().toStdString() << " marks no key";
+        if (key.isEmpty()) continue;
+        const auto [at, added] = marked.emplace(key, entry->text());
+        EXPECT_TRUE(added) << title.toStdString() << ": \"" << entry->text().toStdString() << "\" and \""
+                           << at->second.toStdString() << "\" both mark " << key.toStdString();
+      }
+    }
+    EXPECT_GE(menusSeen, 8);
   }
 }
 

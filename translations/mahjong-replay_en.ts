@@ -4,8 +4,8 @@
 <context>
     <name>AuditMarks</name>
     <message>
-        <source>Next &amp;Finding</source>
-        <translation>Next &amp;Finding</translation>
+        <source>Next Fin&amp;ding</source>
+        <translation>Next Fin&amp;ding</translation>
     </message>
     <message>
         <source>The next record that the rules audit reports</source>
@@ -303,8 +303,8 @@
         <translation>Open another game log</translation>
     </message>
     <message>
-        <source>Open &amp;Recent</source>
-        <translation>Open &amp;Recent</translation>
+        <source>Open Rece&amp;nt</source>
+        <translation>Open Rece&amp;nt</translation>
     </message>
     <message>
         <source>&amp;Reload</source>
@@ -1052,24 +1052,24 @@
 <context>
     <name>ViewOptions</name>
     <message>
-        <source>&amp;Last Discard</source>
-        <translation>&amp;Last Discard</translation>
+        <source>Last D&amp;iscard</source>
+        <translation>Last D&amp;iscard</translation>
     </message>
     <message>
         <source>Tint the latest discard while nobody has claimed it</source>
         <translation>Tint the latest discard while nobody has claimed it</translation>
     </message>
     <message>
-        <source>Seat to &amp;Act</source>
-        <translation>Seat to &amp;Act</translation>
+        <source>S&amp;eat to Act</source>
+        <translation>S&amp;eat to Act</translation>
     </message>
     <message>
         <source>Mark the wind of the seat whose move comes next</source>
         <translation>Mark the wind of the seat whose move comes next</translation>
     </message>
     <message>
-        <source>&amp;Faded Claims</source>
-        <translation>&amp;Faded Claims</translation>
+        <source>Faded &amp;Claims</source>
+        <translation>Faded &amp;Claims</translation>
     </message>
     <message>
         <source>Leave a claimed discard in its pile, drawn pale</source>
@@ -1100,8 +1100,8 @@
         <translation>Turn the table so that seat %1 sits at the bottom</translation>
     </message>
     <message>
-        <source>&amp;Hide Other Hands</source>
-        <translation>&amp;Hide Other Hands</translation>
+        <source>Hide &amp;Other Hands</source>
+        <translation>Hide &amp;Other Hands</translation>
     </message>
     <message>
         <source>Draw the other seats&apos; hands face down, as the bottom seat sees them</source>

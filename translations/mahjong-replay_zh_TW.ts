@@ -4,8 +4,8 @@
 <context>
     <name>AuditMarks</name>
     <message>
-        <source>Next &amp;Finding</source>
-        <translation>下一項發現(&amp;F)</translation>
+        <source>Next Fin&amp;ding</source>
+        <translation>下一項發現(&amp;D)</translation>
     </message>
     <message>
         <source>The next record that the rules audit reports</source>
@@ -302,8 +302,8 @@
         <translation>開啟另一個牌局記錄檔</translation>
     </message>
     <message>
-        <source>Open &amp;Recent</source>
-        <translation>最近開啟(&amp;R)</translation>
+        <source>Open Rece&amp;nt</source>
+        <translation>最近開啟(&amp;N)</translation>
     </message>
     <message>
         <source>&amp;Reload</source>
@@ -1051,24 +1051,24 @@
 <context>
     <name>ViewOptions</name>
     <message>
-        <source>&amp;Last Discard</source>
-        <translation>最新捨牌(&amp;L)</translation>
+        <source>Last D&amp;iscard</source>
+        <translation>最新捨牌(&amp;I)</translation>
     </message>
     <message>
         <source>Tint the latest discard while nobody has claimed it</source>
         <translation>無人吃碰前，為最新的捨牌上色</translation>
     </message>
     <message>
-        <source>Seat to &amp;Act</source>
-        <translation>輪到的座位(&amp;A)</translation>
+        <source>S&amp;eat to Act</source>
+        <translation>輪到的座位(&amp;E)</translation>
     </message>
     <message>
         <source>Mark the wind of the seat whose move comes next</source>
         <translation>標出下一個行動座位的風位</translation>
     </message>
     <message>
-        <source>&amp;Faded Claims</source>
-        <translation>淡化被吃碰的牌(&amp;F)</translation>
+        <source>Faded &amp;Claims</source>
+        <translation>淡化被吃碰的牌(&amp;C)</translation>
     </message>
     <message>
         <source>Leave a claimed discard in its pile, drawn pale</source>
@@ -1099,8 +1099,8 @@
         <translation>轉動牌桌，讓座位 %1 在下方</translation>
     </message>
     <message>
-        <source>&amp;Hide Other Hands</source>
-        <translation>隱藏他家手牌(&amp;H)</translation>
+        <source>Hide &amp;Other Hands</source>
+        <translation>隱藏他家手牌(&amp;O)</translation>
     </message>
     <message>
         <source>Draw the other seats&apos; hands face down, as the bottom seat sees them</source>
