@@ -1031,7 +1031,11 @@ void MyForm::takeInNewHands() {
 }
 
 void MyForm::showFileChange(const QString& line) {
-  // Not a failure of the viewer: the banner says it, standard error does not.
+  // Not a failure of the viewer: the banner says it, standard error does not. Nothing
+  // more comes from the file until it is reloaded: the status bar waits no longer.
+  if (recordStatus_ != nullptr && !waitingText_.isEmpty() && recordStatus_->currentMessage() == waitingText_) {
+    recordStatus_->clearMessage();
+  }
   logLines_.push_back(line);
   setBannerText();
   if (banner_ == nullptr) return;
@@ -1051,7 +1055,8 @@ void MyForm::showFileChange(const QString& line) {
 }
 
 void MyForm::showWaiting() {
-  if (recordStatus_ != nullptr) {
+  // After a change of the file the banner says why nothing comes.
+  if (recordStatus_ != nullptr && reloadButton_ == nullptr) {
     waitingText_ = tr("Following %1: waiting for the next hand")
                        .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(engine().fileName()))).fileName());
     recordStatus_->showMessage(waitingText_);

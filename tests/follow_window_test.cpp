@@ -292,6 +292,23 @@ TEST_P(FollowWindowWatch, TheWatchSeesTheChangeAndTheBannerNamesIt) {
   EXPECT_EQ(rows(), 2);
 }
 
+// Waiting at the end of a followed log, a truncation takes over: the status bar's
+// "Following ...: waiting" gives way to the banner, which says what happened.
+TEST_F(FollowWindow, ATruncationWhileWaitingEndsTheWaitingText) {
+  writeFile(path_, kHand1 + kHand2);
+  openForm(Subject::Indexing::kFollow, true);
+  playToTheEnd();
+  ASSERT_TRUE(engine().waitingForMore());
+  ASSERT_TRUE(form().recordStatus()->currentMessage().contains("waiting for the next hand"));
+  writeFile(path_, kHand1);
+  ASSERT_TRUE(eventually([&] { return form().banner() != nullptr; }));
+  EXPECT_TRUE(form().banner()->text().contains("cut shorter")) << form().banner()->text().toStdString();
+  EXPECT_FALSE(form().recordStatus()->currentMessage().contains("waiting")) << form().recordStatus()->currentMessage().toStdString();
+  // Ticks of playback do not bring it back while the change stands.
+  for (int i = 0; i < 3; ++i) form().timer1_Tick();
+  EXPECT_FALSE(form().recordStatus()->currentMessage().contains("waiting")) << form().recordStatus()->currentMessage().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, FollowWindowWatch,
     testing::Values(WatchCase{"RewrittenInPlace",
