@@ -1,5 +1,9 @@
 #include "app/check.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+
 #include <algorithm>
 #include <iostream>
 #include <ostream>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "replay/game_log.h"
+#include "replay/hand_setup.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -89,7 +94,11 @@ int runCheck(const std::string& path, std::ostream& out) {
   while (subject.run()) {
     summaries.str({});
   }
-  if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
+  if (subject.roundCount == 0) {
+    findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
+  } else if (!holdsAHand(subject.logs)) {
+    findings.add(0, shownPath + ": the log holds no hand: no hand's header is followed by the four seats' lines");
+  }
   findings.settle();
 
   for (const Finding& f : findings.list()) out << f.text << '\n';
@@ -105,4 +114,23 @@ int runCheck(const std::string& path, std::ostream& out) {
   const std::uint64_t total = count + findings.leftOut();
   out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
   return 1;
+}
+
+std::string firstCheckFinding(const std::string& path) {
+  // Only a file can be read again; a pipe's bytes are gone.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::ostringstream out;
+  runCheck(path, out);
+  const std::string prefix = text::printable(path) + ":";
+  std::istringstream lines(out.str());
+  std::string line;
+  std::string first;
+  while (std::getline(lines, line)) {
+    const bool numbered = line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
+                          std::isdigit(static_cast<unsigned char>(line[prefix.size()])) != 0;
+    if (numbered) return line;
+    if (first.empty()) first = line;
+  }
+  return first;
 }

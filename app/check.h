@@ -14,3 +14,7 @@ inline constexpr std::size_t kMaxFindings = 100000;
 // there is nothing to report, 1 otherwise. A log that cannot be read gets "Open file
 // error!" and the reason on standard error; one in the wrong encoding, that one finding.
 int runCheck(const std::string& path, std::ostream& out);
+
+// The first finding --check gives for the log at `path` that names a line (else its
+// first line); empty when the path is no file that can be read again.
+std::string firstCheckFinding(const std::string& path);

@@ -47,6 +47,7 @@
 
 #include "app/gl_panel.h"
 #include "app/audit_marks.h"
+#include "app/check.h"
 #include "app/hand_list.h"
 #include "app/language.h"
 #include "app/log_watch.h"
@@ -65,6 +66,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/texture_app.h"
+#include "replay/hand_setup.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -103,11 +105,15 @@ const QColor kBannerText(0x72, 0x1C, 0x24);
 // The banner's line for a log read to its end without a complete hand, in the words
 // --render uses; nothing while the log may still grow (followed) or is not read through.
 std::string noHandLine(const Subject& subject) {
-  if (subject.roundCount != 0 || !subject.loadProblem().empty() || !subject.logComplete() ||
-      subject.indexing() == Subject::Indexing::kFollow || subject.logs.following()) {
+  // One hand that seats the table is enough; a log still being read may hold one later.
+  if (subject.roundCount != 0 && holdsAHand(subject.logs)) return {};
+  if (!subject.loadProblem().empty() || !subject.logComplete() || subject.indexing() == Subject::Indexing::kFollow ||
+      subject.logs.following()) {
     return {};
   }
-  return "mahjong-replay: " + subject.fileName() + " holds no complete hand: there is nothing to replay";
+  const std::string first = firstCheckFinding(subject.fileName());
+  return "mahjong-replay: " + subject.fileName() + " holds no hand: there is nothing to replay" +
+         (first.empty() ? std::string() : " (--check: " + first + ")");
 }
 
 // Latin text in the designed faces (or their metric twins), Chinese in a CJK face.
@@ -235,7 +241,9 @@ MyForm::MyForm(Subject& subject, const FormOptions& options, QWidget* parent)
   // Following from the start: the engine was opened so, or is switched now.
   if (options_.follow || engine().indexing() == Subject::Indexing::kFollow) action("actionFollow")->setChecked(true);
   // A log that could not be used replays as an empty one; the window says why.
-  if (!engine().loadProblem().empty()) showProblem("mahjong-replay: " + engine().loadProblem());
+  if (!engine().loadProblem().empty() && !options_.noLog) showProblem("mahjong-replay: " + engine().loadProblem());
+  // Nothing to show: the window is empty, with the prompt to open a log.
+  if (options_.noLog || !engine().loadProblem().empty()) setNoLog(true);
   // A position asked for opens paused.
   if (options_.hand != 0 || options_.line != 0) pauseForStep();
   onLanguageChange(this, [this] {
@@ -431,8 +439,42 @@ void MyForm::showProblem(const std::string& line) {
 }
 
 void MyForm::showNoHand() {
+  if (noLog_) return;
   const QString line = QString::fromStdString(noHandLine(engine()));
-  if (!line.isEmpty() && !logLines_.contains(line)) showProblem(line.toStdString());
+  if (line.isEmpty()) return;
+  if (!logLines_.contains(line)) showProblem(line.toStdString());
+  setNoLog(true);
+}
+
+void MyForm::setNoLog(bool none) {
+  noLog_ = none;
+  if (!none) {
+    if (openPrompt_ != nullptr) openPrompt_->hide();
+    updateTitle();
+    return;
+  }
+  pauseForStep();
+  ended_ = false;
+  // No results of a file that is no log: no rows, no chart, no standings of zeros.
+  results_.clear();
+  handList_->setEntries({});
+  if (scoreChart_ != nullptr) scoreChart_->setEntries({});
+  standings_->hide();
+  resultBanner_->hide();
+  for (QLabel* label : {label1, label2, label3, label4, label5, label6}) label->setText(QString());
+  if (viewOptions_) viewOptions_->seatTextsSet();
+  if (openPrompt_ == nullptr) {
+    openPrompt_ = new QPushButton(tr("Open a log..."), this);
+    openPrompt_->setObjectName("openPrompt");
+    openPrompt_->setToolTip(tr("Open a game log (Ctrl+O)"));
+    connect(openPrompt_, &QPushButton::clicked, this, [this] { openWithDialog(); });
+  }
+  openPrompt_->show();
+  openPrompt_->raise();
+  if (banner_ != nullptr) banner_->raise();  // the banner stays in front of everything
+  updateTitle();
+  placeAll();
+  lumooglPanelControl1->update();
 }
 
 void MyForm::setBannerText() {
@@ -661,6 +703,10 @@ void MyForm::placeAll() {
   if (resultBanner_ != nullptr) resultBanner_->placeIn(tableRect());
   if (waitsView_ != nullptr) waitsView_->placeIn(tableRect().translated(-lumooglPanelControl1->pos()));
   placeStandings();
+  if (openPrompt_ != nullptr) {
+    openPrompt_->resize(openPrompt_->sizeHint());
+    openPrompt_->move(tableRect().center() - QPoint(openPrompt_->width() / 2, openPrompt_->height() / 2));
+  }
   placing_ = false;
   // The button grows with its text: the interval box keeps to its left.
   const int gap = fromDesign(6);
@@ -675,10 +721,11 @@ void MyForm::resizeEvent(QResizeEvent* event) {
 }
 
 void MyForm::widenPositionBoxes() {
-  // Wide enough for four digits, whatever the range the box has now.
+  // Wide enough for five digits (a long log holds tens of thousands of hands), whatever
+  // the range the box has now.
   QSpinBox probe;
   probe.setFont(numericUpDown2->font());
-  probe.setRange(0, 9999);
+  probe.setRange(0, 99999);
   const int needed = probe.sizeHint().width();
   int shift = 0;
   for (Placement& placement : placements_) {
@@ -694,6 +741,10 @@ void MyForm::widenPositionBoxes() {
 }
 
 void MyForm::timer1_Tick() {
+  if (noLog_) {
+    pauseForStep();
+    return;
+  }
   if (engine().run()) {
     update();
     return;
@@ -727,8 +778,8 @@ void MyForm::button1_Click() {
     numericUpDown2->setEnabled(true);
     numericUpDown3->setEnabled(true);
   } else {
-    // Nothing is left to play at the end.
-    if (ended_) return;
+    // Nothing is left to play at the end, nor without a log.
+    if (ended_ || noLog_) return;
     timer1->start();
     button1->setText("Pause");
     numericUpDown2->setEnabled(false);
@@ -741,7 +792,7 @@ void MyForm::numericUpDown1_ValueChanged() { timer1->setInterval(intervalMs(nume
 
 void MyForm::NumericUpDown2_ValueChanged() {
   // While playing, and after a step, the box only follows the replay.
-  if (timer1->isActive() || following_) return;
+  if (timer1->isActive() || following_ || noLog_) return;
   const int hand = numericUpDown2->value() - 1;  // the box counts hands from 1
   if (hand >= 0 && static_cast<std::uint32_t>(hand) < engine().roundCount) {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
@@ -754,7 +805,7 @@ void MyForm::NumericUpDown2_ValueChanged() {
 }
 
 void MyForm::NumericUpDown3_ValueChanged() {
-  if (timer1->isActive() || following_) return;
+  if (timer1->isActive() || following_ || noLog_) return;
   const int turn = numericUpDown3->value();
   if (turn == prev_) return;
   {
@@ -779,6 +830,7 @@ void MyForm::pauseForStep() {
 
 void MyForm::navigate(const std::function<void()>& move) {
   pauseForStep();
+  if (noLog_) return;
   {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
     move();
@@ -805,6 +857,7 @@ static std::uint32_t shownHand(const Subject& subject) {
 
 void MyForm::stepForward() {
   pauseForStep();
+  if (noLog_) return;
   bool stepped = false;
   {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
@@ -827,6 +880,7 @@ void MyForm::stepBack() {
 }
 
 void MyForm::turnForward() {
+  if (noLog_) return;
   navigate([this] {
     if (engine().currRound >= engine().roundCount && engine().roundCount > 0) return;  // nothing after the end
     engine().turnForward();
@@ -847,6 +901,7 @@ void MyForm::turnBack() {
 }
 
 void MyForm::nextHand() {
+  if (noLog_) return;
   const std::uint32_t hand = shownHand(engine()) + 1;
   // A hand not indexed yet is read up to first.
   engine().ensureHand(hand);
@@ -886,6 +941,7 @@ void MyForm::goToHandEnd() {
 
 bool MyForm::goToLine(std::uint64_t line) {
   pauseForStep();
+  if (noLog_) return false;
   bool found = false;
   {
     GlPanel::OutsidePaint drawing(*lumooglPanelControl1);
@@ -900,6 +956,17 @@ bool MyForm::goToLine(std::uint64_t line) {
   ended_ = false;
   showPosition();
   return true;
+}
+
+QString MyForm::lineRangeText() const {
+  // The lines the log's hands hold: from the first hand's first to the last one read.
+  if (results_.empty()) return tr("Line of the log (as --check numbers it):");
+  const std::uint64_t first = std::max<std::uint64_t>(1, results_.front().firstLine);
+  const std::uint64_t last = std::max(first, results_.back().lastLine);
+  if (logFeed_ != nullptr && logFeed_->indexing()) {
+    return tr("Line of the log, %1 to %2 read so far (as --check numbers it):").arg(first).arg(last);
+  }
+  return tr("Line of the log, %1 to %2 (as --check numbers it):").arg(first).arg(last);
 }
 
 void MyForm::faster() { numericUpDown1->stepBy(-1); }
@@ -944,11 +1011,15 @@ bool MyForm::openLog(const QString& fileName) {
   delete reloadButton_;
   if (banner_ != nullptr) banner_->setContentsMargins(0, 0, 0, 0);
   setBannerText();
+  options_.noLog = false;
+  setNoLog(false);
   resetControls();
   loadResults();
   rememberRecent(fileName);
   lastFolder_ = QFileInfo(fileName).absolutePath();
   updateTitle();
+  // Paused, the new log's first position shows at once; playing, it comes with the next tick.
+  if (!timer1->isActive() && !noLog_) stepForward();
   lumooglPanelControl1->update();
   return true;
 }
@@ -975,6 +1046,7 @@ bool MyForm::reload() {
   if (banner_ != nullptr) banner_->setContentsMargins(0, 0, 0, 0);
   setBannerText();
   const bool started = engine().lastLineNumber() != 0;
+  setNoLog(false);
   resetControls();
   loadResults();
   // Back at the step shown (or the nearest earlier one); a log not yet played starts over.
@@ -1065,7 +1137,13 @@ void MyForm::showWaiting() {
 }
 
 void MyForm::openWithDialog() {
-  QFileDialog dialog(this, tr("Open a game log"), lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_,
+  // The folder of the log shown, else the last one a log was opened from.
+  QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+  if (!engine().fileName().empty()) {
+    const QFileInfo shown(QFile::decodeName(QByteArray::fromStdString(engine().fileName())));
+    if (shown.absoluteDir().exists()) folder = shown.absolutePath();
+  }
+  QFileDialog dialog(this, tr("Open a game log"), folder,
                      tr("Game logs (*.csv);;All files (*)"));
   dialog.setObjectName("openDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -1097,7 +1175,8 @@ void MyForm::rebuildRecentMenu() {
 
 void MyForm::updateTitle() {
   const std::string& name = engine().fileName();
-  if (name.empty()) {
+  // A file not opened is not named.
+  if (name.empty() || options_.noLog || !engine().loadProblem().empty()) {
     setWindowTitle("MahJong");
     return;
   }
@@ -1372,11 +1451,14 @@ void MyForm::createMenus() {
   addMenuAction(play, "actionGoToLine", tr("&Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_L)},
                 tr("The step that reads a line of the log"), [this] {
                   pauseForStep();
+                  QInputDialog prompt(this);
+                  prompt.setObjectName("goToLine");
+                  prompt.setWindowTitle(tr("Go to Line"));
+                  prompt.setLabelText(lineRangeText());
+                  prompt.setInputMode(QInputDialog::TextInput);
+                  if (prompt.exec() != QDialog::Accepted) return;
+                  const QString text = prompt.textValue();
                   bool ok = false;
-                  const QString text = QInputDialog::getText(this, tr("Go to Line"),
-                                                             tr("Line of the log (as --check numbers it):"),
-                                                             QLineEdit::Normal, QString(), &ok);
-                  if (!ok) return;
                   const qulonglong line = text.trimmed().toULongLong(&ok);
                   if (!ok || line == 0) {
                     showNotice(tr("\"%1\" is not a line number.").arg(text));
@@ -1698,8 +1780,10 @@ void MyForm::showResults() {
   } else {
     resultBanner_->hide();
   }
-  standings_->setVisible(ended_);
-  if (ended_) {
+  // Standings of a game: none without a hand.
+  const bool standings = ended_ && !results_.empty();
+  standings_->setVisible(standings);
+  if (standings) {
     placeStandings();
     standings_->raise();
   }
@@ -1737,7 +1821,7 @@ void MyForm::placeStandings() {
 }
 
 void MyForm::goToHand(int hand) {
-  if (hand < 0) return;
+  if (hand < 0 || noLog_) return;
   // A hand not indexed yet is read up to first; one the log does not hold is ignored.
   engine().ensureHand(static_cast<std::uint32_t>(hand));
   if (static_cast<std::uint32_t>(hand) >= engine().roundCount) return;

@@ -84,6 +84,9 @@ struct FormOptions {
   std::string tiles;
   // Follow the log (Play > Follow on): what is appended to it is taken in as it comes.
   bool follow = false;
+  // No log was chosen (the start-up file dialog was cancelled): the window opens empty,
+  // with its prompt to open one, and says nothing about the file it did not open.
+  bool noLog = false;
 };
 
 // One entry of Help > Keys: the keys and what they do.
@@ -146,13 +149,19 @@ class MyForm : public QWidget {
   // The background indexing and the watch on the file, and the change banner's Reload.
   LogFeed* logFeed() const { return logFeed_; }
   QPushButton* reloadButton() const { return reloadButton_; }
-  // File > Open...: a file dialog starting in the last folder.
+  // File > Open...: a file dialog starting in the folder of the log shown (else the last
+  // folder a log was opened from).
   void openWithDialog();
   // The recent files, newest first, at most kMaxRecent.
   const QStringList& recentFiles() const { return recent_; }
   static constexpr int kMaxRecent = 10;
   // Whether the window is at the log's end, showing "End".
   bool atEnd() const { return ended_; }
+  // Whether the window shows no log: none was chosen, the one named could not be used,
+  // or it holds no hand. It is empty then, with a prompt to open a log
+  // (openPrompt); steps and Play do nothing.
+  bool showsNoLog() const { return noLog_; }
+  QPushButton* openPrompt() const { return openPrompt_; }
   // The rectangle of the panel the table is drawn in (all of it unless the table keeps
   // its proportions).
   QRect tableRect() const;
@@ -264,7 +273,7 @@ class MyForm : public QWidget {
   void createMenus();
   QAction* addMenuAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
                          const QString& tip, std::function<void()> handler);
-  // Widens the hand and turn boxes to four digits and moves the captions after them.
+  // Widens the hand and turn boxes to five digits and moves the captions after them.
   void widenPositionBoxes();
   // Pauses when playing; a step or jump comes next.
   void pauseForStep();
@@ -284,6 +293,8 @@ class MyForm : public QWidget {
   void keepOnAScreen();
   void saveSettings() const;
   void showNotice(const QString& text);
+  // The Go to Line prompt: the range of lines the log's hands hold.
+  QString lineRangeText() const;
   void showKeys();
   void showAbout();
   // The font scale of the table: the smaller of its width and height ratios to the
@@ -318,8 +329,12 @@ class MyForm : public QWidget {
   int chartedHands() const;
 
   void setBannerText();
-  // The banner's line for a log read through without a complete hand, once.
+  // The banner's line for a log read through without a hand, once; the window is
+  // emptied then.
   void showNoHand();
+  // Empties the window of a log it cannot show (no steps, no results) and shows the
+  // prompt to open one; or, for a log it shows, hides the prompt.
+  void setNoLog(bool none);
   // Takes the hands indexed since the last call into the results, the hand list, the
   // chart, the standings and the hand box's maximum.
   void takeInNewHands();
@@ -381,6 +396,8 @@ class MyForm : public QWidget {
   WaitsView* waitsView_ = nullptr;
   UnseenPanel* unseenPanel_ = nullptr;
   bool firstFrameShown_ = false;
+  bool noLog_ = false;
+  QPushButton* openPrompt_ = nullptr;
   LogFeed* logFeed_ = nullptr;
   QPointer<QPushButton> reloadButton_;
   // The status bar's message while playback waits for the next hand of a followed log.

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/caption.h"
+#include "app/check.h"
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
@@ -14,6 +15,7 @@
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
 #include "render/texture_app.h"
+#include "replay/hand_setup.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
@@ -206,8 +208,13 @@ std::optional<int> PictureSession::loadLog(bool onDemand, std::string_view nothi
     std::cerr << "mahjong-replay: " << subject->loadProblem() << "\n";
     return 1;
   }
-  if (subject->roundCount == 0) {
-    return failure(options.log + " holds no complete hand: there is " + std::string(nothing));
+  // A file with no hand that seats the table is no log to paint: read on until one does.
+  for (std::uint32_t hand = 0; !seatsTheTable(subject->logs, hand); ++hand) {
+    if (!subject->ensureHand(hand + 1)) {
+      const std::string first = firstCheckFinding(options.log);
+      return failure(options.log + " holds no hand: there is " + std::string(nothing) +
+                     (first.empty() ? std::string() : " (--check: " + first + ")"));
+    }
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -101,6 +102,9 @@ void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
     viewLow_ = 0.5;
     viewHigh_ = std::max(1, hands_) + 0.5;
   }
+  // Without a hand there is nothing to chart: no axes of zeros, no legend.
+  for (QAbstractAxis* shownAxis : chart()->axes()) shownAxis->setVisible(hands_ > 0);
+  chart()->legend()->setVisible(hands_ > 0);
   QValueAxis* x = axis(chart(), Qt::Horizontal);
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(1);

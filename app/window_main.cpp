@@ -174,6 +174,8 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
                                                         QCoreApplication::translate("MyForm", "Game logs (*.csv);;All files (*)"), nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (!chosen.isEmpty()) subject.open(QFile::encodeName(chosen).toStdString());
+    // Cancelled: the sample game's name belonged to the prompt only; the window opens empty.
+    formOptions.noLog = chosen.isEmpty();
   }
 
   MyForm form(subject, formOptions);

@@ -380,4 +380,14 @@ TEST_F(Animate, ALogWithoutTheLogsRefusalsIsStatusOne) {
   EXPECT_FALSE(fs::exists(path("a.gif")));
 }
 
+// A file that is no log is cut into "hands" at the words it happens to hold; none seats
+// the table, so it holds no hand, as --render and the window say too.
+TEST_F(Animate, AFileThatHoldsNoHandIsStatusOneWithCheckFirstReason) {
+  std::ofstream(path("notes.txt"), std::ios::binary) << "Notes\nthe score was high\n,a,b\nscore\n";
+  EXPECT_EQ(run("--animate " + quote(path("a.gif")) + " --hand 1 " + quote(path("notes.txt"))), 1);
+  EXPECT_NE(err_.find("notes.txt holds no hand: there is nothing to animate (--check: "), std::string::npos) << err_;
+  EXPECT_NE(err_.find("notes.txt:1: line fits no kind of log line; dropped)"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(path("a.gif")));
+}
+
 }  // namespace

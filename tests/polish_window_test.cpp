@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/score_chart.h"
 #include "app/record_status.h"
 #include "replay/subject.h"
 #include "window_fixture.h"
@@ -71,7 +72,7 @@ struct NoHandCase {
   const char* name;
   std::string bytes;
   Subject::Indexing indexing;
-  bool banner;  // the "holds no complete hand" line, and the exit status 1 it brings
+  bool banner;  // the "holds no hand" line, and the exit status 1 it brings
 };
 
 class NoHandBanner : public PolishWindow, public testing::WithParamInterface<NoHandCase> {};
@@ -85,9 +86,17 @@ TEST_P(NoHandBanner, ShowsWhatRenderSaysOnceTheFileIsReadThrough) {
   }
   QTest::qWait(100);  // a followed log is never read through: give it the same chance
   const QString line = QString::fromStdString("mahjong-replay: " + (dir_ / "log.csv").string() +
-                                              " holds no complete hand: there is nothing to replay");
+                                              " holds no hand: there is nothing to replay");
   EXPECT_EQ(bannerText().count(line), c.banner ? 1 : 0) << bannerText().toStdString();
   EXPECT_EQ(form_->reportedProblem(), c.banner);
+  if (c.banner) {
+    // With the first reason --check gives, and nothing charted or listed.
+    EXPECT_TRUE(bannerText().contains(QString::fromStdString(" (--check: " + (dir_ / "log.csv").string() + ":")))
+        << bannerText().toStdString();
+    EXPECT_TRUE(form_->results().empty());
+    EXPECT_EQ(form_->scoreChart()->handCount(), 0);
+    EXPECT_TRUE(form_->showsNoLog());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1032,6 +1032,8 @@ std::vector<std::string> leftovers(const fs::path& folder) {
 // removes it.
 TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
   fs::copy_file(std::string(TEST_DATA_DIR) + "/empty.csv", dir_.file("empty.csv"));
+  // Text that is no log, cut into "hands" at the words it happens to hold.
+  std::ofstream(dir_.file("notes.txt"), std::ios::binary) << "Notes\nthe score was high\n,a,b\nscore\n";
   struct Case {
     std::string arguments;
     std::string environment;
@@ -1039,7 +1041,10 @@ TEST_F(RenderCommand, FailuresToReadWriteOrDrawExitWithStatusOne) {
   };
   for (const Case& c : std::vector<Case>{
            {"../out.png ../absent.csv", "", "mahjong-replay: ../absent.csv"},
-           {"../out.png ../empty.csv", "", "mahjong-replay --render: ../empty.csv holds no complete hand"},
+           {"../out.png ../empty.csv", "", "mahjong-replay --render: ../empty.csv holds no hand: there is no position to paint"},
+           {"../out.png ../notes.txt", "",
+            "mahjong-replay --render: ../notes.txt holds no hand: there is no position to paint (--check: "
+            "../notes.txt:1: line fits no kind of log line; dropped)"},
            {"../no/such/folder/out.png ../game.csv", "", "mahjong-replay --render: cannot write ../no/such/folder/out.png"},
            {"/proc/out.png ../game.csv", "",
             "mahjong-replay --render: cannot write /proc/out.png: cannot make a temporary file in /proc"},

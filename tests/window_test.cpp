@@ -705,17 +705,27 @@ TEST_F(Window, LastRecordLeadsToTheEndedState) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(utf8(seats[i]->text()), last.labels[static_cast<std::size_t>(1 + i)]);
 }
 
-TEST_F(Window, EmptyLogGoesStraightToTheEndedState) {
+// A log without a hand shows nothing of a game: no "End", no seat labels, no standings,
+// only the prompt to open a log; Play and the steps do nothing.
+TEST_F(Window, EmptyLogOpensEmptyWithThePromptToOpenALog) {
   open("");
   EXPECT_EQ(form().numericUpDown2->maximum(), 0);
   form().timer1_Tick();
   expectState(false, true, "Start", true, true);
-  EXPECT_EQ(utf8(form().label1->text()), "End");
-  EXPECT_EQ(utf8(form().label6->text()), "");
-  EXPECT_EQ(utf8(form().label2->text()), "p0 $: 0");
-  // Play finds nothing left there.
+  EXPECT_TRUE(form().showsNoLog());
+  for (QLabel* label : {form().label1, form().label2, form().label3, form().label4, form().label5, form().label6}) {
+    EXPECT_EQ(utf8(label->text()), "") << label->objectName().toStdString();
+  }
+  ASSERT_NE(form().openPrompt(), nullptr);
+  EXPECT_TRUE(form().openPrompt()->isVisible());
+  EXPECT_TRUE(form().tableRect().contains(form().openPrompt()->geometry()));
+  EXPECT_FALSE(form().standings()->isVisible());
+  // Play and a step find nothing there.
   click();
   expectState(false, true, "Start", true, true);
+  form().stepForward();
+  EXPECT_EQ(utf8(form().label1->text()), "");
+  EXPECT_FALSE(form().standings()->isVisible());
 }
 
 TEST_F(Window, SeatLabelsShowNegativeScoresAndDealerMarks) {
@@ -1413,18 +1423,20 @@ TEST_F(Window, UnusableLogIsShownInABannerAboveTheTable) {
     EXPECT_EQ(form().button1->geometry().topRight(), QPoint(tableRight(), top));
     EXPECT_EQ(form().label7->geometry().topLeft(), QPoint(0, top));
     EXPECT_EQ(form().label1->pos(), QPoint(fromDesign(3), top + fromDesign(52)));
-    EXPECT_EQ(utf8(form().label1->text()), "東風東");
+    EXPECT_EQ(utf8(form().label1->text()), "");
     QList<QWidget*> stacking;
     for (QObject* child : form().children()) {
       if (auto* widget = qobject_cast<QWidget*>(child)) stacking.push_back(widget);
     }
     EXPECT_EQ(stacking.back(), banner);  // in front of everything
 
-    // Otherwise the window is that of an empty log.
+    // Otherwise the window is empty: the prompt to open a log, no results of zeros.
     EXPECT_EQ(form().numericUpDown2->maximum(), 0);
     form().timer1_Tick();
     expectState(false, true, "Start", true, true);
-    EXPECT_EQ(utf8(form().label1->text()), "End");
+    EXPECT_EQ(utf8(form().label1->text()), "");
+    EXPECT_TRUE(form().openPrompt() != nullptr && form().openPrompt()->isVisible());
+    EXPECT_FALSE(form().standings()->isVisible());
     EXPECT_EQ(banner->geometry(), QRect(0, menu(), form().width(), height));
   }
 }
