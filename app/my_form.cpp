@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QFontInfo>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QLabel>
@@ -427,6 +428,11 @@ void MyForm::InitializeComponent() {
   dockHost_->resizeDocks({handList_, chartDock_}, {fromDesign(460), fromDesign(384)}, Qt::Vertical);
   placeAll();
   resize(size() + design - tableArea().size());
+  // On a small screen the window opens at most about 80 % of it.
+  if (const QScreen* shown = screen(); shown != nullptr) {
+    const QSize most = shown->availableGeometry().size() * 0.8;
+    if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most).expandedTo(minimumSize()));
+  }
   placeAll();
   timer1->start();
 }
@@ -1726,6 +1732,9 @@ void MyForm::createDocks() {
 ScoreChart* MyForm::scoreChart() {
   if (scoreChart_ == nullptr) {
     scoreChart_ = new ScoreChart(chartDock_);
+    // Room for the title, both axes with their labels, the legend and a plot between them,
+    // however the other docks and the window are sized.
+    scoreChart_->setMinimumSize(fromDesign(420), fromDesign(330));
     chartDock_->setWidget(scoreChart_);
     scoreChart_->setEntries(results_);
     connect(scoreChart_, &ScoreChart::handChosen, this, &MyForm::goToHand);

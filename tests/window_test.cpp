@@ -20,6 +20,13 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QFileDialog>
+#include <QAbstractAxis>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +67,7 @@
 #include "app/standings_panel.h"
 #include "app/status_panel.h"
 #include "app/timeline.h"
+#include "app/unseen_panel.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 #include "window_fixture.h"
@@ -964,6 +973,38 @@ TEST_F(Window, GoToLineReachesTheStepThatReadsIt) {
   form().noticeBox()->close();
 }
 
+// The prompt says which lines the log's hands hold.
+TEST_F(Window, GoToLinePromptGivesTheLogsLineRange) {
+  open(readFile(kSamplePath));
+  ASSERT_FALSE(form().results().empty());
+  const QString range = QString("%1 to %2").arg(form().results().front().firstLine).arg(form().results().back().lastLine);
+  QString asked;
+  answerNextDialog([&asked](QWidget* dialog) {
+    auto* input = qobject_cast<QInputDialog*>(dialog);
+    ASSERT_NE(input, nullptr);
+    asked = input->labelText();
+    input->reject();
+  });
+  form().action("actionGoToLine")->trigger();
+  EXPECT_TRUE(asked.contains(range)) << asked.toStdString() << " should name " << range.toStdString();
+  EXPECT_EQ(subject_->lastLineNumber(), 0u) << "cancelled: no jump";
+}
+
+// The hand box of a long log shows its five-digit hands whole, and its caption follows it.
+TEST_F(Window, TheHandBoxShowsFiveDigits) {
+  open(readFile(kSamplePath));
+  QSpinBox* box = form().numericUpDown2;
+  box->setMaximum(99999);
+  box->setValue(88888);  // while playing the box only shows a value
+  auto* edit = box->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QApplication::processEvents();
+  const int text = QFontMetrics(edit->font()).horizontalAdvance("88888");
+  EXPECT_GE(edit->width(), text) << "the field is " << edit->width() << " px, the text " << text;
+  EXPECT_GE(form().label8->x(), box->geometry().right()) << "局 after the box";
+  EXPECT_GE(form().label9->x(), form().label8->geometry().right());
+}
+
 TEST_F(Window, EndIsNotADeadEnd) {
   open(readFile(kTwoHandsPath));
   while (!form().atEnd()) {
@@ -1026,6 +1067,116 @@ struct LogFile {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 };
+
+// Paused, a log opened by File > Open, a drop or Open Recent shows its first position at
+// once, not a blank table until the next step.
+TEST_F(Window, ALogOpenedWhilePausedShowsItsFirstPositionAtOnce) {
+  const LogFile first(readFile(kTwoHandsPath), "first.csv");
+  const LogFile second(readFile(kSamplePath), "second.csv");
+  openFile(first.path);
+  form().timer1_Tick();
+  click();  // paused
+  ASSERT_FALSE(form().timer1->isActive());
+  const auto expectFirstPosition = [this](const std::string& path) {
+    EXPECT_FALSE(form().timer1->isActive()) << "still paused";
+    EXPECT_EQ(subject_->fileName(), path);
+    Subject reference(path);
+    reference.setSummaryStream(summary_);
+    reference.run();
+    EXPECT_NE(subject_->lastLineNumber(), 0u);
+    EXPECT_EQ(windowPosition(form(), *subject_), referencePosition(reference));
+  };
+  {
+    SCOPED_TRACE("a drop");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(second.path))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form(), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form(), &drop);
+    expectFirstPosition(second.path);
+  }
+  {
+    SCOPED_TRACE("Open Recent");
+    const int index = static_cast<int>(form().recentFiles().indexOf(QFileInfo(QString::fromStdString(first.path)).absoluteFilePath()));
+    ASSERT_GE(index, 0);
+    form().findChild<QAction*>(QString("recent%1").arg(index))->trigger();
+    expectFirstPosition(first.path);
+  }
+  {
+    SCOPED_TRACE("File > Open...");
+    answerNextDialog([&second](QWidget* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      files->selectFile(QString::fromStdString(second.path));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    form().action("actionOpen")->trigger();
+    expectFirstPosition(second.path);
+  }
+}
+
+// File > Open starts in the folder of the log shown, wherever the viewer was started.
+TEST_F(Window, TheOpenDialogStartsInTheFolderOfTheLogShown) {
+  const LogFile log(readFile(kTwoHandsPath));
+  ASSERT_NE(QDir::currentPath(), log.folder.path());
+  openFile(log.path);
+  QString folder;
+  answerNextDialog([&folder](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    folder = files->directory().absolutePath();
+    QMetaObject::invokeMethod(files, "reject");
+  });
+  form().action("actionOpen")->trigger();
+  EXPECT_EQ(folder, QDir(log.folder.path()).absolutePath());
+}
+
+// Started from a launcher, with the first file dialog cancelled: the sample game's name
+// was the prompt's only. The window is empty, with its prompt to open a log: no banner
+// about a file nobody chose, no title naming it, no "End", no standings or chart of zeros.
+TEST_F(Window, ACancelledFirstDialogLeavesAnEmptyWindowWithThePromptToOpenALog) {
+  QTemporaryDir folder;
+  const std::string missing = folder.path().toStdString() + "/test2.csv";
+  form_.reset();
+  testing::internal::CaptureStderr();
+  subject_ = std::make_unique<Subject>(missing);
+  reference_ = std::make_unique<Subject>("log.csv", std::string());
+  subject_->setSummaryStream(summary_);
+  FormOptions options;
+  options.noLog = true;
+  form_ = std::make_unique<MyForm>(*subject_, options);
+  ASSERT_TRUE(window_fixture::showWindow(*form_));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(form().banner(), nullptr);
+  EXPECT_FALSE(form().reportedProblem());
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong");
+  ASSERT_NE(form().openPrompt(), nullptr);
+  EXPECT_TRUE(form().openPrompt()->isVisible());
+  for (int i = 0; i < 3; ++i) form().timer1_Tick();
+  form().stepForward();
+  EXPECT_FALSE(form().timer1->isActive());
+  EXPECT_EQ(utf8(form().label1->text()), "");
+  EXPECT_FALSE(form().standings()->isVisible());
+  EXPECT_EQ(form().scoreChart()->handCount(), 0);
+  for (QAbstractAxis* axis : form().scoreChart()->chart()->axes()) EXPECT_FALSE(axis->isVisible());
+  EXPECT_TRUE(form().results().empty());
+  // The prompt opens a log, which shows at once.
+  const LogFile log(readFile(kTwoHandsPath));
+  answerNextDialog([&log](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    files->selectFile(QString::fromStdString(log.path));
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  QTest::mouseClick(form().openPrompt(), Qt::LeftButton);
+  EXPECT_EQ(subject_->fileName(), log.path);
+  EXPECT_FALSE(form().openPrompt()->isVisible());
+  EXPECT_FALSE(form().showsNoLog());
+  EXPECT_EQ(utf8(form().windowTitle()), "MahJong - game.csv");
+  EXPECT_NE(subject_->lastLineNumber(), 0u);
+  EXPECT_EQ(form().results().size(), 2u);
+}
 
 TEST_F(Window, OpenDropAndRecentLoadTheLogInPlace) {
   const LogFile first(readFile(kTwoHandsPath), "first.csv");
@@ -1771,6 +1922,154 @@ TEST_F(WindowResults, StandingsShowAtTheEndOnly) {
   form().stepBack();
   EXPECT_FALSE(form().standings()->isVisible());
   EXPECT_EQ(form().resultBanner()->shownHand(), 6u);
+}
+
+// Seven sample games in a row: 42 hands, enough for the list to scroll.
+std::string sevenGames() {
+  std::string log;
+  for (int i = 0; i < 7; ++i) log += readFile(kSamplePath);
+  return log;
+}
+
+// A step rewrites only the rows whose texts change: the hand that ends and the one that
+// starts; nothing is laid out anew and no column is measured from its rows.
+TEST_F(WindowResults, AStepRewritesOnlyTheRowsOfTheHandsItPasses) {
+  const LogFile log(sevenGames());
+  ASSERT_TRUE(form().openLog(QString::fromStdString(log.path)));
+  ASSERT_EQ(rows(), 42);
+  form().goToHand(30);
+  QAbstractItemModel* model = list().table()->model();
+  std::set<int> changed;
+  int resets = 0;
+  std::vector<int> inserted;
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+    for (int row = from.row(); row <= to.row(); ++row) changed.insert(row);
+  });
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    for (int row = first; row <= last; ++row) inserted.push_back(row);
+  });
+  while (subject_->currRound == 30) form().stepForward();
+  EXPECT_EQ(subject_->currRound, 31u);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(inserted, std::vector<int>{31});
+  for (int row : changed) EXPECT_TRUE(row == 30 || row == 31) << "row " << row << " was rewritten";
+  EXPECT_TRUE(list().showsResult(30));
+  for (int column = 0; column < HandList::kColumnCount; ++column) {
+    EXPECT_NE(list().table()->horizontalHeader()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+  }
+}
+
+// The computed widths hold every text the list shows, in the current row's bold font.
+TEST_F(WindowResults, ColumnsHoldEveryTextUncut) {
+  const LogFile log(sevenGames());
+  ASSERT_TRUE(form().openLog(QString::fromStdString(log.path)));
+  form().action("actionShowAllResults")->trigger();
+  QFont bold = list().table()->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  for (int row = 0; row < rows(); ++row) {
+    for (int column = 0; column < HandList::kColumnCount; ++column) {
+      const QString text = list().text(row, column);
+      EXPECT_LT(metrics.horizontalAdvance(text), list().table()->columnWidth(column))
+          << "row " << row << " column " << column << ": " << text.toStdString();
+    }
+  }
+}
+
+// The chart gives away no more than the list: the points of the hands whose results the
+// list shows, and a score axis that spans only them.
+TEST_F(WindowResults, ChartShowsOnlyTheResultsTheListShows) {
+  ScoreChart& chart = *form().scoreChart();
+  EXPECT_EQ(chart.seatSeries(0)->count(), 0) << "nothing is played yet";
+  ASSERT_TRUE(tickToBanner());  // hand 1 ended
+  for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(chart.seatSeries(seat)->count(), 1) << seat;
+  const auto* y = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+  EXPECT_LT(y->max(), 35) << "the last hand's score of 35 is not hinted at";
+  while (subject_->currRound == 0) form().timer1_Tick();
+  EXPECT_EQ(chart.seatSeries(0)->count(), 1) << "hand 2 is at its start";
+  form().action("actionShowAllResults")->trigger();
+  EXPECT_EQ(chart.seatSeries(0)->count(), 6);
+  form().action("actionShowAllResults")->trigger();
+  EXPECT_EQ(chart.seatSeries(0)->count(), 1);
+}
+
+// After every jump the list brings the current hand into view, even one to the hand it
+// is in after the user scrolled away.
+TEST_F(WindowResults, TheListScrollsToTheCurrentHandAfterEveryJump) {
+  const LogFile log(sevenGames());
+  ASSERT_TRUE(form().openLog(QString::fromStdString(log.path)));
+  form().action("actionShowAllResults")->trigger();
+  QTableView& table = *list().table();
+  const auto inView = [&](int row) {
+    const QRect rect = table.visualRect(table.model()->index(row, 0));
+    return rect.isValid() && table.viewport()->rect().contains(rect);
+  };
+  form().goToHand(40);
+  QApplication::processEvents();
+  EXPECT_TRUE(inView(40));
+  table.verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  ASSERT_FALSE(inView(40)) << "the list is tall enough to show every hand: the test shows nothing";
+  form().goToHandStart();
+  QApplication::processEvents();
+  EXPECT_TRUE(inView(40));
+}
+
+// The wheel zooms the chart's hand axis, a drag pans it, a double-click shows every hand.
+TEST_F(WindowResults, TheChartZoomsAndPans) {
+  const LogFile log(sevenGames());
+  ASSERT_TRUE(form().openLog(QString::fromStdString(log.path)));
+  form().action("actionShowAllResults")->trigger();
+  ScoreChart& chart = *form().scoreChart();
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(chart.viewHigh() - chart.viewLow(), 42);
+  const QRectF plot = chart.chart()->plotArea();
+  const QPoint centre = chart.mapFromScene(chart.chart()->mapToScene(plot.center()));
+  QWheelEvent wheel(centre, chart.viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 360), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart.viewport(), &wheel);
+  const double span = chart.viewHigh() - chart.viewLow();
+  EXPECT_LT(span, 42);
+  const double low = chart.viewLow();
+  QSignalSpy chosen(&chart, &ScoreChart::handChosen);
+  QTest::mousePress(chart.viewport(), Qt::LeftButton, {}, centre);
+  for (int dx = 10; dx <= 100; dx += 10) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre - QPoint(dx, 0)), chart.viewport()->mapToGlobal(QPointF(centre - QPoint(dx, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.viewport(), &move);
+  }
+  QTest::mouseRelease(chart.viewport(), Qt::LeftButton, {}, centre - QPoint(100, 0));
+  EXPECT_GT(chart.viewLow(), low) << "dragged left: later hands come into view";
+  EXPECT_DOUBLE_EQ(chart.viewHigh() - chart.viewLow(), span);
+  EXPECT_EQ(chosen.count(), 0) << "a drag is no click on a hand";
+  QTest::mouseDClick(chart.viewport(), Qt::LeftButton, {}, centre);
+  EXPECT_DOUBLE_EQ(chart.viewLow(), 0.5);
+  EXPECT_DOUBLE_EQ(chart.viewHigh(), 42.5);
+}
+
+// Shrunk as far as it goes, with the unseen tiles shown too, the chart keeps room for its
+// axes; enlarged again, it grows back.
+TEST_F(WindowResults, TheDocksKeepRoomForTheChart) {
+  form().unseenPanel()->show();
+  ScoreChart& chart = *form().scoreChart();
+  const QSize before = form().size();
+  for (int round = 0; round < 2; ++round) {
+    form().resize(200, 200);
+    QApplication::processEvents();
+    EXPECT_GE(chart.height(), chart.minimumHeight());
+    EXPECT_GE(chart.minimumHeight(), 150);
+    EXPECT_GE(chart.width(), 200);
+    EXPECT_GT(chart.chart()->plotArea().height(), 40) << "round " << round;
+    EXPECT_GT(chart.chart()->plotArea().width(), 60) << "round " << round;
+    form().resize(before);
+    QApplication::processEvents();
+    EXPECT_GE(chart.height(), chart.minimumHeight());
+  }
+  // The window never opens larger than most of the screen.
+  const QRect screen = form().screen()->availableGeometry();
+  EXPECT_LE(before.width(), screen.width() * 0.85);
+  EXPECT_LE(before.height(), screen.height() * 0.85);
 }
 
 TEST_F(WindowResults, OpenAndReloadReadTheResultsAgain) {
