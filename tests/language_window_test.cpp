@@ -494,9 +494,16 @@ TEST_F(LanguageWindow, TheStatusLabelsAndPauseStartKeepTheirTexts) {
   for (LanguageChoice choice : {LanguageChoice::kEnglish, LanguageChoice::kChinese, LanguageChoice::kEnglish}) {
     setLanguage(choice);
     EXPECT_EQ(fixedTexts(), paused);
+    // Its tooltip is translated all the same.
+    EXPECT_EQ(hasChinese(form().button1->toolTip()), choice == LanguageChoice::kChinese)
+        << form().button1->toolTip().toStdString();
   }
   form().button1_Click();
   EXPECT_EQ(form().button1->text(), "Pause");
+  setLanguage(LanguageChoice::kChinese);
+  form().button1_Click();
+  EXPECT_EQ(form().button1->text(), "Start");
+  EXPECT_TRUE(hasChinese(form().button1->toolTip())) << form().button1->toolTip().toStdString();
 }
 
 // Texts made of a pattern and values follow a change at once: the unseen tiles'
