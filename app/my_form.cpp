@@ -1521,7 +1521,7 @@ void MyForm::createMenus() {
   view->addAction(unseen);
   QAction* statistics = statsDock_->toggleViewAction();
   statistics->setObjectName("actionStatistics");
-  statistics->setText(tr("S&tatistics"));
+  statistics->setText(tr("Statisti&cs"));
   statistics->setStatusTip(tr("Show or hide each seat's figures over the hands the hand list shows"));
   view->addAction(statistics);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {

@@ -34,7 +34,7 @@ ViewOptions::ViewOptions(QWidget* window, QMenu* menu, const std::array<QLabel*,
                            tr("Tint the latest discard while nobody has claimed it"), defaults.lastDiscard);
   seatToAct_ = checkable(window, menu, "actionSeatToAct", tr("S&eat to Act"), tr("Mark the wind of the seat whose move comes next"),
                          defaults.seatToAct);
-  fadedClaims_ = checkable(window, menu, "actionFadedClaims", tr("Faded &Claims"),
+  fadedClaims_ = checkable(window, menu, "actionFadedClaims", tr("Faded Clai&ms"),
                            tr("Leave a claimed discard in its pile, drawn pale"), defaults.fadedClaims);
   readySeats_ = checkable(window, menu, "actionReadySeats", tr("&Ready Seats"),
                           tr("Mark the hand of each seat that declared ready"), defaults.readySeats);

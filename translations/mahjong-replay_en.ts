@@ -591,8 +591,8 @@
         <translation>Statistics of a folder</translation>
     </message>
     <message>
-        <source>S&amp;tatistics</source>
-        <translation>S&amp;tatistics</translation>
+        <source>Statisti&amp;cs</source>
+        <translation>Statisti&amp;cs</translation>
     </message>
     <message>
         <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
@@ -1068,8 +1068,8 @@
         <translation>Mark the wind of the seat whose move comes next</translation>
     </message>
     <message>
-        <source>Faded &amp;Claims</source>
-        <translation>Faded &amp;Claims</translation>
+        <source>Faded Clai&amp;ms</source>
+        <translation>Faded Clai&amp;ms</translation>
     </message>
     <message>
         <source>Leave a claimed discard in its pile, drawn pale</source>

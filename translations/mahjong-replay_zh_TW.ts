@@ -590,8 +590,8 @@
         <translation>資料夾統計</translation>
     </message>
     <message>
-        <source>S&amp;tatistics</source>
-        <translation>統計(&amp;T)</translation>
+        <source>Statisti&amp;cs</source>
+        <translation>統計(&amp;C)</translation>
     </message>
     <message>
         <source>Show or hide each seat&apos;s figures over the hands the hand list shows</source>
@@ -1067,8 +1067,8 @@
         <translation>標出下一個行動座位的風位</translation>
     </message>
     <message>
-        <source>Faded &amp;Claims</source>
-        <translation>淡化被吃碰的牌(&amp;C)</translation>
+        <source>Faded Clai&amp;ms</source>
+        <translation>淡化被吃碰的牌(&amp;M)</translation>
     </message>
     <message>
         <source>Leave a claimed discard in its pile, drawn pale</source>
