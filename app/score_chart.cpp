@@ -160,12 +160,16 @@ void ScoreChart::fitAxes() {
   // Some room above and below the lines shown.
   const double lowest = lowUpTo_[static_cast<std::size_t>(shown_)];
   const double highest = highUpTo_[static_cast<std::size_t>(shown_)];
-  const double pad = std::max(1.0, (highest - lowest) * 0.08);
-  QValueAxis* y = axis(chart(), Qt::Vertical);
-  y->setRange(lowest - pad, highest + pad);
-  y->applyNiceNumbers();
-  low_ = y->min();
-  high_ = y->max();
+  // Laid out again only when the scores shown reach further (the chart's costliest change).
+  if (lowest != rangeFor_.first || highest != rangeFor_.second) {
+    rangeFor_ = {lowest, highest};
+    const double pad = std::max(1.0, (highest - lowest) * 0.08);
+    QValueAxis* y = axis(chart(), Qt::Vertical);
+    y->setRange(lowest - pad, highest + pad);
+    y->applyNiceNumbers();
+    low_ = y->min();
+    high_ = y->max();
+  }
   QValueAxis* x = axis(chart(), Qt::Horizontal);
   x->setRange(viewLow_, viewHigh_);
   fitHandTicks();

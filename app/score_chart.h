@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QString>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "results/results.h"
@@ -81,6 +82,8 @@ class ScoreChart : public QChartView {
   int currentHand_ = -1;
   double low_ = 0;
   double high_ = 1;
+  // The lowest and highest score the score axis was last fitted to.
+  std::pair<double, double> rangeFor_{1, -1};
   double viewLow_ = 0.5;
   double viewHigh_ = 1.5;
   // Every hand's point, and the lowest and highest score among the first n hands.

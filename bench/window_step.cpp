@@ -1,6 +1,6 @@
 // The window's step on a long log: from a Right key press to the end of the frame it
 // causes (the table panel's frame swapped), paused, with every dock shown (the hand
-// list, the score chart, the unseen tiles) and the waits over the table.
+// list, the score chart, the unseen tiles, the statistics) and the waits over the table.
 //   window_step LOG [HAND] [PRESSES]
 // Opens LOG at HAND (from 1; 30000 unless given), waits until the log is indexed and
 // the chart is made and the rules audit has finished, then presses Right PRESSES times (200 unless given), one after
@@ -27,6 +27,7 @@
 #include "app/audit_marks.h"
 #include "app/gl_panel.h"
 #include "app/hand_list.h"
+#include "app/result_banner.h"
 #include "app/log_watch.h"
 #include "app/my_form.h"
 #include "app/unseen_panel.h"
@@ -66,10 +67,10 @@ int main(int argc, char** argv) {
   int frames = 0;
   QObject::connect(form.lumooglPanelControl1, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
   form.show();
-  form.unseenPanel()->show();
+  // Every dock the window has, and the waits over the table.
+  for (QDockWidget* dock : form.findChildren<QDockWidget*>()) dock->show();
+  if (const char* hide = std::getenv("WINDOW_STEP_HIDE")) form.findChild<QDockWidget*>(hide)->hide();
   form.action("actionShowWaits")->setChecked(true);
-  form.chartDock()->show();
-  form.handList()->show();
   if (!QTest::qWaitForWindowExposed(&form)) {
     std::fprintf(stderr, "window_step: the window was never shown\n");
     return 1;
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(500);
-  std::printf("log: %s, %u hands; at hand %u, paused; docks shown: hand list, score chart, unseen tiles\n",
+  std::printf("log: %s, %u hands; at hand %u, paused; every dock shown\n",
               log.c_str(), subject.roundCount, subject.currRound + 1);
 
   QWindow* window = form.windowHandle();
@@ -102,10 +103,12 @@ int main(int argc, char** argv) {
   }
   std::vector<double> ms;
   std::vector<double> newHand;  // the presses that started a hand
+  std::vector<double> handEnd;  // and those that ended one: its result is listed, charted, counted
   QElapsedTimer clock;
   for (int i = 0; i < presses; ++i) {
     const int before = frames;
     const std::uint32_t handBefore = subject.currRound;
+    const bool resultBefore = form.resultBanner()->isVisible();
     clock.start();
     QTest::keyClick(window, Qt::Key_Right);
     if (!waitFor([&] { return frames > before; }, 5000)) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     }
     ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     if (subject.currRound != handBefore) newHand.push_back(ms.back());
+    if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back(ms.back());
     if (std::getenv("WINDOW_STEP_SLOW") != nullptr && ms.back() > 12) {
       std::printf("  press %d: %.2f ms at hand %u turn %u line %llu\n", i + 1, ms.back(), subject.currRound + 1,
                   subject.currTurn, static_cast<unsigned long long>(subject.lastLineNumber()));
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
               "(goal: at most 16 ms), now at hand %u\n",
               presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1);
 
+  for (double m : handEnd) std::printf("  a press that ended a hand: %.2f ms\n", m);
   for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
 
   // A burst: 40 presses in the queue at once, as a held key sends them.
