@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "replay/game_log.h"
-#include "replay/hand_setup.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -94,11 +93,7 @@ int runCheck(const std::string& path, std::ostream& out) {
   while (subject.run()) {
     summaries.str({});
   }
-  if (subject.roundCount == 0) {
-    findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
-  } else if (!holdsAHand(subject.logs)) {
-    findings.add(0, shownPath + ": the log holds no hand: no hand's header is followed by the four seats' lines");
-  }
+  if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
   findings.settle();
 
   for (const Finding& f : findings.list()) out << f.text << '\n';

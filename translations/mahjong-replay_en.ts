@@ -618,6 +618,22 @@
         <source>The table shows the pictures of %1, under their own licence.</source>
         <translation>The table shows the pictures of %1, under their own licence.</translation>
     </message>
+    <message>
+        <source>Open a log...</source>
+        <translation>Open a log...</translation>
+    </message>
+    <message>
+        <source>Open a game log (Ctrl+O)</source>
+        <translation>Open a game log (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Line of the log, %1 to %2 read so far (as --check numbers it):</source>
+        <translation>Line of the log, %1 to %2 read so far (as --check numbers it):</translation>
+    </message>
+    <message>
+        <source>Line of the log, %1 to %2 (as --check numbers it):</source>
+        <translation>Line of the log, %1 to %2 (as --check numbers it):</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>

@@ -617,6 +617,22 @@
         <source>The table shows the pictures of %1, under their own licence.</source>
         <translation>牌桌顯示 %1 的圖片，依其本身的授權。</translation>
     </message>
+    <message>
+        <source>Open a log...</source>
+        <translation>開啟記錄檔...</translation>
+    </message>
+    <message>
+        <source>Open a game log (Ctrl+O)</source>
+        <translation>開啟牌局記錄檔（Ctrl+O）</translation>
+    </message>
+    <message>
+        <source>Line of the log, %1 to %2 read so far (as --check numbers it):</source>
+        <translation>記錄檔的行號，%1 至 %2（目前已讀到的；與 --check 的編號相同）：</translation>
+    </message>
+    <message>
+        <source>Line of the log, %1 to %2 (as --check numbers it):</source>
+        <translation>記錄檔的行號，%1 至 %2（與 --check 的編號相同）：</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
