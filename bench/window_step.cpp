@@ -133,6 +133,25 @@ int main(int argc, char** argv) {
   for (double m : handEnd) std::printf("  a press that ended a hand: %.2f ms\n", m);
   for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
 
+  // A jump far into the log (Go to Line) and Page Down from there.
+  {
+    const std::uint32_t far = subject.roundCount - 2;
+    subject.ensureHand(far);
+    const std::uint64_t line = subject.logs.lineNumber(far, 0, 0);
+    int before = frames;
+    clock.start();
+    form.goToLine(line);
+    waitFor([&] { return frames > before; }, 5000);
+    const double jump = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    before = frames;
+    clock.start();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    waitFor([&] { return frames > before; }, 5000);
+    const double page = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    std::printf("Go to Line %llu (hand %u) to its frame: %.2f ms; then Page Down: %.2f ms\n",
+                static_cast<unsigned long long>(line), far + 1, jump, page);
+  }
+
   // A burst: 40 presses in the queue at once, as a held key sends them.
   const std::uint64_t lineBefore = subject.lastLineNumber();
   const int before = frames;
