@@ -554,12 +554,15 @@ struct Value {
   enum Kind { kObject, kArray, kInteger, kString } kind = kInteger;
   Wide integer = 0;
   std::string string;
-  std::vector<std::pair<std::string, Value>> members;
+  // An object's fields as two parallel lists: a vector of pairs holding Value would need
+  // Value complete where it is declared, which Clang's library checks refuse.
+  std::vector<std::string> keys;
+  std::vector<Value> members;
   std::vector<Value> items;
 
   const Value* member(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return &value;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == name) return &members[i];
     }
     return nullptr;
   }
@@ -612,7 +615,8 @@ class Reader {
         ++at_;
         Value member;
         if (!parse(member, depth + 1)) return false;
-        value.members.emplace_back(std::move(key), std::move(member));
+        value.keys.push_back(std::move(key));
+        value.members.push_back(std::move(member));
         blanks();
         if (at_ < text_.size() && text_[at_] == ',') {
           ++at_;
