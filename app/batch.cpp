@@ -29,6 +29,7 @@
 #include "app/headless.h"
 #include "app/parallel_summary.h"
 #include "app/results_command.h"
+#include "app/review_command.h"
 #include "app/stats_command.h"
 #include "app/text_output.h"
 #include "replay/subject.h"
@@ -45,7 +46,8 @@ constexpr std::string_view kBatchUsage =
     "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
     "       mahjong-replay --check [--] LOG|DIR...\n"
     "       mahjong-replay --audit [--] LOG|DIR...\n"
-    "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n";
+    "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n"
+    "       mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
 
 bool isWorker() { return std::getenv(kWorkerVariable) != nullptr; }
 
@@ -242,6 +244,15 @@ std::vector<std::string> workerArguments(const BatchOptions& options, const std:
       args.emplace_back("--format");
       args.emplace_back("partial");
       break;
+    case BatchMode::kReview:
+      args.emplace_back("--review");
+      args.emplace_back("--format");
+      args.emplace_back(options.format);
+      if (options.seat >= 0) {
+        args.emplace_back("--seat");
+        args.emplace_back(std::to_string(options.seat));
+      }
+      break;
   }
   args.emplace_back("--");
   args.push_back(file);
@@ -261,6 +272,8 @@ int oneFile(const BatchOptions& options, const std::string& file) {
       return resultsOfLog(file, options.json);
     case BatchMode::kStats:
       return addStatsOf({file}, *options.sums);
+    case BatchMode::kReview:
+      return reviewOfLog(file, options.seat, options.format, 1);
     case BatchMode::kSummary:
       break;
   }
@@ -387,6 +400,10 @@ class Runner {
     if (options_.mode == BatchMode::kResults && options_.json) closing = jsonOpen_ ? "\n]\n" : "[]\n";
     if (options_.mode == BatchMode::kResults && !options_.json && !headerWritten_) {
       closing = "file\t" + std::string(kResultsTsvHeader);
+    }
+    if (options_.mode == BatchMode::kReview && options_.format == "json") closing = jsonOpen_ ? "\n]\n" : "[]\n";
+    if (options_.mode == BatchMode::kReview && options_.format == "tsv" && !headerWritten_) {
+      closing = "file\t" + std::string(kReviewTsvHeader);
     }
     if (!put(1, closing)) return stop(stopping_ ? 128 + stopping_ : 1);
     return status_;
@@ -602,22 +619,27 @@ class Runner {
       prefix = text::printable(job.file);
       if (options_.utf8) prefix = validUtf8(prefix);
       prefix += ": ";
-    } else if (options_.mode == BatchMode::kResults && !options_.json) {
+    } else if ((options_.mode == BatchMode::kResults && !options_.json) ||
+               (options_.mode == BatchMode::kReview && options_.format == "tsv")) {
       prefix = tsvField(job.file) + '\t';
     }
+    const bool table = options_.mode == BatchMode::kResults || options_.mode == BatchMode::kReview;
+    const bool header = (options_.mode == BatchMode::kResults && !options_.json) ||
+                        (options_.mode == BatchMode::kReview && options_.format == "tsv");
     // Results cut short (a worker that failed while writing, or was killed) would break
     // the table or the array: a file's results are taken only when its worker ended well.
     std::string leftOut = lostOutput(job);
     if (!leftOut.empty()) {
       // Nothing of it is written.
-    } else if (options_.mode == BatchMode::kResults && job.status != 0 && job.out >= 0 &&
-               ::lseek(job.out, 0, SEEK_END) > 0) {
+    } else if (table && job.status != 0 && job.out >= 0 && ::lseek(job.out, 0, SEEK_END) > 0) {
       leftOut = "mahjong-replay: " + text::printable(job.file) + ": its results are left out (status " +
                 std::to_string(job.status) + ")\n";
     } else if (job.out >= 0) {
       if (options_.mode == BatchMode::kResults && options_.json) {
-        if (!copyJson(job)) return false;
-      } else if (!copyLines(job.out, prefix, options_.mode == BatchMode::kResults)) {
+        if (!copyJson(job, true)) return false;
+      } else if (options_.mode == BatchMode::kReview && options_.format == "json") {
+        if (!copyJson(job, false)) return false;
+      } else if (!copyLines(job.out, prefix, header)) {
         return false;
       }
     }
@@ -666,8 +688,9 @@ class Runner {
   }
 
   // A --results --format json array becomes {"file": FILE, "hands": ARRAY}, one element
-  // of the array of all files.
-  bool copyJson(const Job& job) {
+  // of the array of all files (`wrap`); a --review object, which names its file, is one
+  // as it is.
+  bool copyJson(const Job& job, bool wrap) {
     std::array<char, 65536> buffer{};
     off_t offset = 0;
     bool lineEndHeld = false;  // the array's last line end is left out
@@ -680,7 +703,8 @@ class Runner {
       offset += n;
       std::string out;
       if (first) {
-        out = (jsonOpen_ ? ",\n{\"file\":" : "[\n{\"file\":") + jsonField(job.file) + ",\"hands\":";
+        out = jsonOpen_ ? ",\n" : "[\n";
+        if (wrap) out += "{\"file\":" + jsonField(job.file) + ",\"hands\":";
         jsonOpen_ = true;
         first = false;
       }
@@ -691,7 +715,7 @@ class Runner {
       out.append(chunk);
       if (!put(1, out)) return false;
     }
-    return first || put(1, "}");
+    return first || !wrap || put(1, "}");
   }
 
   bool failedWrite() {

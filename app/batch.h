@@ -13,6 +13,7 @@
 //   mahjong-replay --results [--format tsv|json] [--] LOG|DIR...
 //   mahjong-replay --stats [--format ...] [--] LOG|DIR...  (each worker writes a partial,
 //                                                       added up here and not written)
+//   mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...
 //
 // The exit status is the highest of the files' (a worker killed by signal N counts as
 // 128 + N); 130 or 143 when the run itself is stopped by SIGINT or SIGTERM.
@@ -22,12 +23,14 @@
 
 #include "stats/stats.h"
 
-enum class BatchMode { kSummary, kCheck, kAudit, kResults, kStats };
+enum class BatchMode { kSummary, kCheck, kAudit, kResults, kStats, kReview };
 
 struct BatchOptions {
   BatchMode mode = BatchMode::kSummary;
   bool utf8 = false;  // --summary --utf8
   bool json = false;  // --results --format json
+  std::string format = "text";  // --review --format
+  int seat = -1;                // --review --seat S
   std::vector<std::string> logs;  // as given: logs and folders
   unsigned jobs = 0;  // --summary --jobs N: at most N workers (0: one per core)
   stats::Sums* sums = nullptr;  // --stats: where each file's partial is added

@@ -7,6 +7,7 @@
 
 #include "analysis/table_reading.h"
 #include "app/big5.h"
+#include "app/review_command.h"
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"
@@ -133,6 +134,8 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       out << labelsBlock(subject) << std::flush;
     } else if (bare && verb == "waits") {
       out << analysis::waitsLines(subject) << std::flush;
+    } else if (bare && verb == "efficiency") {
+      out << efficiencyLines(subject) << std::flush;
     } else if (verb == "hand" && numbered) {
       subject.setRound(number);
     } else if (verb == "turn" && numbered) {

@@ -18,6 +18,7 @@
 #include "app/parallel_summary.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
+#include "app/review_command.h"
 #include "app/stats_command.h"
 #include "app/text_output.h"
 #include "app/usage_text.h"  // kUsage, made from packaging/usage.txt
@@ -222,6 +223,7 @@ int runMode(int argc, char** argv) {
   if (first == "--animate") return animateCommand(argc, argv);
   if (first == "--results") return resultsCommand(argc, argv);
   if (first == "--stats") return statsCommand(argc, argv);
+  if (first == "--review") return afterOutput(reviewCommand(argc, argv));
   if (first == "--audit") {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc, argv, first, problem);

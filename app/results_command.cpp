@@ -163,7 +163,11 @@ int resultsCommand(int argc, char** argv) {
   }
   if (logs.empty()) return badArguments("missing LOG");
   if (needsBatch(logs)) {
-    return runBatch(BatchOptions{BatchMode::kResults, false, format.value_or("tsv") == "json", logs});
+    BatchOptions options;
+    options.mode = BatchMode::kResults;
+    options.json = format.value_or("tsv") == "json";
+    options.logs = logs;
+    return runBatch(options);
   }
   return afterOutput(resultsOfLog(logs.front(), format.value_or("tsv") == "json"));
 }

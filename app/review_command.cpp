@@ -1,0 +1,323 @@
+#include "app/review_command.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/results_command.h"
+#include "replay/game_log.h"
+#include "replay/subject.h"
+#include "tiles/text.h"
+#include "tiles/tiles.h"
+
+using review::Decision;
+using review::Loss;
+using review::Option;
+using review::SeatTotals;
+
+namespace {
+
+std::string_view code(int kind) { return tiles::kCodes[static_cast<std::size_t>(kind)]; }
+
+// The kinds of a set, in catalogue order, as JSON strings or joined by `separator`.
+std::string kindList(review::KindSet set, bool json, std::string_view separator) {
+  std::string out;
+  for (review::KindSet rest = set; rest != 0; rest &= rest - 1) {
+    if (!out.empty()) out += separator;
+    const int kind = std::countr_zero(rest);
+    if (json) {
+      out += '"';
+      out += code(kind);
+      out += '"';
+    } else {
+      out += code(kind);
+    }
+  }
+  return out;
+}
+
+std::string countsList(const review::Counts& counts, bool json, std::string_view separator) {
+  std::string out;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    for (int n = 0; n < counts[k]; ++n) {
+      if (!out.empty()) out += separator;
+      if (json) out += '"';
+      out += code(static_cast<int>(k));
+      if (json) out += '"';
+    }
+  }
+  return out;
+}
+
+std::string meldsText(const Decision& d, bool json) {
+  std::string out;
+  for (std::size_t m = 0; m < d.melds.size(); ++m) {
+    if (m > 0) out += json ? "," : "|";
+    if (json) out += '[';
+    for (std::size_t i = 0; i < d.melds[m].size(); ++i) {
+      if (i > 0) out += json ? "," : " ";
+      const int k = d.melds[m][i];
+      const std::string_view c = k >= 0 && static_cast<std::size_t>(k) < tiles::kTileCount ? code(k) : "?";
+      if (json) out += '"';
+      out += c;
+      if (json) out += '"';
+    }
+    if (json) out += ']';
+  }
+  return out;
+}
+
+std::string percent(std::uint64_t part, std::uint64_t whole) {
+  if (whole == 0) return "-";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f%%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return buffer;
+}
+
+std::string seatJson(int seat, const SeatTotals& t) {
+  return "{\"seat\":" + std::to_string(seat) + ",\"decisions\":" + std::to_string(t.decisions) +
+         ",\"unreadable\":" + std::to_string(t.unreadable) + ",\"agreed\":" + std::to_string(t.agreed) +
+         ",\"shanten_losses\":" + std::to_string(t.shantenLosses) +
+         ",\"acceptance_losses\":" + std::to_string(t.acceptanceLosses) + ",\"declined\":" + std::to_string(t.declined) +
+         ",\"accepted_lost\":" + std::to_string(t.acceptedLost) + "}";
+}
+
+std::string seatLine(std::string_view file, int seat, const SeatTotals& t) {
+  const std::uint64_t readable = t.decisions - t.unreadable;
+  return std::string(file) + ": p" + std::to_string(seat) + ": " + std::to_string(t.decisions) + " decisions, " +
+         std::to_string(t.unreadable) + " unreadable, agreed " + std::to_string(t.agreed) + " of " +
+         std::to_string(readable) + " (" + percent(t.agreed, readable) + "), " + std::to_string(t.shantenLosses) +
+         " shanten losses, " + std::to_string(t.acceptanceLosses) + " acceptance losses (" +
+         std::to_string(t.acceptedLost) + " tiles), " + std::to_string(t.declined) + " declined wins\n";
+}
+
+
+std::string tsvRow(const Decision& d) {
+  std::string out = std::to_string(d.hand) + '\t' + std::to_string(d.turn) + '\t' + std::to_string(d.line) + '\t' +
+                    std::to_string(d.seat) + '\t' + (d.ready ? "1" : "0") + '\t';
+  if (!d.scored()) return out + "\t\t\t\t\t\t\t\t\t\t\t" + tsvText(d.unreadable) + '\n';
+  const Option& mine = d.chosen();
+  int bestAccepted = 0;
+  for (const Option& o : d.options) {
+    if (d.best >> o.kind & 1) bestAccepted = o.accepted;
+  }
+  out += countsList(d.tiles, false, " ") + '\t' + meldsText(d, false) + '\t' + std::string(code(d.discard)) + '\t' +
+         std::to_string(d.shanten) + '\t' + std::to_string(mine.shanten) + '\t' + std::to_string(mine.accepted) + '\t' +
+         kindList(d.best, false, " ") + '\t' + std::to_string(bestAccepted) + '\t' +
+         std::string(review::lossName(d.loss)) + '\t' + std::to_string(d.shantenLost) + '\t' +
+         std::to_string(d.acceptedLost) + "\t\n";
+  return out;
+}
+
+// Costliest first: declined wins, shanten lost, accepted tiles lost, then line order.
+bool costlier(const Decision& a, const Decision& b) {
+  const bool da = a.loss == Loss::kDeclined;
+  const bool db = b.loss == Loss::kDeclined;
+  if (da != db) return da;
+  if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
+  if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
+  return a.line < b.line;
+}
+
+constexpr std::string_view kUsage = "usage: mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
+
+int badArguments(const std::string& message) {
+  std::cerr << "mahjong-replay --review: " << message << "\n" << kUsage;
+  return 2;
+}
+
+enum class Format { kText, kJson, kTsv };
+
+// Reviews one log; its output to standard output.
+int reviewOne(const std::string& path, int seat, Format format) {
+  GameLog log;
+  const GameLog::LoadResult loaded = log.loadFile(path);
+  if (!loaded) {
+    if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
+    std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
+    return 1;
+  }
+  const std::string shownPath = text::printable(path);
+  std::array<SeatTotals, 4> totals{};
+  std::vector<Decision> losses;
+  review::Reviewer reviewer;
+  std::string out;
+  bool first = true;
+  if (format == Format::kJson) out = "{\"file\":" + jsonString(shownPath) + ",\"decisions\":[";
+  if (format == Format::kTsv) out = kReviewTsvHeader;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    reviewer.reviewHand(log, h, [&](const Decision& d) {
+      if (seat >= 0 && d.seat != seat) return;
+      totals[static_cast<std::size_t>(d.seat)].add(d);
+      switch (format) {
+        case Format::kJson:
+          out += first ? "\n" : ",\n";
+          out += reviewJson(d);
+          break;
+        case Format::kTsv:
+          out += tsvRow(d);
+          break;
+        case Format::kText:
+          if (d.scored() && d.loss != Loss::kNone) losses.push_back(d);
+          break;
+      }
+      first = false;
+    });
+    if (out.size() >= (1u << 16)) {
+      std::cout << out;
+      out.clear();
+    }
+  }
+  if (format == Format::kJson) {
+    out += first ? "],\"seats\":[" : "\n],\"seats\":[";
+    bool firstSeat = true;
+    for (int s = 0; s < 4; ++s) {
+      if (seat >= 0 && s != seat) continue;
+      out += firstSeat ? "\n" : ",\n";
+      out += seatJson(s, totals[static_cast<std::size_t>(s)]);
+      firstSeat = false;
+    }
+    out += "\n]}\n";
+  } else if (format == Format::kText) {
+    for (int s = 0; s < 4; ++s) {
+      if (seat < 0 || s == seat) out += seatLine(shownPath, s, totals[static_cast<std::size_t>(s)]);
+    }
+    std::stable_sort(losses.begin(), losses.end(), costlier);
+    for (const Decision& d : losses) out += lossLine(shownPath, d) + '\n';
+  }
+  std::cout << out << std::flush;
+  if (std::cout) return 0;
+  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+int reviewOfLog(const std::string& log, int seat, std::string_view format, unsigned) {
+  const Format f = format == "json" ? Format::kJson : format == "tsv" ? Format::kTsv : Format::kText;
+  return reviewOne(log, seat, f);
+}
+
+std::string reviewJson(const Decision& d) {
+  std::string out = "{\"hand\":" + std::to_string(d.hand) + ",\"turn\":" + std::to_string(d.turn) +
+                    ",\"line\":" + std::to_string(d.line) + ",\"seat\":" + std::to_string(d.seat);
+  if (!d.scored()) {
+    return out + ",\"ready\":" + (d.ready ? "true" : "false") + ",\"unreadable\":" + jsonString(d.unreadable) + "}";
+  }
+  out += ",\"hand_tiles\":[" + countsList(d.tiles, true, ",") + "],\"melds\":[" + meldsText(d, true) +
+         "],\"discard\":\"" + std::string(code(d.discard)) + "\",\"unseen\":[";
+  for (std::size_t k = 0; k < d.unseen.size(); ++k) out += (k ? "," : "") + std::to_string(d.unseen[k]);
+  out += "],\"shanten\":" + std::to_string(d.shanten) + ",\"options\":[";
+  for (std::size_t i = 0; i < d.options.size(); ++i) {
+    const Option& o = d.options[i];
+    out += (i ? ",{\"discard\":\"" : "{\"discard\":\"") + std::string(code(o.kind)) +
+           "\",\"shanten\":" + std::to_string(o.shanten) + ",\"accepts\":[" + kindList(o.accepts, true, ",") +
+           "],\"accepted\":" + std::to_string(o.accepted) + "}";
+  }
+  out += "],\"best\":[" + kindList(d.best, true, ",") + "],\"loss\":\"" + std::string(review::lossName(d.loss)) +
+         "\",\"shanten_lost\":" + std::to_string(d.shantenLost) + ",\"accepted_lost\":" + std::to_string(d.acceptedLost) +
+         ",\"ready\":" + (d.ready ? "true" : "false") + "}";
+  return out;
+}
+
+std::string lossLine(std::string_view file, const Decision& d) {
+  const Option& mine = d.chosen();
+  const Option* best = nullptr;
+  for (const Option& o : d.options) {
+    if (d.best >> o.kind & 1) {
+      best = &o;
+      break;
+    }
+  }
+  std::string out = std::string(file) + ':' + std::to_string(d.line) + ": p" + std::to_string(d.seat) + " discarded " +
+                    std::string(code(d.discard)) + " (shanten " + std::to_string(mine.shanten) + ", " +
+                    std::to_string(mine.accepted) + " tiles); best " + kindList(d.best, false, " ") + " (shanten " +
+                    std::to_string(best->shanten) + ", " + std::to_string(best->accepted) + " tiles)";
+  if (d.loss == Loss::kDeclined) out += "; the hand was complete";
+  return out;
+}
+
+bool currentDecision(const Subject& subject, int seat, bool throughDiscard, review::Reviewer& reviewer, Decision& out) {
+  const std::uint32_t hand = subject.currRound;
+  const std::uint64_t lineNumber = subject.lastLineNumber();
+  if (lineNumber == 0 || hand >= subject.logs.handCount()) return false;
+  const std::vector<review::HandLine> lines = review::handLines(subject.logs, hand);
+  std::optional<std::uint64_t> at;
+  for (const review::HandLine& l : lines) {
+    if (l.line == lineNumber) at = std::uint64_t{l.turn} << 32 | l.index;
+  }
+  if (!at) return false;
+  bool found = false;
+  reviewer.reviewHand(hand + 1, lines, [&](const Decision& d) {
+    if (found || (seat >= 0 && d.seat != seat) || d.before == ~std::uint64_t{0}) return;
+    if (d.before <= *at && (*at < d.place || (throughDiscard && *at == d.place))) {
+      out = d;
+      found = true;
+    }
+  });
+  return found;
+}
+
+std::string efficiencyLines(const Subject& subject) {
+  review::Reviewer reviewer;
+  Decision d;
+  if (!currentDecision(subject, -1, false, reviewer, d) || !d.scored()) return "efficiency -\n";
+  std::string out;
+  for (const Option& o : d.ranked()) {
+    out += "option " + std::string(code(o.kind)) + " shanten=" + std::to_string(o.shanten) +
+           " accepted=" + std::to_string(o.accepted) + " accepts=" + (o.accepts ? kindList(o.accepts, false, ",") : "-") +
+           '\n';
+  }
+  return out;
+}
+
+int reviewCommand(int argc, char** argv) {
+  std::optional<std::string> format;
+  std::optional<int> seat;
+  std::vector<std::string> logs;
+  bool optionsEnded = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg == "--format") {
+      if (format) return badArguments("--format given twice");
+      if (i + 1 >= argc) return badArguments("--format needs text, json or tsv");
+      format = argv[++i];
+      if (*format != "text" && *format != "json" && *format != "tsv") {
+        return badArguments("--format needs text, json or tsv, not '" + text::printable(*format) + "'");
+      }
+    } else if (!optionsEnded && arg == "--seat") {
+      if (seat) return badArguments("--seat given twice");
+      if (i + 1 >= argc) return badArguments("--seat needs a seat number 0 to 3");
+      const std::string_view value = argv[++i];
+      if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
+        return badArguments("--seat needs a seat number 0 to 3, not '" + text::printable(value) + "'");
+      }
+      seat = value[0] - '0';
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return badArguments("unknown option " + text::printable(arg) + " (put -- before a LOG whose name starts with -)");
+    } else {
+      logs.emplace_back(arg);
+    }
+  }
+  if (logs.empty()) return badArguments("missing LOG");
+  const std::string formatName = format.value_or("text");
+  if (needsBatch(logs)) {
+    BatchOptions options;
+    options.mode = BatchMode::kReview;
+    options.format = formatName;
+    options.seat = seat.value_or(-1);
+    options.logs = logs;
+    return runBatch(options);
+  }
+  return reviewOfLog(logs.front(), seat.value_or(-1), formatName, 1);
+}
