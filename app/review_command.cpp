@@ -1,6 +1,9 @@
 #include "app/review_command.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/parallel_summary.h"
 #include "app/results_command.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
@@ -117,11 +121,18 @@ std::string tsvRow(const Decision& d) {
   return out;
 }
 
+// A loss as the text mode lists it: its line and what it is sorted by.
+struct LossEntry {
+  bool declined = false;
+  int shantenLost = 0;
+  int acceptedLost = 0;
+  std::uint64_t line = 0;
+  std::string text;
+};
+
 // Costliest first: declined wins, shanten lost, accepted tiles lost, then line order.
-bool costlier(const Decision& a, const Decision& b) {
-  const bool da = a.loss == Loss::kDeclined;
-  const bool db = b.loss == Loss::kDeclined;
-  if (da != db) return da;
+bool costlier(const LossEntry& a, const LossEntry& b) {
+  if (a.declined != b.declined) return a.declined;
   if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
   if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
   return a.line < b.line;
@@ -136,8 +147,65 @@ int badArguments(const std::string& message) {
 
 enum class Format { kText, kJson, kTsv };
 
-// Reviews one log; its output to standard output.
-int reviewOne(const std::string& path, int seat, Format format) {
+// A run of hands, copied out of the log for a worker thread, and what it made of them.
+struct Chunk {
+  std::vector<std::uint32_t> hands;  // counted from 1
+  std::vector<std::string> texts;    // each hand's lines, one string
+  std::vector<std::vector<review::HandLine>> lines;
+  std::string out;  // JSON (each decision after ",\n") or TSV rows
+  std::array<SeatTotals, 4> totals{};
+  std::vector<LossEntry> losses;
+};
+
+void reviewChunk(review::Reviewer& reviewer, Chunk& chunk, int seat, Format format, std::string_view file) {
+  for (std::size_t i = 0; i < chunk.hands.size(); ++i) {
+    reviewer.reviewHand(chunk.hands[i], chunk.lines[i], [&](const Decision& d) {
+      if (seat >= 0 && d.seat != seat) return;
+      chunk.totals[static_cast<std::size_t>(d.seat)].add(d);
+      switch (format) {
+        case Format::kJson:
+          chunk.out += ",\n";
+          chunk.out += reviewJson(d);
+          break;
+        case Format::kTsv:
+          chunk.out += tsvRow(d);
+          break;
+        case Format::kText:
+          if (d.scored() && d.loss != Loss::kNone) {
+            chunk.losses.push_back({d.loss == Loss::kDeclined, d.shantenLost, d.acceptedLost, d.line, lossLine(file, d)});
+          }
+          break;
+      }
+    });
+  }
+  chunk.texts.clear();
+  chunk.lines.clear();
+}
+
+// Copies hand `h` of the log into the chunk: the log is read by one thread only.
+void takeHand(const GameLog& log, std::uint32_t h, Chunk& chunk) {
+  std::vector<review::HandLine> lines = review::handLines(log, h);
+  std::string text;
+  for (const review::HandLine& l : lines) text += l.text;
+  chunk.texts.push_back(std::move(text));
+  chunk.hands.push_back(h + 1);
+  chunk.lines.push_back(std::move(lines));
+}
+
+// The chunk's lines point into its texts, which moved: point them again.
+void pointLines(Chunk& chunk) {
+  for (std::size_t i = 0; i < chunk.lines.size(); ++i) {
+    std::size_t at = 0;
+    for (review::HandLine& l : chunk.lines[i]) {
+      l.text = std::string_view(chunk.texts[i]).substr(at, l.text.size());
+      at += l.text.size();
+    }
+  }
+}
+
+// Reviews one log; its output to standard output. Past a few megabytes, in `threads`
+// worker threads, each a run of hands at a time; the output is the same.
+int reviewOne(const std::string& path, int seat, Format format, unsigned threads) {
   GameLog log;
   const GameLog::LoadResult loaded = log.loadFile(path);
   if (!loaded) {
@@ -147,34 +215,59 @@ int reviewOne(const std::string& path, int seat, Format format) {
   }
   const std::string shownPath = text::printable(path);
   std::array<SeatTotals, 4> totals{};
-  std::vector<Decision> losses;
-  review::Reviewer reviewer;
+  std::vector<LossEntry> allLosses;
+  threads = std::max(1u, threads);
+  std::vector<std::unique_ptr<review::Reviewer>> reviewers;
+  for (unsigned t = 0; t < threads; ++t) reviewers.push_back(std::make_unique<review::Reviewer>());
   std::string out;
   bool first = true;
   if (format == Format::kJson) out = "{\"file\":" + jsonString(shownPath) + ",\"decisions\":[";
   if (format == Format::kTsv) out = kReviewTsvHeader;
-  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
-    reviewer.reviewHand(log, h, [&](const Decision& d) {
-      if (seat >= 0 && d.seat != seat) return;
-      totals[static_cast<std::size_t>(d.seat)].add(d);
-      switch (format) {
-        case Format::kJson:
-          out += first ? "\n" : ",\n";
-          out += reviewJson(d);
-          break;
-        case Format::kTsv:
-          out += tsvRow(d);
-          break;
-        case Format::kText:
-          if (d.scored() && d.loss != Loss::kNone) losses.push_back(d);
-          break;
-      }
-      first = false;
-    });
-    if (out.size() >= (1u << 16)) {
-      std::cout << out;
-      out.clear();
+  // Enough work per round to keep the threads busy, little enough output held at once.
+  constexpr std::uint32_t kHandsPerChunk = 8;
+  const std::size_t chunksPerRound = std::size_t{threads} * 2;
+  for (std::uint32_t h = 0; h < log.handCount();) {
+    std::vector<Chunk> chunks;
+    chunks.reserve(chunksPerRound);
+    while (chunks.size() < chunksPerRound && h < log.handCount()) {
+      chunks.emplace_back();
+      for (std::uint32_t n = 0; n < kHandsPerChunk && h < log.handCount(); ++n, ++h) takeHand(log, h, chunks.back());
+      pointLines(chunks.back());
     }
+    if (threads == 1) {
+      for (Chunk& c : chunks) reviewChunk(*reviewers[0], c, seat, format, shownPath);
+    } else {
+      std::atomic<std::size_t> next{0};
+      std::vector<std::thread> workers;
+      for (unsigned t = 0; t < threads && t < chunks.size(); ++t) {
+        workers.emplace_back([&, t] {
+          for (std::size_t i = next++; i < chunks.size(); i = next++) reviewChunk(*reviewers[t], chunks[i], seat, format, shownPath);
+        });
+      }
+      for (std::thread& w : workers) w.join();
+    }
+    for (Chunk& c : chunks) {
+      for (std::size_t s = 0; s < 4; ++s) {
+        SeatTotals& t = totals[s];
+        const SeatTotals& more = c.totals[s];
+        t.decisions += more.decisions;
+        t.unreadable += more.unreadable;
+        t.agreed += more.agreed;
+        t.shantenLosses += more.shantenLosses;
+        t.acceptanceLosses += more.acceptanceLosses;
+        t.declined += more.declined;
+        t.acceptedLost += more.acceptedLost;
+      }
+      if (format == Format::kJson && first && !c.out.empty()) {
+        out.append(c.out, 1);  // the first decision comes after "[" and a line end only
+        first = false;
+      } else {
+        out += c.out;
+      }
+      for (LossEntry& l : c.losses) allLosses.push_back(std::move(l));
+    }
+    std::cout << out;
+    out.clear();
   }
   if (format == Format::kJson) {
     out += first ? "],\"seats\":[" : "\n],\"seats\":[";
@@ -190,8 +283,8 @@ int reviewOne(const std::string& path, int seat, Format format) {
     for (int s = 0; s < 4; ++s) {
       if (seat < 0 || s == seat) out += seatLine(shownPath, s, totals[static_cast<std::size_t>(s)]);
     }
-    std::stable_sort(losses.begin(), losses.end(), costlier);
-    for (const Decision& d : losses) out += lossLine(shownPath, d) + '\n';
+    std::stable_sort(allLosses.begin(), allLosses.end(), costlier);
+    for (const LossEntry& l : allLosses) out += l.text + '\n';
   }
   std::cout << out << std::flush;
   if (std::cout) return 0;
@@ -201,9 +294,9 @@ int reviewOne(const std::string& path, int seat, Format format) {
 
 }  // namespace
 
-int reviewOfLog(const std::string& log, int seat, std::string_view format, unsigned) {
+int reviewOfLog(const std::string& log, int seat, std::string_view format, unsigned threads) {
   const Format f = format == "json" ? Format::kJson : format == "tsv" ? Format::kTsv : Format::kText;
-  return reviewOne(log, seat, f);
+  return reviewOne(log, seat, f, threads);
 }
 
 std::string reviewJson(const Decision& d) {
@@ -282,6 +375,7 @@ std::string efficiencyLines(const Subject& subject) {
 int reviewCommand(int argc, char** argv) {
   std::optional<std::string> format;
   std::optional<int> seat;
+  std::optional<unsigned> jobs;
   std::vector<std::string> logs;
   bool optionsEnded = false;
   for (int i = 2; i < argc; ++i) {
@@ -303,6 +397,13 @@ int reviewCommand(int argc, char** argv) {
         return badArguments("--seat needs a seat number 0 to 3, not '" + text::printable(value) + "'");
       }
       seat = value[0] - '0';
+    } else if (!optionsEnded && arg == "--jobs") {
+      unsigned n = 0;
+      if (jobs || i + 1 >= argc || !parseJobs(argv[i + 1], n)) {
+        return badArguments("--jobs takes a number of threads from 1 to " + std::to_string(kMaxJobs));
+      }
+      jobs = n;
+      ++i;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return badArguments("unknown option " + text::printable(arg) + " (put -- before a LOG whose name starts with -)");
     } else {
@@ -319,5 +420,5 @@ int reviewCommand(int argc, char** argv) {
     options.logs = logs;
     return runBatch(options);
   }
-  return reviewOfLog(logs.front(), seat.value_or(-1), formatName, 1);
+  return reviewOfLog(logs.front(), seat.value_or(-1), formatName, jobs.value_or(automaticSummaryJobs(logs.front())));
 }
