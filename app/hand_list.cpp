@@ -207,11 +207,14 @@ QVariant HandModel::cell(int row, int column, int role) const {
   const results::Entry& entry = list_.entries_[static_cast<std::size_t>(row)];
   const QString mark =
       static_cast<std::size_t>(row) < list_.marks_.size() ? list_.marks_[static_cast<std::size_t>(row)] : QString();
+  const QString loss = static_cast<std::size_t>(row) < list_.lossMarks_.size()
+                           ? list_.lossMarks_[static_cast<std::size_t>(row)]
+                           : QString();
   switch (role) {
     case Qt::DisplayRole: {
       if (column == HandList::kHand) {
         const QString hand = entry.cutOff ? QString("(%1)").arg(entry.hand) : QString::number(entry.hand);
-        return mark.isEmpty() ? hand : hand + " !";
+        return hand + (loss.isEmpty() ? "" : " *") + (mark.isEmpty() ? "" : " !");
       }
       if (column == HandList::kWind) return entry.wind ? fromBig5(*entry.wind) : QString();
       if (!list_.showsResult(row)) return QString();
@@ -222,7 +225,9 @@ QVariant HandModel::cell(int row, int column, int role) const {
       return changeText((*entry.changes)[static_cast<std::size_t>(column - HandList::kChange0)]);
     }
     case Qt::ToolTipRole:
-      if (column == HandList::kHand && !mark.isEmpty()) return mark;
+      if (column == HandList::kHand && !(mark.isEmpty() && loss.isEmpty())) {
+        return mark.isEmpty() || loss.isEmpty() ? mark + loss : mark + '\n' + loss;
+      }
       if (column == HandList::kTai && list_.showsResult(row)) {
         const QString items = taiItemsText(entry);
         return items.isEmpty() ? QVariant() : QVariant(items);
@@ -398,7 +403,7 @@ void HandList::fitColumns() {
   const QFontMetrics header(table_->horizontalHeader()->font());
   const int pad = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + metrics.horizontalAdvance("00");
   std::array<QStringList, kColumnCount> samples;
-  samples[kHand] << QString("(%1) !").arg(hand);
+  samples[kHand] << QString("(%1) * !").arg(hand);
   for (const std::string& wind : winds) samples[kWind] << fromBig5(wind);
   for (results::Ending ending : {results::Ending::kWin, results::Ending::kSelfDrawn, results::Ending::kDoubleWin,
                                  results::Ending::kDrawn, results::Ending::kUnknown, results::Ending::kNone}) {
@@ -433,6 +438,11 @@ void HandList::fitColumns() {
 
 void HandList::setMarks(std::vector<QString> marks) {
   marks_ = std::move(marks);
+  if (model_->rows_ > 0) emit model_->dataChanged(model_->index(0, kHand), model_->index(model_->rows_ - 1, kHand));
+}
+
+void HandList::setLossMarks(std::vector<QString> marks) {
+  lossMarks_ = std::move(marks);
   if (model_->rows_ > 0) emit model_->dataChanged(model_->index(0, kHand), model_->index(model_->rows_ - 1, kHand));
 }
 

@@ -121,6 +121,10 @@ class HandList : public QDockWidget {
   // A marked hand's number is followed by "!".
   void setMarks(std::vector<QString> marks);
   const std::vector<QString>& marks() const { return marks_; }
+  // The review's mark of each hand: a tooltip text, empty for none. A marked hand's
+  // number is followed by "*" (before the audit's "!"); its tooltip follows the audit's.
+  void setLossMarks(std::vector<QString> marks);
+  const std::vector<QString>& lossMarks() const { return lossMarks_; }
   // Whether entry `row` is listed, and with its result.
   bool isListed(int row) const;
   bool showsResult(int row) const;
@@ -150,4 +154,5 @@ class HandList : public QDockWidget {
   bool showAll_ = false;
   int currentHand_ = -1;
   std::vector<QString> marks_;
+  std::vector<QString> lossMarks_;
 };

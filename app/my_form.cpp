@@ -62,6 +62,7 @@
 #include "app/stats_dock.h"
 #include "app/tiles_menu.h"
 #include "app/unseen_panel.h"
+#include "app/review_view.h"
 #include "app/waits_view.h"
 #include "app/window_exports.h"
 #include "player/player.h"
@@ -987,6 +988,17 @@ void MyForm::showNotice(const QString& message) {
   noticeBox_->show();
 }
 
+void MyForm::refreshEfficiency() {
+  if (efficiencyDock_ == nullptr) return;
+  // With the other hands hidden, only the bottom seat's decisions are shown.
+  int seat = -1;
+  if (viewOptions_ != nullptr && viewOptions_->view().hideOtherHands) {
+    seat = viewOptions_->view().bottomSeat >= 0 ? viewOptions_->view().bottomSeat : engine().seats[0];
+  }
+  efficiencyDock_->setSeat(seat);
+  efficiencyDock_->refresh(engine());
+}
+
 void MyForm::resetControls() {
   const std::array<QLabel*, 6> labels = {label1, label2, label3, label4, label5, label6};
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setText(QString::fromUtf8(kInitialLabels[i]));
@@ -1002,6 +1014,7 @@ void MyForm::resetControls() {
   prev_ = 0;
   ended_ = false;
   refreshAnalysis(waitsView_, unseenPanel_, engine());
+  refreshEfficiency();
   placeAll();
 }
 
@@ -1524,8 +1537,14 @@ void MyForm::createMenus() {
   statistics->setText(tr("Statisti&cs"));
   statistics->setStatusTip(tr("Show or hide each seat's figures over the hands the hand list shows"));
   view->addAction(statistics);
+  QAction* efficiency = efficiencyDock_->toggleViewAction();
+  efficiency->setObjectName("actionEfficiency");
+  efficiency->setText(tr("&Efficiency"));
+  efficiency->setStatusTip(tr("Show or hide the shanten and accepted tiles of each discard the seat to act could make"));
+  view->addAction(efficiency);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {
     followBottomSeat(waitsView_, unseenPanel_, viewOptions_->view().bottomSeat, viewOptions_->view().hideOtherHands);
+    refreshEfficiency();
     placeAll();
     lumooglPanelControl1->update();
   });
@@ -1634,6 +1653,7 @@ void MyForm::update() {
   showResults();
   refreshAnalysis(waitsView_, unseenPanel_, engine());
   timeline_->showPosition(engine());
+  refreshEfficiency();
   lumooglPanelControl1->update();
 }
 
@@ -1710,6 +1730,9 @@ void MyForm::createDocks() {
   statsDock_ = new StatsDock(dockHost_);
   dockHost_->addDockWidget(Qt::RightDockWidgetArea, statsDock_);
   statsDock_->hide();
+  efficiencyDock_ = new EfficiencyDock(dockHost_);
+  dockHost_->addDockWidget(Qt::RightDockWidgetArea, efficiencyDock_);
+  efficiencyDock_->hide();
   // Qt Charts takes tens of ms to start: a chart shown at start-up is made shortly after
   // the table's first frame is on screen, not before it.
   connect(chartDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -1768,6 +1791,9 @@ void MyForm::loadResults() {
   // A followed pipe is read by the replay alone: an audit reading it too would take its bytes.
   const bool followedPipe = engine().logs.following() && engine().logs.fileState() == GameLog::FileState{};
   auditMarks_->start(engine().loadProblem().empty() && !followedPipe ? engine().fileName() : std::string());
+  // So does the review of decisions.
+  if (reviewMarks_ == nullptr) reviewMarks_ = new ReviewMarks(*this);
+  reviewMarks_->start(engine().loadProblem().empty() && !followedPipe ? engine().fileName() : std::string());
   if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
   standings_->showStandings(results_);
   standings_->hide();

@@ -39,6 +39,8 @@ class GlPanel;
 class HandList;
 class LogFeed;
 class AuditMarks;
+class EfficiencyDock;
+class ReviewMarks;
 class ResultBanner;
 class ScoreChart;
 class StandingsPanel;
@@ -179,6 +181,9 @@ class MyForm : public QWidget {
   StatsDock* statsDock() const { return statsDock_; }
   // The rules audit's findings: marks in the hand list, F8 / Shift+F8.
   AuditMarks* auditMarks() const { return auditMarks_; }
+  // The review of decisions: View > Efficiency, the losses' marks and F9 / Shift+F9.
+  EfficiencyDock* efficiencyDock() const { return efficiencyDock_; }
+  ReviewMarks* reviewMarks() const { return reviewMarks_; }
   ResultBanner* resultBanner() const { return resultBanner_; }
   StandingsPanel* standings() const { return standings_; }
   QDockWidget* chartDock() const { return chartDock_; }
@@ -387,6 +392,9 @@ class MyForm : public QWidget {
   std::vector<results::Entry> results_;
   HandList* handList_ = nullptr;
   AuditMarks* auditMarks_ = nullptr;
+  EfficiencyDock* efficiencyDock_ = nullptr;
+  ReviewMarks* reviewMarks_ = nullptr;
+  void refreshEfficiency();
   ResultBanner* resultBanner_ = nullptr;
   StandingsPanel* standings_ = nullptr;
   ScoreChart* scoreChart_ = nullptr;

@@ -1,0 +1,396 @@
+#include "app/review_view.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <utility>
+
+#include "app/hand_list.h"
+#include "app/language.h"
+#include "app/my_form.h"
+#include "app/record_status.h"
+#include "app/review_command.h"
+#include "app/waits_view.h"
+#include "replay/game_log.h"
+#include "replay/subject.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+constexpr int kTileWidth = 14;
+constexpr int kTileHeight = 2 * kTileWidth;
+constexpr int kMessageMs = 10000;
+
+QString codeText(int kind) { return QString::fromLatin1(tiles::kCodes[static_cast<std::size_t>(kind)].data(), 2); }
+
+QString kindsText(review::KindSet set) {
+  QStringList codes;
+  for (; set != 0; set &= set - 1) codes << codeText(std::countr_zero(set));
+  return codes.join(' ');
+}
+
+// What the discard made cost, in words.
+QString lossText(const review::Decision& d) {
+  switch (d.loss) {
+    case review::Loss::kNone:
+      return EfficiencyDock::tr("a best discard");
+    case review::Loss::kAcceptance:
+      return EfficiencyDock::tr("%n tile(s) fewer accepted", nullptr, d.acceptedLost);
+    case review::Loss::kShanten:
+      return EfficiencyDock::tr("shanten %n higher", nullptr, d.shantenLost);
+    case review::Loss::kDeclined:
+      return EfficiencyDock::tr("a complete hand let go");
+  }
+  return {};
+}
+
+}  // namespace
+
+EfficiencyDock::EfficiencyDock(QWidget* parent) : QDockWidget(tr("Efficiency"), parent) {
+  setObjectName("efficiencyDock");
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  caption_ = new QLabel(body);
+  caption_->setObjectName("efficiencyCaption");
+  caption_->setWordWrap(true);
+  column->addWidget(caption_);
+  table_ = new QTableWidget(0, kColumnCount, body);
+  table_->setObjectName("efficiencyTable");
+  table_->setHorizontalHeaderLabels({tr("Tile"), tr("Shanten"), tr("Accepted"), tr("Accepted tiles")});
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setFocusPolicy(Qt::NoFocus);
+  // Room for every kind in a row; a smaller picture is drawn at its own size.
+  table_->setIconSize(QSize(static_cast<int>(review::kKinds) * kTileWidth, kTileHeight));
+  table_->verticalHeader()->setDefaultSectionSize(kTileHeight + 4);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  column->addWidget(table_, 1);
+  setWidget(body);
+  onLanguageChange(this, [this] {
+    table_->setHorizontalHeaderLabels({tr("Tile"), tr("Shanten"), tr("Accepted"), tr("Accepted tiles")});
+    shownLine_ = ~std::uint64_t{0};
+    if (morvane::morvane != nullptr) refresh(*morvane::morvane);
+  });
+  // Shown again, it catches up with the steps made while it was hidden.
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (visible && morvane::morvane != nullptr) refresh(*morvane::morvane);
+  });
+  caption_->setText(tr("No decision at this step"));
+}
+
+void EfficiencyDock::setSeat(int seat) {
+  if (seat == seat_) return;
+  seat_ = seat;
+  shownLine_ = ~std::uint64_t{0};
+  if (morvane::morvane != nullptr) refresh(*morvane::morvane);
+}
+
+void EfficiencyDock::refresh(const Subject& subject) {
+  if (!isVisible()) return;
+  show(subject);
+}
+
+QPixmap EfficiencyDock::tilePicture(int kind) {
+  // The table's tile folder may have changed since.
+  if (TilePictures::shared().generation() != pictures_) {
+    pictures_ = TilePictures::shared().generation();
+    for (std::size_t k = 0; k < small_.size(); ++k) {
+      QPixmap pixmap(kTileWidth, kTileHeight);
+      pixmap.fill(Qt::white);
+      QPainter painter(&pixmap);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      QFont font = painter.font();
+      font.setPixelSize(7);
+      painter.setFont(font);
+      drawSmallTile(painter, pixmap.rect(), k);
+      small_[k] = pixmap;
+    }
+  }
+  return small_[static_cast<std::size_t>(kind)];
+}
+
+void EfficiencyDock::show(const Subject& subject) {
+  review::Decision d;
+  const bool found = currentDecision(subject, seat_, true, reviewer_, d);
+  const std::uint64_t at = subject.lastLineNumber();
+  const bool reached = found && at == d.line;
+  // A step within the same decision changes nothing but whether its discard is read.
+  if (found == shown_ && (!found || (d.line == shownLine_ && reached == reached_))) return;
+  shown_ = found;
+  reached_ = reached;
+  shownLine_ = found ? d.line : 0;
+  shownAt_ = at;
+  decision_ = std::move(d);
+  table_->setRowCount(0);
+  if (!found) {
+    caption_->setText(tr("No decision at this step"));
+    return;
+  }
+  const review::Decision& shown = decision_;
+  if (!shown.scored()) {
+    caption_->setText(tr("p%1, line %2: not scored: %3")
+                          .arg(shown.seat)
+                          .arg(shown.line)
+                          .arg(QString::fromStdString(shown.unreadable)));
+    return;
+  }
+  QString caption = tr("p%1, line %2: shanten %3").arg(shown.seat).arg(shown.line).arg(shown.shanten);
+  if (reached) caption += tr("; discarded %1: %2").arg(codeText(shown.discard), lossText(shown));
+  caption_->setText(caption);
+  const std::vector<review::Option> ranked = shown.ranked();
+  table_->setRowCount(static_cast<int>(ranked.size()));
+  for (std::size_t r = 0; r < ranked.size(); ++r) {
+    const review::Option& o = ranked[r];
+    const int row = static_cast<int>(r);
+    auto* tile = new QTableWidgetItem(tilePicture(o.kind), QString());
+    tile->setToolTip(codeText(o.kind));
+    tile->setData(Qt::UserRole, codeText(o.kind));
+    table_->setItem(row, kTile, tile);
+    auto* shanten = new QTableWidgetItem(QString::number(o.shanten));
+    shanten->setTextAlignment(Qt::AlignCenter);
+    table_->setItem(row, kShanten, shanten);
+    auto* accepted = new QTableWidgetItem(QString::number(o.accepted));
+    accepted->setTextAlignment(Qt::AlignCenter);
+    table_->setItem(row, kAccepted, accepted);
+    const int count = std::popcount(o.accepts);
+    QPixmap strip(std::max(1, count) * kTileWidth, kTileHeight);
+    strip.fill(Qt::transparent);
+    {
+      QPainter painter(&strip);
+      int x = 0;
+      for (review::KindSet rest = o.accepts; rest != 0; rest &= rest - 1, x += kTileWidth) {
+        painter.drawPixmap(x, 0, tilePicture(std::countr_zero(rest)));
+      }
+    }
+    auto* accepts = new QTableWidgetItem(strip, QString());
+    accepts->setToolTip(kindsText(o.accepts));
+    accepts->setData(Qt::UserRole, kindsText(o.accepts));
+    table_->setItem(row, kAccepts, accepts);
+    // The best options in green; the discard the log makes, once read, in amber.
+    const bool best = shown.best >> o.kind & 1;
+    const bool made = reached && o.kind == shown.discard;
+    if (best || made) {
+      const QColor colour = made ? QColor(0xFF, 0xD8, 0x8A) : QColor(0xDC, 0xF0, 0xDC);
+      for (int c = 0; c < kColumnCount; ++c) table_->item(row, c)->setBackground(colour);
+    }
+    if (made) {
+      for (int c = 0; c < kColumnCount; ++c) {
+        QFont font = table_->item(row, c)->font();
+        font.setBold(true);
+        table_->item(row, c)->setFont(font);
+      }
+      tile->setToolTip(tr("%1, the log's discard").arg(codeText(o.kind)));
+    }
+  }
+}
+
+std::vector<LossMark> reviewLosses(const std::string& path, const std::atomic<bool>* stop) {
+  std::vector<LossMark> losses;
+  GameLog log;
+  if (!log.loadFile(path)) return losses;
+  review::Reviewer reviewer;
+  for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+    if (stop != nullptr && stop->load()) return {};
+    reviewer.reviewHand(log, h, [&](const review::Decision& d) {
+      if (!d.scored() || d.loss == review::Loss::kNone) return;
+      losses.push_back({h, d.line, d.seat, d.loss == review::Loss::kDeclined, d.shantenLost, d.acceptedLost,
+                        lossLine("", d).substr(1)});
+    });
+  }
+  return losses;
+}
+
+namespace {
+// Costliest first: declined wins, shanten lost, accepted tiles lost, then line order.
+bool costlier(const LossMark& a, const LossMark& b) {
+  if (a.declined != b.declined) return a.declined;
+  if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
+  if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
+  return a.line < b.line;
+}
+}  // namespace
+
+ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
+  auto make = [&](const char* name, const QString& text, const QKeySequence& key, const QString& tip) {
+    auto* entry = new QAction(text, &form);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setShortcut(key);
+    entry->setToolTip(tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+    entry->setStatusTip(tip);
+    form.addAction(entry);
+    return entry;
+  };
+  next_ = make("actionNextLoss", tr("Next &Loss"), QKeySequence(Qt::Key_F9),
+               tr("The next discard that cost shanten or accepted tiles"));
+  previous_ = make("actionPreviousLoss", tr("Previous L&oss"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
+                   tr("The previous discard that cost shanten or accepted tiles"));
+  costliest_ = new QAction(tr("Losses &Costliest First"), &form);
+  costliest_->setObjectName("actionLossesCostliestFirst");
+  costliest_->setCheckable(true);
+  costliest_->setStatusTip(tr("Next Loss goes from the costliest loss to the cheapest, not in line order"));
+  connect(next_, &QAction::triggered, this, [this] { next(); });
+  connect(previous_, &QAction::triggered, this, [this] { previous(); });
+  connect(costliest_, &QAction::toggled, this, [this](bool on) { setCostliestFirst(on); });
+  // In the Play menu, after the audit's findings.
+  if (QAction* after = form.action("actionPreviousFinding")) {
+    for (QObject* owner : after->associatedObjects()) {
+      auto* menu = qobject_cast<QMenu*>(owner);
+      if (menu == nullptr) continue;
+      const QList<QAction*> entries = menu->actions();
+      const qsizetype at = entries.indexOf(after);
+      QAction* before = at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr;
+      menu->insertAction(before, next_);
+      menu->insertAction(before, previous_);
+      menu->insertAction(before, costliest_);
+      break;
+    }
+  }
+  // View > Review Seat, after View > Efficiency.
+  if (QAction* after = form.action("actionEfficiency")) {
+    for (QObject* owner : after->associatedObjects()) {
+      auto* menu = qobject_cast<QMenu*>(owner);
+      if (menu == nullptr) continue;
+      auto* seats = new QMenu(tr("Review &Seat"), menu);
+      seats->menuAction()->setObjectName("menuReviewSeat");
+      auto* group = new QActionGroup(seats);
+      for (int s = -1; s < 4; ++s) {
+        QAction* entry = seats->addAction(s < 0 ? tr("&All") : QStringLiteral("p&%1").arg(s));
+        entry->setObjectName(s < 0 ? QStringLiteral("actionReviewSeatAll") : QStringLiteral("actionReviewSeat%1").arg(s));
+        entry->setCheckable(true);
+        entry->setChecked(s < 0);
+        group->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, s] { setSeat(s); });
+        seats_[static_cast<std::size_t>(s + 1)] = entry;
+      }
+      const QList<QAction*> entries = menu->actions();
+      const qsizetype at = entries.indexOf(after);
+      QAction* before = at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr;
+      menu->insertMenu(before, seats);
+      break;
+    }
+  }
+  onLanguageChange(this, [this] { mark(); });
+}
+
+ReviewMarks::~ReviewMarks() { finish(); }
+
+void ReviewMarks::finish() {
+  if (!worker_.joinable()) return;
+  stop_->store(true);
+  worker_.join();
+}
+
+void ReviewMarks::start(const std::string& path) {
+  finish();
+  stop_ = std::make_shared<std::atomic<bool>>(false);
+  const std::uint64_t generation = ++generation_;
+  losses_.clear();
+  currentLine_ = 0;
+  mark();
+  running_ = !path.empty();
+  if (!running_) return;
+  worker_ = std::thread([this, path, generation, stop = stop_] {
+    std::vector<LossMark> found = reviewLosses(path, stop.get());
+    if (stop->load()) return;
+    QMetaObject::invokeMethod(
+        this, [this, generation, found = std::move(found)]() mutable { deliver(generation, std::move(found)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ReviewMarks::deliver(std::uint64_t generation, std::vector<LossMark> losses) {
+  if (generation != generation_) return;
+  running_ = false;
+  losses_ = std::move(losses);
+  mark();
+  emit finished();
+}
+
+std::vector<LossMark> ReviewMarks::chosenLosses() const {
+  std::vector<LossMark> chosen;
+  for (const LossMark& l : losses_) {
+    if (seat_ < 0 || l.seat == seat_) chosen.push_back(l);
+  }
+  if (costliestFirst_) std::stable_sort(chosen.begin(), chosen.end(), costlier);
+  return chosen;
+}
+
+void ReviewMarks::setSeat(int seat) {
+  seat_ = seat;
+  if (QAction* entry = seats_[static_cast<std::size_t>(std::clamp(seat, -1, 3) + 1)]) entry->setChecked(true);
+  currentLine_ = 0;
+  mark();
+}
+
+void ReviewMarks::setCostliestFirst(bool on) {
+  costliestFirst_ = on;
+  if (costliest_->isChecked() != on) costliest_->setChecked(on);
+}
+
+void ReviewMarks::mark() {
+  HandList* list = form_.handList();
+  if (list == nullptr) return;
+  // Each hand's mark: how many losses the seat chosen made there and the costliest.
+  std::map<std::uint32_t, std::pair<int, const LossMark*>> perHand;
+  const std::vector<LossMark> chosen = chosenLosses();
+  for (const LossMark& l : chosen) {
+    auto& m = perHand[l.hand];
+    if (m.first++ == 0 || costlier(l, *m.second)) m.second = &l;
+  }
+  std::vector<QString> marks;
+  for (const auto& [hand, m] : perHand) {
+    if (hand >= marks.size()) marks.resize(hand + 1);
+    marks[hand] = tr("%n loss(es) in the review; the costliest, line %1", nullptr, m.first).arg(QString::fromStdString(m.second->text));
+  }
+  list->setLossMarks(std::move(marks));
+}
+
+bool ReviewMarks::next() { return jump(true); }
+bool ReviewMarks::previous() { return jump(false); }
+
+bool ReviewMarks::jump(bool forward) {
+  const std::vector<LossMark> chosen = chosenLosses();
+  if (chosen.empty()) {
+    say(running_ ? tr("The review is still running") : tr("The review found no loss"));
+    return false;
+  }
+  const std::size_t count = chosen.size();
+  const std::uint64_t line = morvane::morvane ? morvane::morvane->lastLineNumber() : 0;
+  std::size_t index = 0;
+  // From the loss gone to last while the replay stands at it, else from the replay's line.
+  const auto current = std::find_if(chosen.begin(), chosen.end(), [&](const LossMark& l) { return l.line == currentLine_; });
+  if (current != chosen.end() && line == currentLine_) {
+    const auto at = static_cast<std::size_t>(current - chosen.begin());
+    index = (at + (forward ? 1 : count - 1)) % count;
+  } else if (costliestFirst_) {
+    index = forward ? 0 : count - 1;
+  } else if (forward) {
+    const auto after = std::find_if(chosen.begin(), chosen.end(), [&](const LossMark& l) { return l.line > line; });
+    index = after == chosen.end() ? 0 : static_cast<std::size_t>(after - chosen.begin());
+  } else {
+    const auto before = std::find_if(chosen.rbegin(), chosen.rend(), [&](const LossMark& l) { return l.line < line; });
+    index = before == chosen.rend() ? count - 1 : count - 1 - static_cast<std::size_t>(before - chosen.rbegin());
+  }
+  const LossMark& l = chosen[index];
+  if (!form_.goToLine(l.line)) return false;
+  currentLine_ = l.line;
+  say(tr("Loss %1 of %2, line %3").arg(index + 1).arg(count).arg(QString::fromStdString(l.text)));
+  return true;
+}
+
+void ReviewMarks::say(const QString& text) {
+  if (RecordStatus* status = form_.recordStatus()) status->showMessage(text, kMessageMs);
+}
