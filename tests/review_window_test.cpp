@@ -126,7 +126,8 @@ TEST_F(ReviewWindow, LossesMarkTheirHandAndF9StepsThroughThem) {
   ReviewMarks& marks = *form().reviewMarks();
   ASSERT_EQ(marks.losses().size(), 3u);
   EXPECT_TRUE(form().handList()->text(0, HandList::kHand).contains(" *"));
-  EXPECT_TRUE(form().handList()->lossMarks()[0].contains("3 losses")) << form().handList()->lossMarks()[0].toStdString();
+  EXPECT_TRUE(form().handList()->lossMarks()[0].contains("3 loss"));
+  EXPECT_TRUE(form().handList()->lossMarks()[0].contains("line 12: p2 discarded 2D"));
   // The keys reach the window that is active.
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));

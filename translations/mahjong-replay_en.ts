@@ -44,6 +44,71 @@
     </message>
 </context>
 <context>
+    <name>EfficiencyDock</name>
+    <message>
+        <source>a best discard</source>
+        <translation>a best discard</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tile(s) fewer accepted</source>
+        <translation>
+            <numerusform>%n tile fewer accepted</numerusform>
+            <numerusform>%n tiles fewer accepted</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>shanten %n higher</source>
+        <translation>
+            <numerusform>shanten %n higher</numerusform>
+            <numerusform>shanten %n higher</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a complete hand let go</source>
+        <translation>a complete hand let go</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Efficiency</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <translation>Tile</translation>
+    </message>
+    <message>
+        <source>Shanten</source>
+        <translation>Shanten</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>Accepted</translation>
+    </message>
+    <message>
+        <source>Accepted tiles</source>
+        <translation>Accepted tiles</translation>
+    </message>
+    <message>
+        <source>No decision at this step</source>
+        <translation>No decision at this step</translation>
+    </message>
+    <message>
+        <source>p%1, line %2: not scored: %3</source>
+        <translation>p%1, line %2: not scored: %3</translation>
+    </message>
+    <message>
+        <source>p%1, line %2: shanten %3</source>
+        <translation>p%1, line %2: shanten %3</translation>
+    </message>
+    <message>
+        <source>; discarded %1: %2</source>
+        <translation>; discarded %1: %2</translation>
+    </message>
+    <message>
+        <source>%1, the log&apos;s discard</source>
+        <translation>%1, the log&apos;s discard</translation>
+    </message>
+</context>
+<context>
     <name>HandList</name>
     <message>
         <source>Win</source>
@@ -634,6 +699,14 @@
         <source>Line of the log, %1 to %2 (as --check numbers it):</source>
         <translation>Line of the log, %1 to %2 (as --check numbers it):</translation>
     </message>
+    <message>
+        <source>&amp;Efficiency</source>
+        <translation>&amp;Efficiency</translation>
+    </message>
+    <message>
+        <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
+        <translation>Show or hide the shanten and accepted tiles of each discard the seat to act could make</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -797,6 +870,60 @@
     <message>
         <source>Cut off: the log ends before this hand does</source>
         <translation>Cut off: the log ends before this hand does</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewMarks</name>
+    <message>
+        <source>Next &amp;Loss</source>
+        <translation>Next &amp;Loss</translation>
+    </message>
+    <message>
+        <source>The next discard that cost shanten or accepted tiles</source>
+        <translation>The next discard that cost shanten or accepted tiles</translation>
+    </message>
+    <message>
+        <source>Previous L&amp;oss</source>
+        <translation>Previous L&amp;oss</translation>
+    </message>
+    <message>
+        <source>The previous discard that cost shanten or accepted tiles</source>
+        <translation>The previous discard that cost shanten or accepted tiles</translation>
+    </message>
+    <message>
+        <source>Losses &amp;Costliest First</source>
+        <translation>Losses &amp;Costliest First</translation>
+    </message>
+    <message>
+        <source>Next Loss goes from the costliest loss to the cheapest, not in line order</source>
+        <translation>Next Loss goes from the costliest loss to the cheapest, not in line order</translation>
+    </message>
+    <message>
+        <source>Review &amp;Seat</source>
+        <translation>Review &amp;Seat</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n loss(es) in the review; the costliest, line %1</source>
+        <translation>
+            <numerusform>%n loss in the review; the costliest, line %1</numerusform>
+            <numerusform>%n losses in the review; the costliest, line %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The review is still running</source>
+        <translation>The review is still running</translation>
+    </message>
+    <message>
+        <source>The review found no loss</source>
+        <translation>The review found no loss</translation>
+    </message>
+    <message>
+        <source>Loss %1 of %2, line %3</source>
+        <translation>Loss %1 of %2, line %3</translation>
     </message>
 </context>
 <context>

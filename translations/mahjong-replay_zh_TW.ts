@@ -43,6 +43,69 @@
     </message>
 </context>
 <context>
+    <name>EfficiencyDock</name>
+    <message>
+        <source>a best discard</source>
+        <translation>最佳打法</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tile(s) fewer accepted</source>
+        <translation>
+            <numerusform>進張少 %n 張</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>shanten %n higher</source>
+        <translation>
+            <numerusform>向聽數多 %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a complete hand let go</source>
+        <translation>放棄了已完成的胡牌</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>牌效</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <translation>牌</translation>
+    </message>
+    <message>
+        <source>Shanten</source>
+        <translation>向聽</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>進張數</translation>
+    </message>
+    <message>
+        <source>Accepted tiles</source>
+        <translation>進張</translation>
+    </message>
+    <message>
+        <source>No decision at this step</source>
+        <translation>此步沒有要打的牌</translation>
+    </message>
+    <message>
+        <source>p%1, line %2: not scored: %3</source>
+        <translation>p%1，第 %2 行：未評分：%3</translation>
+    </message>
+    <message>
+        <source>p%1, line %2: shanten %3</source>
+        <translation>p%1，第 %2 行：向聽 %3</translation>
+    </message>
+    <message>
+        <source>; discarded %1: %2</source>
+        <translation>；打出 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, the log&apos;s discard</source>
+        <translation>%1，記錄中打出的牌</translation>
+    </message>
+</context>
+<context>
     <name>HandList</name>
     <message>
         <source>Win</source>
@@ -633,6 +696,14 @@
         <source>Line of the log, %1 to %2 (as --check numbers it):</source>
         <translation>記錄檔的行號，%1 至 %2（與 --check 的編號相同）：</translation>
     </message>
+    <message>
+        <source>&amp;Efficiency</source>
+        <translation>牌效(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
+        <translation>顯示或隱藏輪到的座位每種打法的向聽數與進張</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
@@ -796,6 +867,59 @@
     <message>
         <source>Cut off: the log ends before this hand does</source>
         <translation>中斷：記錄檔在本局結束前就結束了</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewMarks</name>
+    <message>
+        <source>Next &amp;Loss</source>
+        <translation>下一個失誤(&amp;L)</translation>
+    </message>
+    <message>
+        <source>The next discard that cost shanten or accepted tiles</source>
+        <translation>下一個損失向聽或進張的打牌</translation>
+    </message>
+    <message>
+        <source>Previous L&amp;oss</source>
+        <translation>上一個失誤(&amp;O)</translation>
+    </message>
+    <message>
+        <source>The previous discard that cost shanten or accepted tiles</source>
+        <translation>上一個損失向聽或進張的打牌</translation>
+    </message>
+    <message>
+        <source>Losses &amp;Costliest First</source>
+        <translation>失誤由重到輕(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Next Loss goes from the costliest loss to the cheapest, not in line order</source>
+        <translation>下一個失誤依損失由重到輕，而非依行號</translation>
+    </message>
+    <message>
+        <source>Review &amp;Seat</source>
+        <translation>檢討座位(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;All</source>
+        <translation>全部(&amp;A)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n loss(es) in the review; the costliest, line %1</source>
+        <translation>
+            <numerusform>檢討中有 %n 個失誤；最重的在第 %1 行</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The review is still running</source>
+        <translation>檢討仍在進行</translation>
+    </message>
+    <message>
+        <source>The review found no loss</source>
+        <translation>檢討沒有找到失誤</translation>
+    </message>
+    <message>
+        <source>Loss %1 of %2, line %3</source>
+        <translation>失誤 %1 / %2，第 %3 行</translation>
     </message>
 </context>
 <context>
