@@ -185,6 +185,8 @@ const std::vector<KeyHelp>& keyHelp() {
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+L"), QT_TRANSLATE_NOOP("MyForm", "go to a line of the log")},
       {QT_TRANSLATE_NOOP("MyForm", "F8 / Shift+F8"),
        QT_TRANSLATE_NOOP("MyForm", "next / previous record the rules audit reports")},
+      {QT_TRANSLATE_NOOP("MyForm", "F9 / Shift+F9"),
+       QT_TRANSLATE_NOOP("MyForm", "next / previous discard the review finds costly")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+O"), QT_TRANSLATE_NOOP("MyForm", "open a log")},
       {QT_TRANSLATE_NOOP("MyForm", "Ctrl+E / Ctrl+C"),
        QT_TRANSLATE_NOOP("MyForm", "export the position as a picture / copy it to the clipboard")},

@@ -390,7 +390,10 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
       }
       if (d.scored()) {
         for (std::size_t k = 0; k < kKinds; ++k) d.tiles[k] = counts[k];
-        for (const Meld& meld : seat.melds) d.melds.push_back(meld.kinds);
+        for (const Meld& meld : seat.melds) {
+          d.melds.push_back(meld.kinds);
+          std::sort(d.melds.back().begin(), d.melds.back().end());
+        }
         d.discard = tile;
         // What the seat cannot see: its hand, the melds on the table (another seat's
         // concealed kong shows two faces) and the discards nobody claimed.

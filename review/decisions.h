@@ -52,7 +52,7 @@ struct Decision {
   std::string unreadable;
 
   Counts tiles{};                     // the concealed hand before the discard
-  std::vector<std::vector<int>> melds;  // each meld the seat shows (a concealed kong as four)
+  std::vector<std::vector<int>> melds;  // each meld the seat shows, in catalogue order (a concealed kong as four)
   int discard = -1;                   // the tile discarded
   Counts unseen{};                    // copies the seat cannot see, by kind
   int shanten = 0;                    // the best option's

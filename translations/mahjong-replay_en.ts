@@ -707,6 +707,14 @@
         <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
         <translation>Show or hide the shanten and accepted tiles of each discard the seat to act could make</translation>
     </message>
+    <message>
+        <source>F9 / Shift+F9</source>
+        <translation>F9 / Shift+F9</translation>
+    </message>
+    <message>
+        <source>next / previous discard the review finds costly</source>
+        <translation>next / previous discard the review finds costly</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>

@@ -704,6 +704,14 @@
         <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
         <translation>顯示或隱藏輪到的座位每種打法的向聽數與進張</translation>
     </message>
+    <message>
+        <source>F9 / Shift+F9</source>
+        <translation>F9 / Shift+F9</translation>
+    </message>
+    <message>
+        <source>next / previous discard the review finds costly</source>
+        <translation>下一個 / 上一個檢討認為有損失的打牌</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
