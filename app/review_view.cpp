@@ -224,23 +224,19 @@ bool costlier(const LossMark& a, const LossMark& b) {
 }  // namespace
 
 ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
-  auto make = [&](const char* name, const QString& text, const QKeySequence& key, const QString& tip) {
-    auto* entry = new QAction(text, &form);
+  auto make = [&](const char* name, const QKeySequence& key) {
+    auto* entry = new QAction(&form);
     entry->setObjectName(QString::fromLatin1(name));
     entry->setShortcut(key);
-    entry->setToolTip(tip + " (" + key.toString(QKeySequence::NativeText) + ")");
-    entry->setStatusTip(tip);
+    // On the window itself, so that the key works with every menu closed.
     form.addAction(entry);
     return entry;
   };
-  next_ = make("actionNextLoss", tr("Next &Loss"), QKeySequence(Qt::Key_F9),
-               tr("The next discard that cost shanten or accepted tiles"));
-  previous_ = make("actionPreviousLoss", tr("Previous L&oss"), QKeySequence(Qt::SHIFT | Qt::Key_F9),
-                   tr("The previous discard that cost shanten or accepted tiles"));
-  costliest_ = new QAction(tr("Losses &Costliest First"), &form);
+  next_ = make("actionNextLoss", QKeySequence(Qt::Key_F9));
+  previous_ = make("actionPreviousLoss", QKeySequence(Qt::SHIFT | Qt::Key_F9));
+  costliest_ = new QAction(&form);
   costliest_->setObjectName("actionLossesCostliestFirst");
   costliest_->setCheckable(true);
-  costliest_->setStatusTip(tr("Next Loss goes from the costliest loss to the cheapest, not in line order"));
   connect(next_, &QAction::triggered, this, [this] { next(); });
   connect(previous_, &QAction::triggered, this, [this] { previous(); });
   connect(costliest_, &QAction::toggled, this, [this](bool on) { setCostliestFirst(on); });
@@ -263,11 +259,11 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
     for (QObject* owner : after->associatedObjects()) {
       auto* menu = qobject_cast<QMenu*>(owner);
       if (menu == nullptr) continue;
-      auto* seats = new QMenu(tr("Review &Seat"), menu);
-      seats->menuAction()->setObjectName("menuReviewSeat");
-      auto* group = new QActionGroup(seats);
+      seatMenu_ = new QMenu(menu);
+      seatMenu_->setObjectName("menuReviewSeat");
+      auto* group = new QActionGroup(seatMenu_);
       for (int s = -1; s < 4; ++s) {
-        QAction* entry = seats->addAction(s < 0 ? tr("&All") : QStringLiteral("p&%1").arg(s));
+        QAction* entry = seatMenu_->addAction(QString());
         entry->setObjectName(s < 0 ? QStringLiteral("actionReviewSeatAll") : QStringLiteral("actionReviewSeat%1").arg(s));
         entry->setCheckable(true);
         entry->setChecked(s < 0);
@@ -278,11 +274,38 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
       const QList<QAction*> entries = menu->actions();
       const qsizetype at = entries.indexOf(after);
       QAction* before = at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr;
-      menu->insertMenu(before, seats);
+      menu->insertMenu(before, seatMenu_);
       break;
     }
   }
-  onLanguageChange(this, [this] { mark(); });
+  nameActions();
+  onLanguageChange(this, [this] {
+    nameActions();
+    mark();
+  });
+}
+
+void ReviewMarks::nameActions() {
+  const auto name = [](QAction* entry, const QString& text, const QString& tip) {
+    entry->setText(text);
+    const QKeySequence key = entry->shortcut();
+    entry->setToolTip(key.isEmpty() ? tip : tip + " (" + key.toString(QKeySequence::NativeText) + ")");
+    entry->setStatusTip(tip);
+  };
+  name(next_, tr("Next &Loss"), tr("The next discard that cost shanten or accepted tiles"));
+  name(previous_, tr("Previous L&oss"), tr("The previous discard that cost shanten or accepted tiles"));
+  name(costliest_, tr("Losses &Costliest First"),
+       tr("Next Loss goes from the costliest loss to the cheapest, not in line order"));
+  if (seatMenu_ == nullptr) return;
+  seatMenu_->setTitle(tr("Review &Seat"));
+  for (int s = -1; s < 4; ++s) {
+    QAction* entry = seats_[static_cast<std::size_t>(s + 1)];
+    if (s < 0) {
+      name(entry, tr("&All"), tr("Mark the losses of every seat"));
+    } else {
+      name(entry, QStringLiteral("p&%1").arg(s), tr("Mark the losses of seat %1 only").arg(s));
+    }
+  }
 }
 
 ReviewMarks::~ReviewMarks() { finish(); }

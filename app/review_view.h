@@ -28,6 +28,7 @@
 class MyForm;
 class QAction;
 class QLabel;
+class QMenu;
 class QTableWidget;
 class Subject;
 
@@ -118,8 +119,11 @@ class ReviewMarks : public QObject {
   bool jump(bool forward);
   void say(const QString& text);
   void finish();
+  // The actions' texts, in the language shown.
+  void nameActions();
 
   MyForm& form_;
+  QMenu* seatMenu_ = nullptr;
   QAction* next_ = nullptr;
   QAction* previous_ = nullptr;
   QAction* costliest_ = nullptr;

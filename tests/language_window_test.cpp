@@ -552,7 +552,8 @@ TEST_F(LanguageWindow, TheAuditsMarksFollowAChange) {
   setLanguage(LanguageChoice::kChinese);
   const QString mark = form().handList()->marks()[0];
   EXPECT_TRUE(mark.startsWith(QString::fromUtf8("1 項稽核發現；第一項在第 13 行："))) << mark.toStdString();
-  EXPECT_EQ(form().handList()->model()->cell(0, HandList::kHand, Qt::ToolTipRole).toString(), mark);
+  // (The review's mark of the hand follows it on a line of its own.)
+  EXPECT_TRUE(form().handList()->model()->cell(0, HandList::kHand, Qt::ToolTipRole).toString().startsWith(mark));
   form().action("actionNextFinding")->trigger();
   EXPECT_TRUE(form().recordStatus()->currentMessage().startsWith(QString::fromUtf8("第 1 項發現（共 1 項），第 13 行：")))
       << form().recordStatus()->currentMessage().toStdString();

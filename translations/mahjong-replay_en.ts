@@ -933,6 +933,14 @@
         <source>Loss %1 of %2, line %3</source>
         <translation>Loss %1 of %2, line %3</translation>
     </message>
+    <message>
+        <source>Mark the losses of every seat</source>
+        <translation>Mark the losses of every seat</translation>
+    </message>
+    <message>
+        <source>Mark the losses of seat %1 only</source>
+        <translation>Mark the losses of seat %1 only</translation>
+    </message>
 </context>
 <context>
     <name>ScoreChart</name>

@@ -929,6 +929,14 @@
         <source>Loss %1 of %2, line %3</source>
         <translation>失誤 %1 / %2，第 %3 行</translation>
     </message>
+    <message>
+        <source>Mark the losses of every seat</source>
+        <translation>標出每個座位的失誤</translation>
+    </message>
+    <message>
+        <source>Mark the losses of seat %1 only</source>
+        <translation>只標出座位 %1 的失誤</translation>
+    </message>
 </context>
 <context>
     <name>ScoreChart</name>
