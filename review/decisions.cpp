@@ -149,8 +149,18 @@ void readHand(std::string_view text, std::array<int, tiles::kTileCount>& counts,
 
 // Calls f(entry) for each entry of a meld list that is new since the seat's previous
 // record, counted as a multiset, in ascending byte order, as the table shows new melds.
+// Only the first kMostEntries entries of a list are read, as the table reads them.
+constexpr std::size_t kMostEntries = 1024;
+
 template <typename F>
 void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, std::string& lastText, F&& f) {
+  // The part of the list that is read: its first kMostEntries pieces.
+  std::size_t end = 0;
+  for (std::size_t pieces = 0; end < listText.size() && pieces < kMostEntries; ++pieces) {
+    while (end < listText.size() && listText[end] == ' ') ++end;
+    while (end < listText.size() && listText[end] != ' ') ++end;
+  }
+  listText = listText.substr(0, end);
   if (listText == lastText) return;
   lastText.assign(listText);
   std::vector<std::string_view> sorted;
@@ -172,6 +182,7 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
 // chows, then pongs, exposed kongs and concealed kongs.
 void addMelds(Seat& seat, const text::Fields& record) {
   seat.newKongAt = SIZE_MAX;
+  if (seat.melds.size() >= kMostEntries) return;
   forEachNewEntry(record.field(5), seat.seen[0], seat.lastText[0], [&](std::string_view entry) {
     const auto code = text::parseDecimal(entry);
     if (!code || *code < 0 || *code >= 6 * 21) return;
@@ -379,7 +390,9 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
                        " that name no tile";
       } else if (bonus) {
         d.unreadable = "the hand holds a bonus tile";
-      } else if (m > 5 || size != 17 - 3 * m) {
+      } else if (m > 5) {
+        d.unreadable = "the seat shows " + std::to_string(m) + " melds; a hand has at most five";
+      } else if (size != 17 - 3 * m) {
         d.unreadable = "the hand holds " + std::to_string(size) + " tiles; with " + std::to_string(m) +
                        (m == 1 ? " meld" : " melds") + " shown it needs " + std::to_string(17 - 3 * m);
       } else if (!seat.held) {
