@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/table_reading.h"
+#include "replay/game_log.h"
 #include "player/player.h"
 #include "replay/subject.h"
 #include "review/decisions.h"
@@ -66,6 +67,48 @@ TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGam
     }
   }
   EXPECT_GT(compared, 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each option of a decision reuses the other groups' tables: what it finds must be what a
+// whole evaluation of the hand without that tile finds.
+TEST(ReviewTableTest, OptionsAgreeWithAWholeEvaluationOfEachHandLeft) {
+  review::ShantenCalculator whole;
+  std::uint64_t options = 0;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    simulate::GameOptions game;
+    game.seed = seed;
+    game.windRounds = 1;
+    GameLog log;
+    ASSERT_TRUE(log.load(simulate::playGame(game)));
+    review::Reviewer reviewer;
+    for (std::uint32_t h = 0; h < log.handCount(); ++h) {
+      reviewer.reviewHand(log, h, [&](const review::Decision& d) {
+        ASSERT_TRUE(d.scored());
+        review::Counts limits;
+        limits.fill(4);
+        for (const std::vector<int>& meld : d.melds) {
+          for (const int k : meld) --limits[static_cast<std::size_t>(k)];
+        }
+        const int sets = 5 - static_cast<int>(d.melds.size());
+        for (const review::Option& o : d.options) {
+          review::Counts left = d.tiles;
+          --left[static_cast<std::size_t>(o.kind)];
+          const review::Evaluation e = whole.evaluate(left, limits, sets);
+          ASSERT_EQ(o.shanten, e.shanten()) << "line " << d.line;
+          ASSERT_EQ(o.accepts, e.accepts) << "line " << d.line;
+          int accepted = 0;
+          for (std::size_t k = 0; k < 34; ++k) accepted += (e.accepts >> k & 1) ? d.unseen[k] : 0;
+          ASSERT_EQ(o.accepted, accepted);
+          ++options;
+        }
+      });
+    }
+  }
+  EXPECT_GT(options, 10000u);
 }
 
 }  // namespace
