@@ -58,7 +58,8 @@ bool isFolder(const std::string& path) {
 
 bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
-// A file name as a text field: invalid UTF-8 as U+FFFD, so that the output stays UTF-8.
+}  // namespace
+
 std::string validUtf8(std::string_view bytes) {
   std::string out;
   std::size_t i = 0;
@@ -84,6 +85,8 @@ std::string validUtf8(std::string_view bytes) {
   }
   return out;
 }
+
+namespace {
 
 std::string tsvField(std::string_view text) { return tsvText(validUtf8(text)); }
 

@@ -19,6 +19,7 @@
 // 128 + N); 130 or 143 when the run itself is stopped by SIGINT or SIGTERM.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stats/stats.h"
@@ -46,6 +47,9 @@ bool needsBatch(const std::vector<std::string>& logs);
 bool namesSeveralLogs(int argc, char** argv);
 // Parses such a command line and runs it; 2 for bad arguments.
 int batchCommand(int argc, char** argv);
+
+// A file name as a text field: invalid UTF-8 as U+FFFD, so that the output stays UTF-8.
+std::string validUtf8(std::string_view bytes);
 
 // Runs the mode over every file of `options.logs`; returns the exit status.
 int runBatch(const BatchOptions& options);

@@ -221,7 +221,7 @@ int reviewOne(const std::string& path, int seat, Format format, unsigned threads
   for (unsigned t = 0; t < threads; ++t) reviewers.push_back(std::make_unique<review::Reviewer>());
   std::string out;
   bool first = true;
-  if (format == Format::kJson) out = "{\"file\":" + jsonString(shownPath) + ",\"decisions\":[";
+  if (format == Format::kJson) out = "{\"file\":" + jsonString(validUtf8(path)) + ",\"decisions\":[";
   if (format == Format::kTsv) out = kReviewTsvHeader;
   // Enough work per round to keep the threads busy, little enough output held at once.
   constexpr std::uint32_t kHandsPerChunk = 8;
