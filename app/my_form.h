@@ -184,6 +184,8 @@ class MyForm : public QWidget {
   // The review of decisions: View > Efficiency, the losses' marks and F9 / Shift+F9.
   EfficiencyDock* efficiencyDock() const { return efficiencyDock_; }
   ReviewMarks* reviewMarks() const { return reviewMarks_; }
+  // Whether the window reads and keeps the user's settings.
+  bool usesSettings() const { return options_.useSettings; }
   ResultBanner* resultBanner() const { return resultBanner_; }
   StandingsPanel* standings() const { return standings_; }
   QDockWidget* chartDock() const { return chartDock_; }

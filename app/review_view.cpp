@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -283,6 +284,19 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
     nameActions();
     mark();
   });
+  // The seat and the order are remembered.
+  if (form.usesSettings()) {
+    QSettings settings;
+    setSeat(std::clamp(settings.value("review/seat", -1).toInt(), -1, 3));
+    setCostliestFirst(settings.value("review/costliestFirst", false).toBool());
+  }
+}
+
+void ReviewMarks::remember() const {
+  if (!form_.usesSettings()) return;
+  QSettings settings;
+  settings.setValue("review/seat", seat_);
+  settings.setValue("review/costliestFirst", costliestFirst_);
 }
 
 void ReviewMarks::nameActions() {
@@ -356,11 +370,13 @@ void ReviewMarks::setSeat(int seat) {
   if (QAction* entry = seats_[static_cast<std::size_t>(std::clamp(seat, -1, 3) + 1)]) entry->setChecked(true);
   currentLine_ = 0;
   mark();
+  remember();
 }
 
 void ReviewMarks::setCostliestFirst(bool on) {
   costliestFirst_ = on;
   if (costliest_->isChecked() != on) costliest_->setChecked(on);
+  remember();
 }
 
 void ReviewMarks::mark() {

@@ -121,6 +121,8 @@ class ReviewMarks : public QObject {
   void finish();
   // The actions' texts, in the language shown.
   void nameActions();
+  // Keeps the seat and the order in the user's settings, when the window keeps any.
+  void remember() const;
 
   MyForm& form_;
   QMenu* seatMenu_ = nullptr;
