@@ -158,7 +158,7 @@ namespace {
 // The modes whose output is text written through std::cout and std::cerr.
 bool isTextMode(std::string_view first) {
   return first == "--summary" || first == "--script" || first == "--check" || first == "--audit" ||
-         first == "--results" || first == "--stats";
+         first == "--results" || first == "--stats" || first == "--review";
 }
 
 int runMode(int argc, char** argv) {

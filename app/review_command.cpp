@@ -286,10 +286,9 @@ int reviewOne(const std::string& path, int seat, Format format, unsigned threads
     std::stable_sort(allLosses.begin(), allLosses.end(), costlier);
     for (const LossEntry& l : allLosses) out += l.text + '\n';
   }
+  // Output that cannot all be written is the caller's to report (afterOutput).
   std::cout << out << std::flush;
-  if (std::cout) return 0;
-  std::cerr << "mahjong-replay: cannot write the output: " << std::strerror(errno) << std::endl;
-  return 1;
+  return 0;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Standard output and standard error of the text modes (--summary, --script, --check,
-// --audit, --results), written by this program itself rather than through stdio: the
+// --audit, --results, --stats, --review), written by this program itself rather than through stdio: the
 // reason of the first write that failed is kept (errno is long gone by the time a mode
 // ends, and a stream that failed writes nothing more), and a write that waits for a
 // reader who stops reading gives way to SIGINT or SIGTERM where the mode takes them
