@@ -1541,7 +1541,7 @@ void MyForm::createMenus() {
   view->addAction(statistics);
   QAction* efficiency = efficiencyDock_->toggleViewAction();
   efficiency->setObjectName("actionEfficiency");
-  efficiency->setText(tr("&Efficiency"));
+  efficiency->setText(tr("Efficie&ncy"));
   efficiency->setStatusTip(tr("Show or hide the shanten and accepted tiles of each discard the seat to act could make"));
   view->addAction(efficiency);
   viewOptions_ = new ViewOptions(this, view, {label2, label3, label4, label5}, [this] {

@@ -306,12 +306,12 @@ void ReviewMarks::nameActions() {
     entry->setToolTip(key.isEmpty() ? tip : tip + " (" + key.toString(QKeySequence::NativeText) + ")");
     entry->setStatusTip(tip);
   };
-  name(next_, tr("Next &Loss"), tr("The next discard that cost shanten or accepted tiles"));
-  name(previous_, tr("Previous L&oss"), tr("The previous discard that cost shanten or accepted tiles"));
+  name(next_, tr("Nex&t Loss"), tr("The next discard that cost shanten or accepted tiles"));
+  name(previous_, tr("Previo&us Loss"), tr("The previous discard that cost shanten or accepted tiles"));
   name(costliest_, tr("Losses &Costliest First"),
        tr("Next Loss goes from the costliest loss to the cheapest, not in line order"));
   if (seatMenu_ == nullptr) return;
-  seatMenu_->setTitle(tr("Review &Seat"));
+  seatMenu_->setTitle(tr("Re&view Seat"));
   for (int s = -1; s < 4; ++s) {
     QAction* entry = seats_[static_cast<std::size_t>(s + 1)];
     if (s < 0) {

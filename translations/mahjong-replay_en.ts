@@ -700,10 +700,6 @@
         <translation>Line of the log, %1 to %2 (as --check numbers it):</translation>
     </message>
     <message>
-        <source>&amp;Efficiency</source>
-        <translation>&amp;Efficiency</translation>
-    </message>
-    <message>
         <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
         <translation>Show or hide the shanten and accepted tiles of each discard the seat to act could make</translation>
     </message>
@@ -714,6 +710,10 @@
     <message>
         <source>next / previous discard the review finds costly</source>
         <translation>next / previous discard the review finds costly</translation>
+    </message>
+    <message>
+        <source>Efficie&amp;ncy</source>
+        <translation>Efficie&amp;ncy</translation>
     </message>
 </context>
 <context>
@@ -883,16 +883,8 @@
 <context>
     <name>ReviewMarks</name>
     <message>
-        <source>Next &amp;Loss</source>
-        <translation>Next &amp;Loss</translation>
-    </message>
-    <message>
         <source>The next discard that cost shanten or accepted tiles</source>
         <translation>The next discard that cost shanten or accepted tiles</translation>
-    </message>
-    <message>
-        <source>Previous L&amp;oss</source>
-        <translation>Previous L&amp;oss</translation>
     </message>
     <message>
         <source>The previous discard that cost shanten or accepted tiles</source>
@@ -905,10 +897,6 @@
     <message>
         <source>Next Loss goes from the costliest loss to the cheapest, not in line order</source>
         <translation>Next Loss goes from the costliest loss to the cheapest, not in line order</translation>
-    </message>
-    <message>
-        <source>Review &amp;Seat</source>
-        <translation>Review &amp;Seat</translation>
     </message>
     <message>
         <source>&amp;All</source>
@@ -940,6 +928,18 @@
     <message>
         <source>Mark the losses of seat %1 only</source>
         <translation>Mark the losses of seat %1 only</translation>
+    </message>
+    <message>
+        <source>Nex&amp;t Loss</source>
+        <translation>Nex&amp;t Loss</translation>
+    </message>
+    <message>
+        <source>Previo&amp;us Loss</source>
+        <translation>Previo&amp;us Loss</translation>
+    </message>
+    <message>
+        <source>Re&amp;view Seat</source>
+        <translation>Re&amp;view Seat</translation>
     </message>
 </context>
 <context>

@@ -697,10 +697,6 @@
         <translation>記錄檔的行號，%1 至 %2（與 --check 的編號相同）：</translation>
     </message>
     <message>
-        <source>&amp;Efficiency</source>
-        <translation>牌效(&amp;E)</translation>
-    </message>
-    <message>
         <source>Show or hide the shanten and accepted tiles of each discard the seat to act could make</source>
         <translation>顯示或隱藏輪到的座位每種打法的向聽數與進張</translation>
     </message>
@@ -711,6 +707,10 @@
     <message>
         <source>next / previous discard the review finds costly</source>
         <translation>下一個 / 上一個檢討認為有損失的打牌</translation>
+    </message>
+    <message>
+        <source>Efficie&amp;ncy</source>
+        <translation>牌效(&amp;N)</translation>
     </message>
 </context>
 <context>
@@ -880,16 +880,8 @@
 <context>
     <name>ReviewMarks</name>
     <message>
-        <source>Next &amp;Loss</source>
-        <translation>下一個失誤(&amp;L)</translation>
-    </message>
-    <message>
         <source>The next discard that cost shanten or accepted tiles</source>
         <translation>下一個損失向聽或進張的打牌</translation>
-    </message>
-    <message>
-        <source>Previous L&amp;oss</source>
-        <translation>上一個失誤(&amp;O)</translation>
     </message>
     <message>
         <source>The previous discard that cost shanten or accepted tiles</source>
@@ -902,10 +894,6 @@
     <message>
         <source>Next Loss goes from the costliest loss to the cheapest, not in line order</source>
         <translation>下一個失誤依損失由重到輕，而非依行號</translation>
-    </message>
-    <message>
-        <source>Review &amp;Seat</source>
-        <translation>檢討座位(&amp;S)</translation>
     </message>
     <message>
         <source>&amp;All</source>
@@ -936,6 +924,18 @@
     <message>
         <source>Mark the losses of seat %1 only</source>
         <translation>只標出座位 %1 的失誤</translation>
+    </message>
+    <message>
+        <source>Nex&amp;t Loss</source>
+        <translation>下一個失誤(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Previo&amp;us Loss</source>
+        <translation>上一個失誤(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Re&amp;view Seat</source>
+        <translation>檢討座位(&amp;V)</translation>
     </message>
 </context>
 <context>
