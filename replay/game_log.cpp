@@ -394,7 +394,6 @@ class GameLog::Builder {
   }
 
   LoadResult finish() {
-    writeZeros();
     if (!judged_ && !judge()) return result_;
     if (!held_.empty()) {
       const std::string held = std::move(held_);
@@ -405,6 +404,9 @@ class GameLog::Builder {
       run_ = lineEnd_ = nullptr;
       endLine(false);
     }
+    // The lines only counted, a short file's too (cut just now), get their entries
+    // before the open hand's lines are looked at.
+    writeZeros();
     if (workingHasText_) {
       tell(workingFirstLine_, "no end line (score or drawn-hand line) follows; the lines from here on are not replayed",
            true);
