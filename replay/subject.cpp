@@ -495,8 +495,11 @@ void Subject::turnJump(std::uint32_t hand, std::uint32_t t) {
   setRound(hand);
   if (t != 0 && t < logs.turnGroupCount(hand)) {
     // A turn the hand holds, or one it skips: stop at the first step that reaches it or
-    // a later turn of the hand, never running on through later hands.
-    while (currRound == hand && currTurn < t && currTurn != 0) {
+    // a later turn of the hand, never running on through later hands. A skipped turn is
+    // its next turn that holds lines: the set-up leaves the cursor at turn 1 even in a
+    // hand whose first turn line is numbered higher, which would end the jump a step early.
+    const std::uint32_t target = logs.nextFilledTurn(hand, t);
+    while (currRound == hand && currTurn < target && currTurn != 0) {
       render();
       if (!run()) break;
     }

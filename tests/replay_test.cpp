@@ -931,21 +931,45 @@ TEST_F(SampleGame, HandStartAndEndAreItsFirstAndLastSteps) {
 }
 
 TEST(Subject, ATurnJumpToATurnTheHandSkipsStopsAtItsNextTurn) {
-  // Hand 0 has turns 1 and 3 only; hand 1 follows.
-  const std::string log = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A 1A,,,,,",
-                                 "1,0," + kDiscard + ",1A,0A,,,,,", "3,1," + kDraw + ",2A,0A 2A,,,,,",
-                                 "3,1," + kDiscard + ",2A,0A,,,,,", "3,2," + kDraw + ",3A,0A 3A,,,,,", kDrawn, kHeader,
-                                 seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,3," + kDraw + ",4A,0A 4A,,,,,",
-                                 "2,3," + kDiscard + ",4A,0A,,,,,", "score,1,1,1,1"});
-  Replay skipped(log);
-  skipped.subject.setRound(0);
-  skipped.subject.setTurn(2);
-  EXPECT_EQ(skipped.subject.currRound, 0u);
-  EXPECT_EQ(skipped.subject.currTurn, 3u);
-  Replay next(log);
-  next.subject.setRound(0);
-  next.subject.setTurn(3);
-  EXPECT_EQ(snapshot(skipped.subject), snapshot(next.subject));
+  const std::string seatLines = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3)});
+  const std::string nextHand = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3),
+                                      "1,3," + kDraw + ",4A,0A 4A,,,,,", "2,3," + kDiscard + ",4A,0A,,,,,", "score,1,1,1,1"});
+  const struct {
+    const char* what;
+    std::string log;
+    std::uint32_t skipped;
+    std::uint32_t next;
+  } cases[] = {
+      {"turn 2 of turns 1 and 3",
+       seatLines + lines({"1,0," + kDraw + ",1A,0A 1A,,,,,", "1,0," + kDiscard + ",1A,0A,,,,,",
+                          "3,1," + kDraw + ",2A,0A 2A,,,,,", "3,1," + kDiscard + ",2A,0A,,,,,",
+                          "3,2," + kDraw + ",3A,0A 3A,,,,,", kDrawn}) + nextHand,
+       2, 3},
+      // The set-up leaves the cursor at turn 1 whatever the hand's first turn is.
+      {"turn 1 of a hand that starts at turn 2",
+       seatLines + lines({"2,0," + kDraw + ",2A,1A,,,,,", "2,0," + kDiscard + ",2A,1A,,,,,", "3,1," + kDraw + ",3A,1B,,,,,",
+                          "3,1," + kDiscard + ",3A,1B,,,,,", kDrawn}) + nextHand,
+       1, 2},
+      {"turns 1 and 2 of a hand that starts at turn 3",
+       seatLines + lines({"3,0," + kDraw + ",2A,1A,,,,,", "3,0," + kDiscard + ",2A,1A,,,,,", "4,1," + kDraw + ",3A,1B,,,,,",
+                          kDrawn}) + nextHand,
+       1, 3},
+      {"turn 2 of a hand that starts at turn 3",
+       seatLines + lines({"3,0," + kDraw + ",2A,1A,,,,,", "3,0," + kDiscard + ",2A,1A,,,,,", "4,1," + kDraw + ",3A,1B,,,,,",
+                          kDrawn}) + nextHand,
+       2, 3},
+  };
+  for (const auto& c : cases) {
+    Replay skipped(c.log);
+    skipped.subject.setRound(0);
+    skipped.subject.setTurn(c.skipped);
+    EXPECT_EQ(skipped.subject.currRound, 0u) << c.what;
+    EXPECT_EQ(skipped.subject.currTurn, c.next) << c.what;
+    Replay next(c.log);
+    next.subject.setRound(0);
+    next.subject.setTurn(c.next);
+    EXPECT_EQ(snapshot(skipped.subject), snapshot(next.subject)) << c.what;
+  }
 }
 
 // The fixture's lines, numbered as --check numbers them.
