@@ -743,9 +743,11 @@ class Table {
                         (payers_[i] < 0 ? std::string("self-drawn") : "from seat " + std::to_string(payers_[i])));
     }
   }
-  void score() {
+  // A score record; `changes` when it changes a seat's score (scores only change by a win).
+  void score(const Record& r, bool changes) {
     if (active()) {
       missingTai();
+      if (changes && wins_.empty()) say(r.number, "score record changes the scores in a hand without a win");
       ended_ = true;
     }
   }
@@ -755,6 +757,10 @@ class Table {
     if (!wins_.empty() || tais_ > 0) {
       // The wins and tai records are told above; a drawn-hand line after a win is one more.
       say(r.number, "drawn-hand line in a hand that was won");
+    } else if (remain_ > 0) {
+      // A hand is drawn when the wall is used up.
+      say(r.number, "drawn-hand line while " + std::to_string(remain_) + (remain_ == 1 ? " tile is" : " tiles are") +
+                        " left to draw");
     }
     ended_ = true;
   }
@@ -1155,7 +1161,7 @@ class Auditor {
       if (!value) {
         syntax(r.size() < 5 ? "score record has " + std::to_string(r.size()) + " fields, 5 needed; skipped"
                             : "score record's score \"" + std::string(r[1 + s]) + "\" is not a number; skipped");
-        table_.score();
+        table_.score(r, false);
         return;
       }
       scores[s] = *value;
@@ -1165,8 +1171,9 @@ class Auditor {
     if (sum != 0) {
       out_.add(r.number, r.hand, true, "score changes sum to " + std::to_string(sum) + ", not 0");
     }
+    const bool changes = scores != scores_;
     scores_ = scores;
-    table_.score();
+    table_.score(r, changes);
   }
 
   // Turn numbers in file order: a lower one after a higher one is replayed before it.
