@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -209,6 +211,24 @@ int followCommand(int argc, char** argv) {
   GameLog::FileState seen = subject.logs.fileState();
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastGrowth = Clock::now();
+  // A rewrite anywhere in what was read is looked for by reading it all again, whenever
+  // the file's size or time has moved since the last such look: (size, time) as they were
+  // before that look began, which the look vouches for. The looks are spaced so that they
+  // take at most a tenth of the time (a 1 GB log costs about 0.1 s a look), and nothing
+  // new is taken in while one is due.
+  struct Stamp {
+    std::uint64_t size;
+    std::int64_t mtimeNs;
+    bool operator==(const Stamp&) const = default;
+  };
+  auto stampNow = [&]() -> std::optional<Stamp> {
+    struct stat info {};
+    if (::stat(options.log.c_str(), &info) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(info.st_size),
+                 std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+  };
+  Stamp vouched{seen.size, seen.mtimeNs};
+  Clock::time_point nextWholeLook = Clock::now();
   const std::string shownLog = text::printable(options.log);
 
   // Why the summary lines can go no further: a signal that came while one waited to be
@@ -247,6 +267,11 @@ int followCommand(int argc, char** argv) {
       const double left = *options.idleSeconds - std::chrono::duration<double>(Clock::now() - lastGrowth).count();
       timeout = std::clamp(static_cast<int>(std::ceil(left * 1000)), 0, kLookEveryMs);
     }
+    if (const std::optional<Stamp> stamp = stampNow(); seen.prefixKnown && stamp && !(*stamp == vouched)) {
+      // A whole look is due: wake for it.
+      const double wait = std::chrono::duration<double>(nextWholeLook - Clock::now()).count();
+      timeout = std::min(timeout, std::clamp(static_cast<int>(std::ceil(wait * 1000)), 0, kLookEveryMs));
+    }
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
     if (signals.fd() >= 0) fds[count++] = {signals.fd(), POLLIN, 0};
@@ -257,7 +282,15 @@ int followCommand(int argc, char** argv) {
     if (const int signal = signals.taken()) return signalStatus(signal);
     watch.drain();
 
-    const GameLog::Change change = subject.logs.checkFile(seen);
+    const std::optional<Stamp> stamp = stampNow();
+    const bool wholeLook = seen.prefixKnown && stamp && !(*stamp == vouched);
+    if (wholeLook && Clock::now() < nextWholeLook) continue;  // nothing taken in until it is done
+    const Clock::time_point lookStart = Clock::now();
+    const GameLog::Change change = subject.logs.checkFile(seen, wholeLook);
+    if (wholeLook) {
+      nextWholeLook = Clock::now() + 9 * (Clock::now() - lookStart);
+      vouched = *stamp;
+    }
     if (change != GameLog::Change::kUnchanged && change != GameLog::Change::kAppended) {
       std::cerr << "mahjong-replay: " << shownLog << ": " << GameLog::describe(change)
                 << " while it was followed; stopped after line " << subject.logs.indexedLines() << std::endl;

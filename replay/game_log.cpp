@@ -917,6 +917,8 @@ struct GameLog::Reader {
   bool regular = false;
   bool fifo = false;  // a named FIFO or a pipe
   std::string piece;
+  // A followed file's bytes read so far, to tell later that they are all still there.
+  StreamHash prefix;
 };
 
 namespace {
@@ -1284,6 +1286,7 @@ void GameLog::readPiece(std::uint64_t budget, bool& any) {
   bytesRead_ += got;
   if (r.regular) {
     const std::string_view bytes(r.piece.data(), got);
+    if (r.follow) r.prefix.add(bytes.data(), bytes.size());
     if (got >= kTailBytes) {
       tail_.assign(bytes.substr(got - kTailBytes));
     } else {
@@ -1371,12 +1374,16 @@ GameLog::FileState GameLog::fileState() const {
   FileState state = lastRead_;
   state.end = bytesRead_;
   state.tailHash = std::hash<std::string_view>{}(tail_);
+  if (reader_ && reader_->follow && reader_->regular) {
+    state.prefixHash = reader_->prefix.value(0);
+    state.prefixKnown = true;
+  }
   return state;
 }
 
 GameLog::Change GameLog::checkFile() const { return checkFile(fileState()); }
 
-GameLog::Change GameLog::checkFile(const FileState& since) const {
+GameLog::Change GameLog::checkFile(const FileState& since, bool wholePrefix) const {
   if (!fileBacked_) return Change::kUnchanged;
   struct stat byName {};
   if (::stat(path_.c_str(), &byName) != 0) return errno == ENOENT || errno == ENOTDIR ? Change::kDeleted : Change::kReplaced;
@@ -1401,6 +1408,21 @@ GameLog::Change GameLog::checkFile(const FileState& since) const {
     got += static_cast<std::uint64_t>(n);
   }
   if (std::hash<std::string_view>{}(bytes) != since.tailHash) return Change::kRewritten;
+  if (wholePrefix && since.prefixKnown) {
+    StreamHash prefix;
+    std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, std::max<std::uint64_t>(since.end, 1))),
+                      '\0');
+    std::uint64_t at = 0;
+    while (at < since.end) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), since.end - at));
+      const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Change::kRewritten;
+      prefix.add(piece.data(), static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+    if (prefix.value(0) != since.prefixHash) return Change::kRewritten;
+  }
   return now.size > since.end ? Change::kAppended : Change::kUnchanged;
 }
 
