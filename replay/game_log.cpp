@@ -1255,11 +1255,15 @@ void GameLog::readPiece(std::uint64_t budget, bool& any) {
     return;
   }
   if (r.piece.empty()) r.piece.resize(kReadPiece);
-  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(budget, 1, kReadPiece));
+  std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(budget, 1, kReadPiece));
+  // Past the limit a followed file reads as at its end.
+  const bool limited = r.regular && r.follow && readLimit_ != UINT64_MAX;
+  if (limited) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, readLimit_ - std::min(readLimit_, bytesRead_)));
   ssize_t n = 0;
   do {
-    n = r.regular ? ::pread(file_.fd(), r.piece.data(), want, static_cast<off_t>(bytesRead_))
-                  : ::read(file_.fd(), r.piece.data(), want);
+    n = want == 0 ? 0
+        : r.regular ? ::pread(file_.fd(), r.piece.data(), want, static_cast<off_t>(bytesRead_))
+                    : ::read(file_.fd(), r.piece.data(), want);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = -2;  // a followed pipe with nothing yet
   if (n == 0 && r.follow && r.fifo && !writerHasGone(file_.fd())) n = -2;  // no writer has come yet

@@ -117,6 +117,10 @@ class GameLog {
   bool atEnd() const { return reader_ == nullptr; }
   // Whether the log is followed; stop following with finishInput().
   bool following() const;
+  // A followed regular file is read no further than `end` bytes (until the limit is
+  // raised): the bytes beyond wait as if not written yet. Follow mode reads only what its
+  // last look for a rewrite counted.
+  void limitReading(std::uint64_t end) { readLimit_ = end; }
   // Bytes read from the input so far: the hands, the open hand and a partial line.
   std::uint64_t bytesRead() const { return bytesRead_; }
   // The file line of the end line of the last hand taken in (0 before any): every line
@@ -341,6 +345,7 @@ class GameLog {
   std::uint64_t cacheBytes_ = kCachedBytes;
 
   FileState lastRead_{};  // size and time when bytes were read last
+  std::uint64_t readLimit_ = UINT64_MAX;  // see limitReading
   void readPiece(std::uint64_t budget, bool& any);
   void stopReading();
   static FileState stateOf(const struct stat& info);
