@@ -88,10 +88,11 @@ int runCheck(const std::string& path, std::ostream& out) {
   }
 
   subject.setCheckTileCodes(true);
-  std::ostringstream summaries;
+  // The summary lines are not kept: one step can write millions of them (a chain of tai
+  // records). A stream without a buffer writes nothing.
+  std::ostream summaries(nullptr);
   subject.setSummaryStream(summaries);
   while (subject.run()) {
-    summaries.str({});
   }
   if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
   findings.settle();

@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -209,6 +211,40 @@ int followCommand(int argc, char** argv) {
   GameLog::FileState seen = subject.logs.fileState();
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastGrowth = Clock::now();
+  // A rewrite anywhere in what was read is looked for by reading it all again (a whole
+  // look) whenever the file's size or time has moved since the last one: the (size, time)
+  // taken before that look began, which it vouches for. A time is only as fine as the
+  // clock's tick, so a stamp whose time is that recent is looked at once more after the
+  // tick. The looks are spaced so that they take at most a tenth of the time (a 1 GB log
+  // costs about 0.08 s a look); nothing is read past the size that the last one counted.
+  struct Stamp {
+    std::uint64_t size;
+    std::int64_t mtimeNs;
+    bool operator==(const Stamp&) const = default;
+  };
+  auto stampNow = [&]() -> std::optional<Stamp> {
+    struct stat info {};
+    if (::stat(options.log.c_str(), &info) != 0) return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(info.st_size),
+                 std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+  };
+  constexpr std::chrono::milliseconds kClockTick{100};
+  Stamp vouched{seen.size, seen.mtimeNs};
+  std::optional<Clock::time_point> lookAgainAt;
+  auto vouch = [&](const Stamp& stamp) {
+    vouched = stamp;
+    // What was appended after the stamp waits for the next look, the replay's own reads too.
+    if (seen.prefixKnown) subject.logs.limitReading(stamp.size);
+    const std::int64_t age = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count() - stamp.mtimeNs;
+    lookAgainAt.reset();
+    if (age >= 0 && age < std::chrono::nanoseconds(kClockTick).count()) lookAgainAt = Clock::now() + kClockTick;
+  };
+  vouch(vouched);
+  auto wholeLookDue = [&](const std::optional<Stamp>& stamp) {
+    return seen.prefixKnown && stamp && (!(*stamp == vouched) || (lookAgainAt && Clock::now() >= *lookAgainAt));
+  };
+  Clock::time_point nextWholeLook = Clock::now();
   const std::string shownLog = text::printable(options.log);
 
   // Why the summary lines can go no further: a signal that came while one waited to be
@@ -247,6 +283,15 @@ int followCommand(int argc, char** argv) {
       const double left = *options.idleSeconds - std::chrono::duration<double>(Clock::now() - lastGrowth).count();
       timeout = std::clamp(static_cast<int>(std::ceil(left * 1000)), 0, kLookEveryMs);
     }
+    if (seen.prefixKnown) {
+      // Wake for a whole look that is due, or will be.
+      Clock::time_point wake = std::max(nextWholeLook, lookAgainAt.value_or(nextWholeLook));
+      if (!lookAgainAt && stampNow() == std::optional<Stamp>(vouched)) wake = Clock::time_point::max();
+      if (wake != Clock::time_point::max()) {
+        const double wait = std::chrono::duration<double>(wake - Clock::now()).count();
+        timeout = std::min(timeout, std::clamp(static_cast<int>(std::ceil(wait * 1000)), 0, kLookEveryMs));
+      }
+    }
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
     if (signals.fd() >= 0) fds[count++] = {signals.fd(), POLLIN, 0};
@@ -257,7 +302,15 @@ int followCommand(int argc, char** argv) {
     if (const int signal = signals.taken()) return signalStatus(signal);
     watch.drain();
 
-    const GameLog::Change change = subject.logs.checkFile(seen);
+    const std::optional<Stamp> stamp = stampNow();
+    const bool wholeLook = wholeLookDue(stamp);
+    if (wholeLook && Clock::now() < nextWholeLook) continue;  // nothing taken in until it is done
+    const Clock::time_point lookStart = Clock::now();
+    const GameLog::Change change = subject.logs.checkFile(seen, wholeLook);
+    if (wholeLook) {
+      nextWholeLook = Clock::now() + 9 * (Clock::now() - lookStart);
+      vouch(*stamp);
+    }
     if (change != GameLog::Change::kUnchanged && change != GameLog::Change::kAppended) {
       std::cerr << "mahjong-replay: " << shownLog << ": " << GameLog::describe(change)
                 << " while it was followed; stopped after line " << subject.logs.indexedLines() << std::endl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,6 +124,19 @@ class Collected {
  public:
   explicit Collected(std::size_t limit) : limit_(limit) {}
   void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+    if (full_ && line > highestKept_) {
+      // Past the lines of as many findings as are kept: it can only be left out (once,
+      // when a line read twice repeats it). A log of millions of faults then costs no
+      // sorting for those beyond the bound.
+      if (line != skippedLine_) {
+        skippedLine_ = line;
+        skipped_.clear();
+      }
+      if (std::find(skipped_.begin(), skipped_.end(), message) != skipped_.end()) return;
+      skipped_.push_back(std::move(message));
+      ++leftOut_;
+      return;
+    }
     list_.push_back({{line, hand, std::move(message), rules}, rules, serial_++});
     if (list_.size() >= 2 * limit_ + 16) settle();
   }
@@ -148,6 +162,8 @@ class Collected {
       }
     }
     list_ = std::move(unique);
+    full_ = list_.size() >= limit_ && !list_.empty();
+    if (full_) highestKept_ = list_.back().finding.line;
   }
   Report take() {
     settle();
@@ -168,6 +184,12 @@ class Collected {
   std::size_t limit_;
   std::uint64_t serial_ = 0;
   std::uint64_t leftOut_ = 0;
+  // Settled with `limit_` findings, the highest on line highestKept_; the findings left
+  // out since on skippedLine_.
+  bool full_ = false;
+  std::uint64_t highestKept_ = 0;
+  std::uint64_t skippedLine_ = 0;
+  std::vector<std::string> skipped_;
 };
 
 std::string cutMessage(const char* what, std::size_t total, const char* noun, const char* verb) {
@@ -537,7 +559,8 @@ class Table {
       }
       meldsFollow = sameOtherLists(9);
       finish(r, s, who, name, expected, now, meldsFollow, 0);
-      discards_.push_back({seat, fieldTile, false});
+      latestDiscard_ = {seat, fieldTile, false};
+      if (fieldTile != kNoTile) ++discardsInSight_[static_cast<std::size_t>(fieldTile)];
       state_ = kDiscarded;
       discarder_ = seat;
       actor_ = seat;
@@ -546,7 +569,7 @@ class Table {
     }
     if (word == words::kChow || word == words::kPong || word == words::kKong || word == words::kWin) {
       // A claim of the latest discard.
-      const bool onDiscard = state_ == kDiscarded && !discards_.empty() && !discards_.back().claimed;
+      const bool onDiscard = state_ == kDiscarded && latestDiscard_ && !latestDiscard_->claimed;
       const bool robbing = word == words::kWin && state_ == kMustDraw && addedKong_ != kNoTile && seat != actor_;
       const bool moreWins = word == words::kWin && state_ == kWon && winTile_ != kNoTile &&
                             std::find(winners_.begin(), winners_.end(), seat) == winners_.end() && seat != winFrom_;
@@ -559,8 +582,8 @@ class Table {
         claimed = addedKong_;
         from = actor_;
       } else if (onDiscard) {
-        claimed = discards_.back().tile;
-        from = discards_.back().seat;
+        claimed = latestDiscard_->tile;
+        from = latestDiscard_->seat;
       }
       if (claimed == kNoTile) {
         say(r.number, who + "'s " + name + " has no discard to claim");
@@ -635,12 +658,12 @@ class Table {
         if (claimed != kNoTile && now.hand == expected && !completesWith(now.hand, claimed)) {
           say(r.number, who + "'s win on " + codeOf(claimed) + " is no complete hand");
         }
-        if (state_ != kWon && !discards_.empty() && onDiscard) discards_.back().claimed = true;
+        if (state_ != kWon && onDiscard) claimLatestDiscard();
         if (moreWins) ++sharedWinTiles_;
         if (robbing) ++sharedWinTiles_;
         state_ = kWon;
       }
-      if (word != words::kWin && onDiscard) discards_.back().claimed = true;
+      if (word != words::kWin && onDiscard) claimLatestDiscard();
       actor_ = seat;
       finish(r, s, who, name, expected, now, meldsFollow, sizeAdjust);
       checkSight(r.number);
@@ -743,9 +766,11 @@ class Table {
                         (payers_[i] < 0 ? std::string("self-drawn") : "from seat " + std::to_string(payers_[i])));
     }
   }
-  void score() {
+  // A score record; `changes` when it changes a seat's score (scores only change by a win).
+  void score(const Record& r, bool changes) {
     if (active()) {
       missingTai();
+      if (changes && wins_.empty()) say(r.number, "score record changes the scores in a hand without a win");
       ended_ = true;
     }
   }
@@ -755,6 +780,10 @@ class Table {
     if (!wins_.empty() || tais_ > 0) {
       // The wins and tai records are told above; a drawn-hand line after a win is one more.
       say(r.number, "drawn-hand line in a hand that was won");
+    } else if (remain_ > 0) {
+      // A hand is drawn when the wall is used up.
+      say(r.number, "drawn-hand line while " + std::to_string(remain_) + (remain_ == 1 ? " tile is" : " tiles are") +
+                        " left to draw");
     }
     ended_ = true;
   }
@@ -786,6 +815,13 @@ class Table {
   };
 
   void say(std::uint64_t line, std::string message) { say_(line, hand_, std::move(message)); }
+
+  // The latest discard leaves the pile for a claim.
+  void claimLatestDiscard() {
+    if (!latestDiscard_ || latestDiscard_->claimed) return;
+    latestDiscard_->claimed = true;
+    if (latestDiscard_->tile != kNoTile) --discardsInSight_[static_cast<std::size_t>(latestDiscard_->tile)];
+  }
 
   int positionOf(int seat) const {
     for (int p = 0; p < 4; ++p)
@@ -936,8 +972,7 @@ class Table {
       for (int t : s.held.melds[3]) seen[static_cast<std::size_t>(t)] += 4;
       for (int t : s.held.bonus) ++seen[static_cast<std::size_t>(t)];
     }
-    for (const Discard& d : discards_)
-      if (!d.claimed && d.tile != kNoTile) ++seen[static_cast<std::size_t>(d.tile)];
+    for (int t = 0; t < kKinds; ++t) seen[static_cast<std::size_t>(t)] += discardsInSight_[static_cast<std::size_t>(t)];
     if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
     // Said once a hand for each tile, all the tiles of a record in one finding.
     std::vector<std::string> over;
@@ -981,13 +1016,17 @@ class Table {
   int drawn_ = kNoTile;
   bool bonusDrawn_ = false;
   int addedKong_ = kNoTile;
-  std::vector<Discard> discards_;
+  // Only the latest discard can be claimed; the pile is counted by tile as it grows, so
+  // that a record costs the same however long the hand has gone on.
+  std::optional<Discard> latestDiscard_;
+  Counts discardsInSight_{};
   int winTile_ = kNoTile;
   int winFrom_ = -1;
   int sharedWinTiles_ = 0;
-  std::vector<int> winners_;
-  std::vector<int> payers_;  // of each win, -1 for self-drawn
-  std::vector<std::uint64_t> wins_;
+  // (Deques: a hostile hand of millions of wins grows them without copying.)
+  std::deque<int> winners_;
+  std::deque<int> payers_;  // of each win, -1 for self-drawn
+  std::deque<std::uint64_t> wins_;
   std::size_t tais_ = 0;
   std::array<bool, tiles::kTileCount> overSeen_{};
   std::uint64_t line_ = 0;
@@ -1155,7 +1194,7 @@ class Auditor {
       if (!value) {
         syntax(r.size() < 5 ? "score record has " + std::to_string(r.size()) + " fields, 5 needed; skipped"
                             : "score record's score \"" + std::string(r[1 + s]) + "\" is not a number; skipped");
-        table_.score();
+        table_.score(r, false);
         return;
       }
       scores[s] = *value;
@@ -1165,8 +1204,9 @@ class Auditor {
     if (sum != 0) {
       out_.add(r.number, r.hand, true, "score changes sum to " + std::to_string(sum) + ", not 0");
     }
+    const bool changes = scores != scores_;
     scores_ = scores;
-    table_.score();
+    table_.score(r, changes);
   }
 
   // Turn numbers in file order: a lower one after a higher one is replayed before it.

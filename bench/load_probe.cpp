@@ -1,11 +1,16 @@
 // Loads a log as the viewer does (every hand indexed) and exits, saying what memory the
 // process owns at the end (RssAnon: not the file's pages, which the kernel can drop)
-// and its peak resident size (VmHWM), both in kB.
-//   load_probe LOG
+// and its peak resident size (VmHWM), both in kB. With --follow-check, follows it instead
+// and says what the follow mode's look for a rewrite anywhere in it costs, in seconds
+// (the best of three).
+//   load_probe [--follow-check] LOG
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "replay/subject.h"
 
@@ -23,9 +28,27 @@ long statusKb(const std::string& name) {
 
 }  // namespace
 
+int followCheck(const char* path) {
+  Subject subject(path, [](const std::string&) {}, {}, Subject::Indexing::kFollow);
+  subject.indexAll();
+  const GameLog::FileState state = subject.logs.fileState();
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (subject.logs.checkFile(state, true) != GameLog::Change::kUnchanged) {
+      std::cerr << "load_probe: the log changed while it was measured\n";
+      return 1;
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::cout << state.end << " bytes looked at\nrewrite_check_s " << best << "\n";
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--follow-check") return followCheck(argv[2]);
   if (argc != 2) {
-    std::cerr << "usage: load_probe LOG\n";
+    std::cerr << "usage: load_probe [--follow-check] LOG\n";
     return 2;
   }
   Subject subject(argv[1], [](const std::string&) {});

@@ -394,7 +394,6 @@ class GameLog::Builder {
   }
 
   LoadResult finish() {
-    writeZeros();
     if (!judged_ && !judge()) return result_;
     if (!held_.empty()) {
       const std::string held = std::move(held_);
@@ -405,6 +404,9 @@ class GameLog::Builder {
       run_ = lineEnd_ = nullptr;
       endLine(false);
     }
+    // The lines only counted, a short file's too (cut just now), get their entries
+    // before the open hand's lines are looked at.
+    writeZeros();
     if (workingHasText_) {
       tell(workingFirstLine_, "no end line (score or drawn-hand line) follows; the lines from here on are not replayed",
            true);
@@ -915,6 +917,8 @@ struct GameLog::Reader {
   bool regular = false;
   bool fifo = false;  // a named FIFO or a pipe
   std::string piece;
+  // A followed file's bytes read so far, to tell later that they are all still there.
+  StreamHash prefix;
 };
 
 namespace {
@@ -1251,11 +1255,15 @@ void GameLog::readPiece(std::uint64_t budget, bool& any) {
     return;
   }
   if (r.piece.empty()) r.piece.resize(kReadPiece);
-  const std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(budget, 1, kReadPiece));
+  std::size_t want = static_cast<std::size_t>(std::clamp<std::uint64_t>(budget, 1, kReadPiece));
+  // Past the limit a followed file reads as at its end.
+  const bool limited = r.regular && r.follow && readLimit_ != UINT64_MAX;
+  if (limited) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, readLimit_ - std::min(readLimit_, bytesRead_)));
   ssize_t n = 0;
   do {
-    n = r.regular ? ::pread(file_.fd(), r.piece.data(), want, static_cast<off_t>(bytesRead_))
-                  : ::read(file_.fd(), r.piece.data(), want);
+    n = want == 0 ? 0
+        : r.regular ? ::pread(file_.fd(), r.piece.data(), want, static_cast<off_t>(bytesRead_))
+                    : ::read(file_.fd(), r.piece.data(), want);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) n = -2;  // a followed pipe with nothing yet
   if (n == 0 && r.follow && r.fifo && !writerHasGone(file_.fd())) n = -2;  // no writer has come yet
@@ -1282,6 +1290,7 @@ void GameLog::readPiece(std::uint64_t budget, bool& any) {
   bytesRead_ += got;
   if (r.regular) {
     const std::string_view bytes(r.piece.data(), got);
+    if (r.follow) r.prefix.add(bytes.data(), bytes.size());
     if (got >= kTailBytes) {
       tail_.assign(bytes.substr(got - kTailBytes));
     } else {
@@ -1369,12 +1378,16 @@ GameLog::FileState GameLog::fileState() const {
   FileState state = lastRead_;
   state.end = bytesRead_;
   state.tailHash = std::hash<std::string_view>{}(tail_);
+  if (reader_ && reader_->follow && reader_->regular) {
+    state.prefixHash = reader_->prefix.value(0);
+    state.prefixKnown = true;
+  }
   return state;
 }
 
 GameLog::Change GameLog::checkFile() const { return checkFile(fileState()); }
 
-GameLog::Change GameLog::checkFile(const FileState& since) const {
+GameLog::Change GameLog::checkFile(const FileState& since, bool wholePrefix) const {
   if (!fileBacked_) return Change::kUnchanged;
   struct stat byName {};
   if (::stat(path_.c_str(), &byName) != 0) return errno == ENOENT || errno == ENOTDIR ? Change::kDeleted : Change::kReplaced;
@@ -1399,6 +1412,21 @@ GameLog::Change GameLog::checkFile(const FileState& since) const {
     got += static_cast<std::uint64_t>(n);
   }
   if (std::hash<std::string_view>{}(bytes) != since.tailHash) return Change::kRewritten;
+  if (wholePrefix && since.prefixKnown) {
+    StreamHash prefix;
+    std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, std::max<std::uint64_t>(since.end, 1))),
+                      '\0');
+    std::uint64_t at = 0;
+    while (at < since.end) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), since.end - at));
+      const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Change::kRewritten;
+      prefix.add(piece.data(), static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+    if (prefix.value(0) != since.prefixHash) return Change::kRewritten;
+  }
   return now.size > since.end ? Change::kAppended : Change::kUnchanged;
 }
 

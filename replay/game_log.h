@@ -117,6 +117,10 @@ class GameLog {
   bool atEnd() const { return reader_ == nullptr; }
   // Whether the log is followed; stop following with finishInput().
   bool following() const;
+  // A followed regular file is read no further than `end` bytes (until the limit is
+  // raised): the bytes beyond wait as if not written yet. Follow mode reads only what its
+  // last look for a rewrite counted.
+  void limitReading(std::uint64_t end) { readLimit_ = end; }
   // Bytes read from the input so far: the hands, the open hand and a partial line.
   std::uint64_t bytesRead() const { return bytesRead_; }
   // The file line of the end line of the last hand taken in (0 before any): every line
@@ -134,7 +138,8 @@ class GameLog {
   bool changedOnDisk() const { return changeFound_ || cutShorter_; }
 
   // What the open file was when it had been read this far: to tell an append from a
-  // rewrite. `tailHash` hashes the last kTailBytes (or fewer) before `end`.
+  // rewrite. `tailHash` hashes the last kTailBytes (or fewer) before `end`; a followed
+  // file's `prefixHash` hashes every byte before `end` (`prefixKnown`).
   static constexpr std::uint64_t kTailBytes = std::uint64_t{64} << 10;
   struct FileState {
     std::uint64_t size = 0;
@@ -143,6 +148,8 @@ class GameLog {
     std::int64_t mtimeNs = 0;
     std::uint64_t end = 0;  // bytes read
     std::uint64_t tailHash = 0;
+    std::uint64_t prefixHash = 0;
+    bool prefixKnown = false;
     bool operator==(const FileState&) const = default;
   };
   enum class Change {
@@ -156,9 +163,12 @@ class GameLog {
   // The state of a regular file as read so far; all zero for a pipe or bytes in memory.
   FileState fileState() const;
   // Compares the file under its name, and the open descriptor, with `since` (by
-  // default what was read so far). A pipe or bytes in memory: always kUnchanged.
+  // default what was read so far). A pipe or bytes in memory: always kUnchanged. The
+  // bytes looked at are the last kTailBytes before since.end; with `wholePrefix` (and a
+  // prefixHash in `since`) every byte before it, which finds a rewrite anywhere in what
+  // was read at the cost of reading it all again (from the page cache, about 0.1 s a GB).
   Change checkFile() const;
-  Change checkFile(const FileState& since) const;
+  Change checkFile(const FileState& since, bool wholePrefix = false) const;
   static const char* describe(Change change);
 
   std::uint32_t handCount() const {
@@ -335,6 +345,7 @@ class GameLog {
   std::uint64_t cacheBytes_ = kCachedBytes;
 
   FileState lastRead_{};  // size and time when bytes were read last
+  std::uint64_t readLimit_ = UINT64_MAX;  // see limitReading
   void readPiece(std::uint64_t budget, bool& any);
   void stopReading();
   static FileState stateOf(const struct stat& info);

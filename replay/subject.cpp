@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -351,11 +352,15 @@ void Subject::countResult(const Record& record) {
   // the record after each one is interpreted before its summary line, so the innermost
   // line comes out first. Done with a list rather than recursion, so that a log of many
   // tai lines in a row cannot exhaust the stack.
-  struct Result {
-    std::int64_t tai;
-    std::string scoring;
+  // Each tai record waiting for its line costs 12 bytes and its scoring text's: a chain
+  // of millions of them stays within the size of its lines.
+  struct Pending {
+    std::int32_t base;
+    std::int32_t total;
+    std::uint32_t textEnd;  // in `texts`, where the one before it ends its own
   };
-  std::vector<Result> pending;
+  std::deque<Pending> pending;
+  std::string texts;
   Record current = record;
   while (true) {
     auto base = text::parseDecimal(current.field(1));
@@ -365,9 +370,9 @@ void Subject::countResult(const Record& record) {
                                 : "tai record's base or total tai is not a number; skipped");
       break;
     }
-    scoring::SummaryTai shown = scoring::summaryTai(*base, *total, current[5], dealer.second);
-    Result result{shown.tai, std::move(shown.text)};
-    pending.push_back(std::move(result));
+    // (A hand holds at most 3 GiB of lines: the texts' ends fit 32 bits.)
+    texts.append(current[5]);
+    pending.push_back({*base, *total, static_cast<std::uint32_t>(texts.size())});
 
     Record next = parseNextLog();
     if (next.size() >= 3 && next[2] != words::kReady && next[0] == words::kTai) {
@@ -378,7 +383,11 @@ void Subject::countResult(const Record& record) {
     break;
   }
 
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+  for (std::size_t i = pending.size(); i-- > 0;) {
+    const std::uint32_t textBegin = i == 0 ? 0 : pending[i - 1].textEnd;
+    const scoring::SummaryTai shown = scoring::summaryTai(
+        pending[i].base, pending[i].total, std::string_view(texts).substr(textBegin, pending[i].textEnd - textBegin),
+        dealer.second);
     std::string line(words::kHandPrefix);
     line += std::to_string(std::uint64_t{currRound} + 1);
     line += words::kHandSuffix;
@@ -386,9 +395,9 @@ void Subject::countResult(const Record& record) {
     line += words::kSeatPrefix;
     line += std::to_string(currSeat);
     line += words::kTaiPrefix;
-    line += padded(it->tai, 3);
+    line += padded(shown.tai, 3);
     line += "  ";
-    line += it->scoring;
+    line += shown.text;
     *summaryOut_ << line << '\n' << std::flush;
   }
 }
@@ -495,8 +504,11 @@ void Subject::turnJump(std::uint32_t hand, std::uint32_t t) {
   setRound(hand);
   if (t != 0 && t < logs.turnGroupCount(hand)) {
     // A turn the hand holds, or one it skips: stop at the first step that reaches it or
-    // a later turn of the hand, never running on through later hands.
-    while (currRound == hand && currTurn < t && currTurn != 0) {
+    // a later turn of the hand, never running on through later hands. A skipped turn is
+    // its next turn that holds lines: the set-up leaves the cursor at turn 1 even in a
+    // hand whose first turn line is numbered higher, which would end the jump a step early.
+    const std::uint32_t target = logs.nextFilledTurn(hand, t);
+    while (currRound == hand && currTurn < target && currTurn != 0) {
       render();
       if (!run()) break;
     }

@@ -1,6 +1,7 @@
 #include "results/results.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "replay/game_log.h"
 #include "replay/scoring.h"
@@ -26,12 +27,14 @@ std::optional<std::array<std::int32_t, 4>> scoresOf(const text::Fields& record) 
   return scores;
 }
 
+// A tai record, packed: a hostile hand can hold millions of them.
 struct TaiRecord {
-  std::optional<std::int32_t> base;
-  std::optional<std::int32_t> total;
-  std::string text;
-  bool complete;  // six fields or more
+  std::int32_t base;
+  std::int32_t total;
+  std::uint32_t textEnd;  // in the reader's texts; it begins where the record before ends
+  std::uint8_t flags;     // kHasBase, kHasTotal, kComplete (six fields or more)
 };
+constexpr std::uint8_t kHasBase = 1, kHasTotal = 2, kComplete = 4, kHasTaiRecord = 8, kSelfDrawnWord = 16;
 
 // Reads one hand (or the cut-off lines) as the log gives it.
 class HandReader {
@@ -63,8 +66,13 @@ class HandReader {
       return;
     }
     if (record[0] == words::kTai) {
-      tai_.push_back({text::parseDecimal(record.field(1)), text::parseDecimal(record.field(3)),
-                      std::string(record.field(5)), record.size() >= 6});
+      const auto base = text::parseDecimal(record.field(1));
+      const auto total = text::parseDecimal(record.field(3));
+      // (A hand holds at most 3 GiB of lines: the ends fit 32 bits.)
+      taiTexts_.append(record.field(5));
+      tai_.push_back({base.value_or(0), total.value_or(0), static_cast<std::uint32_t>(taiTexts_.size()),
+                      static_cast<std::uint8_t>((base ? kHasBase : 0) | (total ? kHasTotal : 0) |
+                                                (record.size() >= 6 ? kComplete : 0))});
       return;
     }
     if (record[0] == words::kScore) {
@@ -87,30 +95,19 @@ class HandReader {
     if (word == words::kDiscard || word == words::kAddedKong) {
       lastDiscarder_ = *seat;
     } else if (word == words::kWin || word == words::kSelfDrawnWin) {
-      Win win;
-      win.winner = *seat;
-      win.selfDrawnWord = word == words::kSelfDrawnWin;
-      if (word == words::kWin) win.from = lastDiscarder_;
-      win.line = number;
-      entry.wins.push_back(win);
+      entry.wins.addWin(*seat, word == words::kSelfDrawnWin, word == words::kWin ? lastDiscarder_ : std::nullopt, number);
       selfDrawn_ += word == words::kSelfDrawnWin ? 1 : 0;
     }
   }
 
   void finish(Entry& entry, bool drawnLine) {
-    const std::int32_t runCount = entry.run.value_or(0);
+    entry.wins.setRunCount(entry.run.value_or(0));
     for (std::size_t i = 0; i < entry.wins.size() && i < tai_.size(); ++i) {
-      Win& win = entry.wins[i];
       const TaiRecord& tai = tai_[i];
-      win.hasTaiRecord = true;
-      win.baseTai = tai.base;
-      win.totalTai = tai.total;
-      win.text = tai.text;
-      if (tai.complete && tai.base && tai.total) {
-        scoring::SummaryTai shown = scoring::summaryTai(*tai.base, *tai.total, tai.text, runCount);
-        win.tai = shown.tai;
-        win.summaryText = std::move(shown.text);
-      }
+      const std::uint32_t begin = i == 0 ? 0 : tai_[i - 1].textEnd;
+      entry.wins.setTaiRecord(i, tai.flags & kHasBase ? std::optional<std::int32_t>(tai.base) : std::nullopt,
+                              tai.flags & kHasTotal ? std::optional<std::int32_t>(tai.total) : std::nullopt,
+                              std::string_view(taiTexts_).substr(begin, tai.textEnd - begin), (tai.flags & kComplete) != 0);
     }
     if (entry.cutOff) {
       entry.ending = Ending::kNone;
@@ -129,11 +126,56 @@ class HandReader {
   std::optional<std::array<std::int32_t, 4>>& lastScores_;
   bool firstHand_;
   std::optional<std::int32_t> lastDiscarder_;
-  std::vector<TaiRecord> tai_;
+  std::deque<TaiRecord> tai_;
+  std::string taiTexts_;
   int selfDrawn_ = 0;
 };
 
 }  // namespace
+
+void Wins::addWin(std::int32_t winner, bool selfDrawnWord, std::optional<std::int32_t> from, std::uint64_t line) {
+  // Seats are 0 to 3 here: the reader takes only those.
+  packed_.push_back({line, 0, 0, static_cast<std::uint32_t>(texts_.size()), static_cast<std::int8_t>(winner),
+                     static_cast<std::int8_t>(from ? *from : -1), selfDrawnWord ? kSelfDrawnWord : std::uint8_t{0}});
+}
+
+void Wins::setTaiRecord(std::size_t i, std::optional<std::int32_t> baseTai, std::optional<std::int32_t> totalTai,
+                        std::string_view text, bool complete) {
+  // Tai records go to the wins in order: win i's text follows win i - 1's.
+  Packed& win = packed_[i];
+  texts_.append(text);
+  win.baseTai = baseTai.value_or(0);
+  win.totalTai = totalTai.value_or(0);
+  win.textEnd = static_cast<std::uint32_t>(texts_.size());
+  win.flags = static_cast<std::uint8_t>((win.flags & kSelfDrawnWord) | kHasTaiRecord | (baseTai ? kHasBase : 0) |
+                                        (totalTai ? kHasTotal : 0) | (complete ? kComplete : 0));
+}
+
+Win Wins::operator[](std::size_t i) const {
+  const Packed& p = packed_[i];
+  Win win;
+  win.winner = p.winner;
+  win.selfDrawnWord = (p.flags & kSelfDrawnWord) != 0;
+  if (p.from >= 0) win.from = p.from;
+  win.line = p.line;
+  win.hasTaiRecord = (p.flags & kHasTaiRecord) != 0;
+  if (!win.hasTaiRecord) return win;
+  if (p.flags & kHasBase) win.baseTai = p.baseTai;
+  if (p.flags & kHasTotal) win.totalTai = p.totalTai;
+  const std::uint32_t begin = i == 0 ? 0 : packed_[i - 1].textEnd;
+  win.text.assign(texts_, begin, p.textEnd - begin);
+  if ((p.flags & kComplete) && win.baseTai && win.totalTai) {
+    scoring::SummaryTai shown = scoring::summaryTai(*win.baseTai, *win.totalTai, win.text, run_);
+    win.tai = shown.tai;
+    win.summaryText = std::move(shown.text);
+  }
+  return win;
+}
+
+Win Wins::at(std::size_t i) const {
+  if (i >= packed_.size()) throw std::out_of_range("results::Wins::at");
+  return (*this)[i];
+}
 
 std::string_view endingName(Ending ending) {
   switch (ending) {

@@ -5,7 +5,10 @@
 // Texts are the log's Big5 bytes, never decoded here.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +41,61 @@ struct Win {
   std::optional<std::string> summaryText;
 };
 
+// The wins of a hand, read as a sequence of Win values. Kept packed (24 bytes a win and
+// its scoring text's bytes), since a hostile hand can hold millions of win records; each
+// Win is made when it is read.
+class Wins {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Win;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Win;
+    Iterator(const Wins* wins, std::size_t index) : wins_(wins), index_(index) {}
+    Win operator*() const { return (*wins_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const Wins* wins_;
+    std::size_t index_;
+  };
+
+  std::size_t size() const { return packed_.size(); }
+  bool empty() const { return packed_.empty(); }
+  Win operator[](std::size_t i) const;
+  Win at(std::size_t i) const;  // throws std::out_of_range past the end
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, packed_.size()}; }
+
+  // Filled in by the reader, in order: the win records, then the tai records for the
+  // first of them (win 0's first), then the hand's dealer run count.
+  void addWin(std::int32_t winner, bool selfDrawnWord, std::optional<std::int32_t> from, std::uint64_t line);
+  void setTaiRecord(std::size_t i, std::optional<std::int32_t> baseTai, std::optional<std::int32_t> totalTai,
+                    std::string_view text, bool complete);
+  void setRunCount(std::int32_t run) { run_ = run; }
+
+ private:
+  struct Packed {
+    std::uint64_t line;
+    std::int32_t baseTai;
+    std::int32_t totalTai;
+    std::uint32_t textEnd;  // in texts_; the text begins where the win before ends its own
+    std::int8_t winner;
+    std::int8_t from;       // -1: none
+    std::uint8_t flags;
+  };
+  std::deque<Packed> packed_;
+  std::string texts_;
+  std::int32_t run_ = 0;
+};
+
 struct Entry {
   std::uint32_t hand = 0;  // counted from 1
   bool cutOff = false;     // lines after the last end line: not a hand that can be jumped to
@@ -48,7 +106,7 @@ struct Entry {
   std::optional<std::int32_t> dealer;  // none without a header or when it is not a number
   std::optional<std::int32_t> run;     // none without a header; 0 when it is not a number
   Ending ending = Ending::kNone;
-  std::vector<Win> wins;
+  Wins wins;
   std::array<bool, 4> ready{};  // by seat number: the seat made a 聽 record in the hand
   std::optional<std::array<std::int32_t, 4>> scores;  // by seat number
   // Each score against the last score record of the same game (0 at a game's start).

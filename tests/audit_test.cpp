@@ -65,6 +65,8 @@ const FaultCase kFaults[] = {
     {"win_without_tai", {"15: win without a tai record"}},
     {"tai_without_win", {"17: tai record without a win"}},
     {"score_not_zero", {"17: score changes sum to 1, not 0"}},
+    {"score_without_win", {"15: score record changes the scores in a hand without a win"}},
+    {"drawn_hand_with_tiles_left", {"15: drawn-hand line while 59 tiles are left to draw"}},
     {"turn_backwards", {"15: turn 3 comes after turn 4; the viewer replays it before the lines of turn 4"}},
     {"unknown_word", {"13: unknown action word \"" + kUnknownWord + "\"; its record only sets the holdings"}},
     {"bonus_not_drawn", {"9: seat 2's bonus list gains 5F, which the seat has not drawn"}},

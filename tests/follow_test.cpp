@@ -318,6 +318,43 @@ TEST_F(FollowSummary, ALogChangedUnderItEndsItWithOneMessageNamingIt) {
   }
 }
 
+TEST_F(FollowSummary, ARewriteFarBeforeTheEndIsFoundBeforeWhatFollowsIsTakenIn) {
+  // Three games: the first score record lies far more than 64 KiB before the end.
+  const std::string bytes = game_ + game_ + game_;
+  const std::size_t score = bytes.find("\nscore,") + 7;
+  ASSERT_LT(score + (std::size_t{64} << 10), bytes.size());
+  std::size_t digit = score;
+  while (bytes[digit] < '0' || bytes[digit] > '9') ++digit;
+  // Another score of the same length, written over the old one in place.
+  const char other = bytes[digit] == '9' ? '8' : static_cast<char>(bytes[digit] + 1);
+  auto rewrite = [&] {
+    const int fd = ::open(log_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, &other, 1, static_cast<off_t>(digit)), 1);
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    bool append;
+  };
+  const Case cases[] = {{"an early score record rewritten, then a game appended", true},
+                        {"an early score record rewritten, nothing appended", false}};
+  const std::string want = summaryOf(bytes);
+  for (const Case& c : cases) {
+    writeFile(log_, bytes);
+    Program run({"--summary", "--follow", "--idle", "30", log_});
+    ASSERT_EQ(run.outputOf(want.size()), want) << c.what;
+    rewrite();
+    if (c.append) writeFile(log_, game_, true);
+    EXPECT_EQ(run.status(), 1) << c.what;
+    const std::string& errors = run.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
+    EXPECT_NE(errors.find(log_ + ": rewritten while it was followed"), std::string::npos) << c.what << ": " << errors;
+    // Nothing of the appended game is replayed on scores the file no longer holds.
+    EXPECT_EQ(run.output(), want) << c.what;
+  }
+}
+
 TEST_F(FollowSummary, BadArgumentsAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
       {"--summary", "--follow"},

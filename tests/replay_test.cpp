@@ -255,6 +255,61 @@ TEST(GameLog, ALineJustOverTheBoundInAFileIsPassedOverAndTheHandAfterItKept) {
   EXPECT_EQ(findings[0].line, 1u);
 }
 
+TEST(GameLog, AShortFileEndingInAnUnfinishedHandKeepsTheHandsBeforeIt) {
+  // A complete hand of more lines than fit in a string's inline buffer, so that the
+  // loader's room for a hand's entries lies on the heap, where an overrun is seen;
+  // then an unfinished hand of short turn lines, the loader's quick path.
+  std::vector<std::string> complete = {kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3)};
+  for (int n = 1; n <= 20; ++n) complete.push_back(std::to_string(n) + ",0," + kDraw + ",4A,1A,,,,,");
+  complete.push_back("score,0,0,0,0");
+  std::string before;
+  for (const std::string& l : complete) before += l + "\n";
+  const auto firstOpen = complete.size() + 1;
+  struct Case {
+    const char* what;
+    std::size_t size;  // of the whole file, about
+    bool header;       // the unfinished hand has a header and seat lines
+    bool lastLineEnd;
+  };
+  const Case cases[] = {
+      {"turn lines, well under 4 KiB", 600, false, true},      {"a hand, well under 4 KiB", 600, true, true},
+      {"turn lines, just under 4 KiB", 4000, false, true},     {"a hand, just under 4 KiB", 4090, true, true},
+      {"no last line end, under 4 KiB", 3000, false, false},   {"a hand, no last line end", 4095, true, false},
+      {"turn lines, just over 4 KiB", 4100, false, true},      {"a hand, 4 KiB and more", 5000, true, true},
+  };
+  const std::string path = testing::TempDir() + "/unfinished-hand.csv";
+  for (const Case& c : cases) {
+    std::string open;
+    std::uint64_t lines = 0;
+    if (c.header) {
+      for (const std::string& l : {kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3)}) open += l + "\n";
+      lines = 5;
+    }
+    for (int n = 1; before.size() + open.size() < c.size; ++n, ++lines) open += std::to_string(n % 90 + 1) + ",0\n";
+    if (!c.lastLineEnd) open.pop_back();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before + open;
+    // Many times over: what lies past a buffer differs from one load to the next.
+    for (int run = 0; run < 50; ++run) {
+      std::vector<GameLog::Finding> findings;
+      GameLog log;
+      ASSERT_TRUE(log.loadFile(path, [&](const GameLog::Finding& f) { findings.push_back(f); })) << c.what;
+      ASSERT_EQ(log.handCount(), 1u) << c.what;
+      EXPECT_EQ(log.line(0, 20, 0), complete[24]) << c.what;
+      EXPECT_EQ(log.line(0, 20, 1), "score,0,0,0,0") << c.what;
+      // The unfinished hand is dropped as the log format drops it: quietly.
+      ASSERT_EQ(findings.size(), 1u) << c.what;
+      EXPECT_TRUE(findings[0].definedDrop) << c.what;
+      EXPECT_EQ(findings[0].line, firstOpen) << c.what;
+      ASSERT_TRUE(log.cutOff().has_value()) << c.what;
+      EXPECT_EQ(log.cutOff()->firstLine, firstOpen) << c.what;
+      EXPECT_EQ(log.cutOff()->lastLine, firstOpen + lines - 1) << c.what;
+      EXPECT_EQ(log.cutOff()->header, c.header ? kHeader : "") << c.what;
+      if (testing::Test::HasFailure()) break;
+    }
+  }
+  ::unlink(path.c_str());
+}
+
 TEST(GameLog, AFileChangedAfterLoadingEndsTheLogAtTheFirstHandThatChanged) {
   const std::string path = testing::TempDir() + "/changing-log.csv";
   const std::string hand1 = lines({"1,a", "score,1"});
@@ -876,21 +931,45 @@ TEST_F(SampleGame, HandStartAndEndAreItsFirstAndLastSteps) {
 }
 
 TEST(Subject, ATurnJumpToATurnTheHandSkipsStopsAtItsNextTurn) {
-  // Hand 0 has turns 1 and 3 only; hand 1 follows.
-  const std::string log = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,0," + kDraw + ",1A,0A 1A,,,,,",
-                                 "1,0," + kDiscard + ",1A,0A,,,,,", "3,1," + kDraw + ",2A,0A 2A,,,,,",
-                                 "3,1," + kDiscard + ",2A,0A,,,,,", "3,2," + kDraw + ",3A,0A 3A,,,,,", kDrawn, kHeader,
-                                 seatLine(0), seatLine(1), seatLine(2), seatLine(3), "1,3," + kDraw + ",4A,0A 4A,,,,,",
-                                 "2,3," + kDiscard + ",4A,0A,,,,,", "score,1,1,1,1"});
-  Replay skipped(log);
-  skipped.subject.setRound(0);
-  skipped.subject.setTurn(2);
-  EXPECT_EQ(skipped.subject.currRound, 0u);
-  EXPECT_EQ(skipped.subject.currTurn, 3u);
-  Replay next(log);
-  next.subject.setRound(0);
-  next.subject.setTurn(3);
-  EXPECT_EQ(snapshot(skipped.subject), snapshot(next.subject));
+  const std::string seatLines = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3)});
+  const std::string nextHand = lines({kHeader, seatLine(0), seatLine(1), seatLine(2), seatLine(3),
+                                      "1,3," + kDraw + ",4A,0A 4A,,,,,", "2,3," + kDiscard + ",4A,0A,,,,,", "score,1,1,1,1"});
+  const struct {
+    const char* what;
+    std::string log;
+    std::uint32_t skipped;
+    std::uint32_t next;
+  } cases[] = {
+      {"turn 2 of turns 1 and 3",
+       seatLines + lines({"1,0," + kDraw + ",1A,0A 1A,,,,,", "1,0," + kDiscard + ",1A,0A,,,,,",
+                          "3,1," + kDraw + ",2A,0A 2A,,,,,", "3,1," + kDiscard + ",2A,0A,,,,,",
+                          "3,2," + kDraw + ",3A,0A 3A,,,,,", kDrawn}) + nextHand,
+       2, 3},
+      // The set-up leaves the cursor at turn 1 whatever the hand's first turn is.
+      {"turn 1 of a hand that starts at turn 2",
+       seatLines + lines({"2,0," + kDraw + ",2A,1A,,,,,", "2,0," + kDiscard + ",2A,1A,,,,,", "3,1," + kDraw + ",3A,1B,,,,,",
+                          "3,1," + kDiscard + ",3A,1B,,,,,", kDrawn}) + nextHand,
+       1, 2},
+      {"turns 1 and 2 of a hand that starts at turn 3",
+       seatLines + lines({"3,0," + kDraw + ",2A,1A,,,,,", "3,0," + kDiscard + ",2A,1A,,,,,", "4,1," + kDraw + ",3A,1B,,,,,",
+                          kDrawn}) + nextHand,
+       1, 3},
+      {"turn 2 of a hand that starts at turn 3",
+       seatLines + lines({"3,0," + kDraw + ",2A,1A,,,,,", "3,0," + kDiscard + ",2A,1A,,,,,", "4,1," + kDraw + ",3A,1B,,,,,",
+                          kDrawn}) + nextHand,
+       2, 3},
+  };
+  for (const auto& c : cases) {
+    Replay skipped(c.log);
+    skipped.subject.setRound(0);
+    skipped.subject.setTurn(c.skipped);
+    EXPECT_EQ(skipped.subject.currRound, 0u) << c.what;
+    EXPECT_EQ(skipped.subject.currTurn, c.next) << c.what;
+    Replay next(c.log);
+    next.subject.setRound(0);
+    next.subject.setTurn(c.next);
+    EXPECT_EQ(snapshot(skipped.subject), snapshot(next.subject)) << c.what;
+  }
 }
 
 // The fixture's lines, numbered as --check numbers them.
