@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,25 @@ struct LogError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A replay whose summary lines go nowhere (the engine writes them to standard output
+// unless told otherwise); each has its own stream, as replays may run in several threads.
+class QuietSubject : public Subject {
+ public:
+  template <typename... A>
+  explicit QuietSubject(A&&... a) : Subject(std::forward<A>(a)...) {
+    setSummaryStream(nowhere_);
+  }
+
+ private:
+  class Nowhere final : public std::streambuf {
+   protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  Nowhere buffer_;
+  std::ostream nowhere_{&buffer_};
+};
+
 // Where a log comes from: a file, or bytes handed over.
 struct Source {
   std::string name;
@@ -66,7 +86,7 @@ struct Source {
           if (!f.definedDrop) messages->emplace_back(f.line, text::printable(f.message));
         }, name);
       }
-      subject = std::make_unique<Subject>(name, *bytes, quiet);
+      subject = std::make_unique<QuietSubject>(name, *bytes, quiet);
     } else {
       // The engine says "Open file error!" on standard error for a file it cannot open;
       // a library raises instead, with the loader's own words.
@@ -76,7 +96,7 @@ struct Source {
       GameLog::FindingSink sink = [messages](const GameLog::Finding& f) {
         if (messages && !f.definedDrop) messages->emplace_back(f.line, text::printable(f.message));
       };
-      subject = std::make_unique<Subject>(name, quiet, sink, Subject::Indexing::kWhole);
+      subject = std::make_unique<QuietSubject>(name, quiet, sink, Subject::Indexing::kWhole);
     }
     if (!subject->loadProblem().empty()) throw LogError(subject->loadProblem());
     return subject;
@@ -117,6 +137,7 @@ struct LogCore {
   std::optional<std::vector<results::Entry>> entries;
   std::uint64_t decisionsSkipped = 0;
   Engine jumper;
+  bool jumped = false;
 
   std::unique_ptr<Subject> fresh() {
     {
@@ -362,7 +383,12 @@ struct Log {
       if (!e.subject) {
         e.subject = core->spare ? std::move(core->spare) : core->source.open();
       }
+      const bool used = core->jumped;
+      core->jumped = true;
       const std::optional<std::string> problem = e.with([&](Subject& s) -> std::optional<std::string> {
+        // Each jump as from a fresh replay, as the headless commands make it: the score
+        // changes shown depend on where the replay was before.
+        if (used) s.startAtHand(0);
         if (line) {
           if (!s.goToLine(*line)) return "position: no step reads line " + std::to_string(*line);
         } else {
@@ -534,11 +560,10 @@ PYBIND11_MODULE(mahjong_replay, m) {
           std::lock_guard lock(w.mutex);
           if (!w.done) {
             more = w.live.with([](Subject& s) { return s.run(); });
-            if (more) {
-              ++w.serial;
-            } else {
-              w.done = true;
-            }
+            // A run that finds the log used up moves the cursor too: the last position
+            // is then read from the replay behind.
+            ++w.serial;
+            w.done = !more;
           }
         }
         if (!more) throw py::stop_iteration();
