@@ -503,47 +503,6 @@ PYBIND11_MODULE(mahjong_replay, m) {
             return out;
           },
           py::arg("seat"), "For each playing tile code, the copies the seat cannot see (as the Unseen Tiles dock).")
-#ifdef MAHJONG_HAVE_REVIEW
-      .def(
-          "efficiency",
-          [](Position& p, int seat) -> py::object {
-            if (seat < 0 || seat > 3) throw py::index_error("seat: 0 to 3");
-            const auto& table = p.get().table;
-            const analysis::SeatTiles& t = table[static_cast<std::size_t>(seat)];
-            std::array<int, 42> held = t.concealed;
-            if (t.drawn >= 0 && !analysis::drawnInHand(t)) ++held[static_cast<std::size_t>(t.drawn)];
-            review::Decision d;
-            d.tiles = playingCounts(held);
-            d.unseen = {};
-            const auto unseen = analysis::unseenTiles(table, seat);
-            for (std::size_t k = 0; k < review::kKinds; ++k) d.unseen[k] = unseen[k];
-            // Melds as the review counts them: one list per meld, the seat's own tiles.
-            for (std::size_t k = 0; k < review::kKinds; ++k) {
-              for (int n = t.meldTiles[k]; n >= 3; n -= 3) d.melds.push_back({static_cast<int>(k)});
-            }
-            for (std::size_t k = 0; k < review::kKinds; ++k) {
-              if (d.tiles[k] > 0) {
-                d.discard = static_cast<int>(k);
-                break;
-              }
-            }
-            review::Reviewer reviewer;
-            if (d.discard < 0 || !reviewer.score(d)) return py::none();
-            py::list out;
-            for (const review::Option& o : d.ranked()) {
-              std::vector<std::string> accepts;
-              for (std::size_t k = 0; k < review::kKinds; ++k) {
-                if (o.accepts >> k & 1) accepts.push_back(pyview::codeOf(k));
-              }
-              out.append(py::make_tuple(pyview::codeOf(static_cast<std::size_t>(o.kind)), o.shanten, accepts, o.accepted));
-            }
-            return out;
-          },
-          py::arg("seat"),
-          "The seat's options when it holds a tile to discard, best first: (discard, shanten after it,\n"
-          "accepted codes, unseen copies of them), as the review ranks them; None when the hand\n"
-          "is not one to discard from.")
-#endif
       .def("__repr__", [](Position& p) {
         const auto& v = p.get();
         return "<Position hand=" + std::to_string(v.hand) + " turn=" + std::to_string(v.turn) + " line=" +
