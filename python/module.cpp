@@ -192,6 +192,26 @@ struct Positions {
   std::shared_ptr<Walk> walk;
 };
 
+// One step of a walk; false when the log is used up.
+bool step(Positions& self) {
+  Walk& w = *self.walk;
+  bool more = false;
+  // The interpreter's own calls: pybind11's guard costs more than a short step.
+  struct Release {
+    PyThreadState* state = PyEval_SaveThread();
+    ~Release() { PyEval_RestoreThread(state); }
+  } release;
+  std::lock_guard lock(w.mutex);
+  if (!w.done) {
+    more = w.live.with([](Subject& s) { return s.run(); });
+    // A run that finds the log used up moves the cursor too: the last position is then
+    // read from the replay behind.
+    ++w.serial;
+    w.done = !more;
+  }
+  return more;
+}
+
 std::vector<std::string> codesOf(const std::vector<std::size_t>& kinds) {
   std::vector<std::string> out;
   for (std::size_t k : kinds) out.push_back(pyview::codeOf(k));
@@ -509,25 +529,37 @@ PYBIND11_MODULE(mahjong_replay, m) {
                std::to_string(v.line) + ">";
       });
 
-  py::class_<Positions>(m, "Positions", "An iterator over the steps of playback.")
-      .def("__iter__", [](Positions& self) -> Positions& { return self; })
-      .def("__next__", [](Positions& self) {
-        Walk& w = *self.walk;
-        bool more = false;
-        {
-          py::gil_scoped_release release;
-          std::lock_guard lock(w.mutex);
-          if (!w.done) {
-            more = w.live.with([](Subject& s) { return s.run(); });
-            // A run that finds the log used up moves the cursor too: the last position
-            // is then read from the replay behind.
-            ++w.serial;
-            w.done = !more;
-          }
-        }
-        if (!more) throw py::stop_iteration();
-        return Position{self.walk, w.serial, nullptr};
+  py::class_<Positions> positions(m, "Positions", "An iterator over the steps of playback.");
+  positions.def("__iter__", [](Positions& self) -> Positions& { return self; })
+      .def("__next__", [](Positions& self) -> py::object {
+        if (!step(self)) throw py::stop_iteration();
+        return py::cast(Position{self.walk, self.walk->serial, nullptr});
       });
+  // The loop over positions calls the type's slot directly, without the general call
+  // machinery's cost at every step (most of a step's time otherwise).
+  {
+    auto* type = reinterpret_cast<PyTypeObject*>(positions.ptr());
+    static const py::detail::type_info* positionType = py::detail::get_type_info(typeid(Position));
+    type->tp_iternext = [](PyObject* self) -> PyObject* {
+      try {
+        Positions& it = *reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr<Positions>();
+        if (!step(it)) return nullptr;  // the end, without an exception set
+        Position p{it.walk, it.walk->serial, nullptr};
+        return py::detail::type_caster_generic::cast(
+                   &p, py::return_value_policy::move, nullptr, positionType, nullptr,
+                   [](const void* from) -> void* {
+                     return new Position(std::move(*const_cast<Position*>(static_cast<const Position*>(from))));
+                   })
+            .ptr();
+      } catch (py::error_already_set& e) {
+        e.restore();
+      } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+      }
+      return nullptr;
+    };
+    PyType_Modified(type);
+  }
 
   py::class_<Log>(m, "Log", "A loaded log. Made by mahjong_replay.open().")
       .def_property_readonly(
