@@ -68,6 +68,10 @@ class QuietSubject : public Subject {
   std::ostream nowhere_{&buffer_};
 };
 
+// The loader's findings kept, those of the lowest lines (as the audit keeps its own), so
+// that a log of endless junk costs bounded memory.
+constexpr std::size_t kMostMessages = audit::kMaxFindings;
+
 // Where a log comes from: a file, or bytes handed over.
 struct Source {
   std::string name;
@@ -83,7 +87,7 @@ struct Source {
       if (messages) {
         GameLog log;
         log.load(*bytes, [&](const GameLog::Finding& f) {
-          if (!f.definedDrop) messages->emplace_back(f.line, text::printable(f.message));
+          if (!f.definedDrop && messages->size() < kMostMessages) messages->emplace_back(f.line, text::printable(f.message));
         }, name);
       }
       subject = std::make_unique<QuietSubject>(name, *bytes, quiet);
@@ -94,7 +98,9 @@ struct Source {
       if (fd < 0) throw LogError(text::printable(GameLog().loadFile(name).problem));
       ::close(fd);
       GameLog::FindingSink sink = [messages](const GameLog::Finding& f) {
-        if (messages && !f.definedDrop) messages->emplace_back(f.line, text::printable(f.message));
+        if (messages && !f.definedDrop && messages->size() < kMostMessages) {
+          messages->emplace_back(f.line, text::printable(f.message));
+        }
       };
       subject = std::make_unique<QuietSubject>(name, quiet, sink, Subject::Indexing::kWhole);
     }
@@ -564,7 +570,7 @@ PYBIND11_MODULE(mahjong_replay, m) {
   py::class_<Log>(m, "Log", "A loaded log. Made by mahjong_replay.open().")
       .def_property_readonly(
           "messages", [](const Log& log) { return log.core->messages; },
-          "What the loader noticed, as (line, text) pairs.")
+          "What the loader noticed, as (line, text) pairs: the first 100,000.")
       .def_property_readonly("name", [](const Log& log) { return log.core->source.name; }, "The file's name.")
       .def_property_readonly(
           "hands",
