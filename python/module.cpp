@@ -87,7 +87,9 @@ struct Source {
       if (messages) {
         GameLog log;
         log.load(*bytes, [&](const GameLog::Finding& f) {
-          if (!f.definedDrop && messages->size() < kMostMessages) messages->emplace_back(f.line, text::printable(f.message));
+          if (!f.definedDrop && messages->size() < kMostMessages) {
+            messages->emplace_back(f.line, text::printable(f.message));
+          }
         }, name);
       }
       subject = std::make_unique<QuietSubject>(name, *bytes, quiet);
@@ -508,7 +510,11 @@ PYBIND11_MODULE(mahjong_replay, m) {
       .def_property_readonly("tiles_left", [](Position& p) { return p.get().tilesLeft; },
                              "The tiles left to draw.")
       .def_property_readonly(
-          "seats", [](Position& p) { return py::make_tuple(p.get().seats[0], p.get().seats[1], p.get().seats[2], p.get().seats[3]); },
+          "seats",
+          [](Position& p) {
+            const auto& seats = p.get().seats;
+            return py::make_tuple(seats[0], seats[1], seats[2], seats[3]);
+          },
           "The four seats, by seat number.")
       .def("state", [](Position& p) { return p.get().state; },
            "The block --script --utf8 prints for `state` at this position.")
@@ -602,6 +608,10 @@ PYBIND11_MODULE(mahjong_replay, m) {
                 }
                 return 0;
               });
+              // Read as the replay went, the file can still fail to read part way.
+              if (const GameLog::LoadResult& problem = e.subject->logs.inputProblem(); !problem) {
+                throw LogError(text::printable(problem.problem));
+              }
               text = out.str();
             }
             py::list lines;
@@ -679,7 +689,8 @@ PYBIND11_MODULE(mahjong_replay, m) {
           "decisions_skipped", [](const Log& log) { return log.core->decisionsSkipped; },
           "How many decisions the last decisions() call left out as unreadable.")
 #endif
-      .def("__repr__", [](const Log& log) { return "<mahjong_replay.Log " + text::printable(log.core->source.name) + ">"; });
+      .def("__repr__",
+           [](const Log& log) { return "<mahjong_replay.Log " + text::printable(log.core->source.name) + ">"; });
 
   m.def(
       "open",

@@ -210,7 +210,8 @@ def test_stats_partial_and_merge_agree_with_stats(simulated, tmp_path):
     parts = [mahjong_replay.stats_partial([str(p)]) for p in simulated]
     assert mahjong_replay.stats_merge(parts) == partial
     for fmt in ("text", "json", "tsv"):
-        assert mahjong_replay.stats_merge(parts, format=fmt) == run("--stats", "--format", fmt, *simulated).stdout.decode()
+        expected = run("--stats", "--format", fmt, *simulated).stdout.decode()
+        assert mahjong_replay.stats_merge(parts, format=fmt) == expected
     with pytest.raises(mahjong_replay.LogError):
         mahjong_replay.stats_partial([str(tmp_path / "missing.csv")])
     with pytest.raises(ValueError):
