@@ -204,11 +204,8 @@ struct Positions {
 bool step(Positions& self) {
   Walk& w = *self.walk;
   bool more = false;
-  // The interpreter's own calls: pybind11's guard costs more than a short step.
-  struct Release {
-    PyThreadState* state = PyEval_SaveThread();
-    ~Release() { PyEval_RestoreThread(state); }
-  } release;
+  // A step is far shorter than handing the GIL to another thread and back: it keeps the
+  // GIL (which Python code between the steps needs anyway). Whole replays release it.
   std::lock_guard lock(w.mutex);
   if (!w.done) {
     more = w.live.with([](Subject& s) { return s.run(); });
@@ -457,8 +454,8 @@ PYBIND11_MODULE(mahjong_replay, m) {
       "\n"
       "Tiles are codes: rank digit and suit letter ('1A' .. '8C', '0D'..'2D', '0E'..'3E',\n"
       "bonus '0F'..'7F'). Seats are numbered 0 to 3 as the log numbers them. The GIL is\n"
-      "released while the engine loads and replays, so separate logs replay in separate\n"
-      "threads at once.";
+      "released while the engine loads a log or replays it as a whole, so separate logs\n"
+      "replay in separate threads at once; one step of positions() keeps it.";
 
   static py::exception<LogError> logError(m, "LogError", PyExc_ValueError);
   logError.doc() = "A log that cannot be used; the text is the program's own message.";
