@@ -452,8 +452,8 @@ PYBIND11_MODULE(mahjong_replay, m) {
       "    for p in log.positions():\n"
       "        print(p.hand, p.turn, p.record, p.waits(p.seat_to_act))\n"
       "\n"
-      "Tiles are codes: rank digit and suit letter ('1A' .. '8C', '0D'..'2D', '0E'..'3E',\n"
-      "bonus '0F'..'7F'). Seats are numbered 0 to 3 as the log numbers them. The GIL is\n"
+      "Tiles are codes, a rank digit and a suit letter: '0A'..'8A', '0B'..'8B', '0C'..'8C',\n"
+      "dragons '0D'..'2D', winds '0E'..'3E', bonus tiles '0F'..'7F'. Seats are numbered 0 to 3 as the log numbers them. The GIL is\n"
       "released while the engine loads a log or replays it as a whole, so separate logs\n"
       "replay in separate threads at once; one step of positions() keeps it.";
 
