@@ -7,7 +7,7 @@
 
 #include "analysis/table_reading.h"
 #include "app/big5.h"
-#include "app/review_command.h"
+#include "review/at_position.h"
 #include "app/status_panel.h"
 #include "player/player.h"
 #include "render/canvas.h"

@@ -19,15 +19,6 @@ std::string reviewJson(const review::Decision& d);
 // "FILE:LINE: pS discarded X (shanten a, b tiles); best Y Z (shanten c, d tiles)".
 std::string lossLine(std::string_view file, const review::Decision& d);
 
-// The decision pending at the replay's position (the seat's draw or claim read, its
-// discard not yet; with `throughDiscard` also once the discard is read) in the hand on
-// the table, for seat `seat` (or any seat when -1). False when there is none.
-bool currentDecision(const Subject& subject, int seat, bool throughDiscard, review::Reviewer& reviewer,
-                     review::Decision& out);
-// The `efficiency` command's lines: "option X shanten=S accepted=N accepts=A,B", best
-// first, or "efficiency -".
-std::string efficiencyLines(const Subject& subject);
-
 // The header row of --review --format tsv.
 inline constexpr std::string_view kReviewTsvHeader =
     "hand\tturn\tline\tseat\tready\thand_tiles\tmelds\tdiscard\tshanten\tdiscard_shanten\tdiscard_accepted"

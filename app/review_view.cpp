@@ -22,6 +22,7 @@
 #include "app/my_form.h"
 #include "app/record_status.h"
 #include "app/review_command.h"
+#include "review/at_position.h"
 #include "app/waits_view.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"

@@ -5,8 +5,8 @@
 
 #include "tiles/words.h"
 
-tiles::PictureCatalogue Player::tileTexId;
-Player::DiscardRef Player::currTileTexId;
+thread_local tiles::PictureCatalogue Player::tileTexId;
+thread_local Player::DiscardRef Player::currTileTexId;
 
 namespace {
 

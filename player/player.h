@@ -37,10 +37,12 @@ class Player {
     std::size_t index = 0;
   };
 
-  // Class-wide: the tile catalogue, the picture catalogue, the latest discard.
+  // Class-wide: the tile catalogue, the picture catalogue, the latest discard. The last
+  // two are per thread, so that replays in separate threads (the Python module's) do not
+  // share them; the program replays and draws in one thread.
   static constexpr const std::array<std::string_view, tiles::kTileCount>& tiles = tiles::kCodes;
-  static tiles::PictureCatalogue tileTexId;
-  static DiscardRef currTileTexId;
+  static thread_local tiles::PictureCatalogue tileTexId;
+  static thread_local DiscardRef currTileTexId;
 
   Player() = default;
   ~Player();

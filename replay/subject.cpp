@@ -145,6 +145,12 @@ std::uint64_t Subject::lastLineNumber() const {
                          static_cast<std::uint32_t>(lastLineStart_));
 }
 
+std::string_view Subject::lastLineText() const {
+  if (!lastLineFromLog_) return {};
+  return logs.line(readHand_, static_cast<std::uint32_t>(lastLineStart_ >> 32),
+                   static_cast<std::uint32_t>(lastLineStart_));
+}
+
 void Subject::report(const std::string& message) const {
   // Fields quoted in a message can be any bytes and any length: no control byte is
   // written raw, and a message stays a line of reasonable length.

@@ -191,6 +191,9 @@ class Subject {
   GameLog::LoadResult::Status loadStatus() const { return loadStatus_; }
   // The 1-based file line of the record read last; 0 before any.
   std::uint64_t lastLineNumber() const;
+  // The text of that record's line as the log holds it (Big5); empty before any, and for
+  // a line the loader noted rather than read.
+  std::string_view lastLineText() const;
   // Also report tile codes and bonus ranks that name no picture (the log check does).
   void setCheckTileCodes(bool check) { checkTileCodes_ = check; }
 

@@ -161,6 +161,20 @@ check_documents() {
   done
 }
 
+# The Python module, when the build made one: in MODULE_DIR under PREFIX, and Debian's
+# python3 imports it from there and replays the sample game with it.
+check_python() {
+  local prefix=$1 dir=$2
+  compgen -G "$build/python/mahjong_replay*.so" >/dev/null || return 0
+  compgen -G "$prefix/$dir/mahjong_replay*.so" >/dev/null || { fail "no Python module in $prefix/$dir"; return; }
+  local out
+  out=$(cd "$work/elsewhere" && env -i HOME="$work/home" PYTHONPATH="$prefix/$dir" /usr/bin/python3 -c "
+import mahjong_replay
+log = mahjong_replay.open('$prefix/share/mahjong-replay/logs/test2.csv')
+print(len(log.hands), sum(1 for _ in log.positions()))" 2>&1) || fail "the Python module: $out"
+  [ "$out" = "6 528" ] || fail "the Python module read the sample game as: $out"
+}
+
 case "$mode" in
   install)
     need_tools cmake file desktop-file-validate appstreamcli man gzip
@@ -172,6 +186,7 @@ case "$mode" in
     check_files "$prefix"
     check_program "$prefix"
     check_documents "$prefix"
+    check_python "$prefix" "lib/python3.11/site-packages"
     ;;
   package)
     need_tools cpack dpkg-deb dpkg dpkg-shlibdeps file desktop-file-validate appstreamcli man gzip
@@ -212,6 +227,7 @@ case "$mode" in
     check_files "$root/usr"
     check_program "$root/usr"
     check_documents "$root/usr"
+    check_python "$root/usr" "lib/python3/dist-packages"
     ;;
   *)
     echo "install_check: no mode '$mode'; the modes are install and package" >&2

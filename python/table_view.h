@@ -1,0 +1,63 @@
+#pragma once
+// The replay's current table as plain values, for the Python module: what each seat
+// holds and shows by tile code, and the cursor. The module reads the engine only
+// through these few functions.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/table_reading.h"
+
+class Subject;
+
+namespace pyview {
+
+struct Meld {
+  std::string kind;                  // "chow", "pong", "kong" or "concealed kong"
+  std::vector<std::string> tiles;    // its tile codes (a concealed kong's four)
+};
+
+struct Discard {
+  std::optional<std::string> tile;   // none for an entry that is no tile code
+  bool taken = false;                // claimed by another seat
+};
+
+struct SeatView {
+  std::vector<std::optional<std::string>> hand;  // none for an entry that is no tile code
+  std::optional<std::string> drawn;
+  std::vector<Meld> melds;
+  std::vector<std::string> bonus;
+  std::vector<Discard> discards;
+  std::int32_t score = 0;
+  std::int32_t wind = 0;
+  std::int32_t position = 0;
+};
+
+// Everything a position tells, read at once.
+struct PositionView {
+  std::uint64_t line = 0;    // the last line the step read (1-based), 0 before any
+  std::uint32_t hand = 0;    // counted from 1
+  std::uint32_t turn = 0;
+  std::int32_t seatToAct = -1;
+  std::int32_t tilesLeft = 0;
+  std::string record;        // that line in UTF-8
+  std::string state;         // the --script state block in UTF-8
+  std::array<SeatView, 4> seats;
+  std::array<analysis::SeatTiles, 4> table;
+};
+
+// The picture catalogue of this thread filled with the stand-in ids the headless modes
+// use, once per thread (the engine keeps it per thread).
+void prepareThread();
+
+PositionView readPosition(const Subject& subject);
+
+// The tile code of a catalogue index.
+std::string codeOf(std::size_t kind);
+// The catalogue index of a tile code; -1 for anything else.
+int kindOf(const std::string& code);
+
+}  // namespace pyview

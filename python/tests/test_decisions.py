@@ -1,0 +1,63 @@
+"""Training arrays: their shapes and types on every log, and the first rows of the sample
+game worked out by hand from its lines."""
+import numpy
+import pytest
+
+import mahjong_replay
+from conftest import SOURCE
+
+pytestmark = pytest.mark.skipif(not hasattr(mahjong_replay.Log, "decisions"),
+                                reason="the module was built without the review")
+
+COLUMNS = {
+    "seat": (numpy.uint8, ()), "hand": (numpy.uint8, (34,)), "discards": (numpy.uint8, (4, 34)),
+    "melds": (numpy.uint8, (4, 34)), "unseen": (numpy.uint8, (34,)), "scores": (numpy.int32, (4,)),
+    "turn": (numpy.int32, ()), "tiles_left": (numpy.int32, ()), "discard": (numpy.uint8, ()),
+    "line": (numpy.int64, ()),
+}
+CODES = [f"{r}{s}" for s in "ABC" for r in range(9)] + ["0D", "1D", "2D", "0E", "1E", "2E", "3E"]
+
+
+def kind(code):
+    return CODES.index(code)
+
+
+def test_columns_have_their_types_and_shapes(all_logs):
+    for path in all_logs:
+        log = mahjong_replay.open(path)
+        arrays = log.decisions()
+        n = len(arrays["line"])
+        assert set(arrays) == set(COLUMNS)
+        for name, (dtype, shape) in COLUMNS.items():
+            assert arrays[name].dtype == dtype and arrays[name].shape == (n, *shape), (path, name)
+        if n:
+            # Each row's hand holds its discard, and 17 tiles less 3 for each meld of the decider.
+            rows = numpy.arange(n)
+            assert (arrays["hand"][rows, arrays["discard"]] > 0).all()
+            assert (numpy.diff(arrays["line"]) > 0).all() or path.name == "faulty.csv"
+        seats = [log.decisions(seat=s) for s in range(4)]
+        assert sum(len(s["line"]) for s in seats) == n
+        assert all((s["seat"] == i).all() for i, s in enumerate(seats))
+
+
+def test_first_rows_of_the_sample_game():
+    log = mahjong_replay.open(SOURCE / "assets" / "logs" / "test2.csv")
+    d = log.decisions()
+    assert log.decisions_skipped == 0
+    # Line 7: seat 3 lets 3C go from the 16 tiles of its draw record and the 1A it drew.
+    assert (d["line"][0], d["seat"][0], d["discard"][0], d["turn"][0]) == (7, 3, kind("3C"), 1)
+    held = "0A 1A 4A 5A 6A 2B 2B 7B 7B 8B 3C 6C 6C 1D 2E 3E 1A".split()
+    assert d["hand"][0].tolist() == [held.count(c) for c in CODES]
+    assert not d["discards"][0].any() and not d["melds"][0].any() and not d["scores"][0].any()
+    assert d["unseen"][0][kind("1A")] == 2 and d["unseen"][0][kind("3C")] == 3 and d["unseen"][0][kind("0B")] == 4
+    # Line 10: seat 0 lets 4C go; seat 3's 3C lies in the pile of the seat before it, last.
+    assert (d["line"][1], d["seat"][1], d["discard"][1]) == (10, 0, kind("4C"))
+    assert d["discards"][1][3][kind("3C")] == 1 and d["discards"][1].sum() == 1
+    # Line 12: seat 1 chowed that 4C and lets 0C go: the chow's tiles are its melds.
+    assert (d["line"][2], d["seat"][2], d["discard"][2]) == (12, 1, kind("0C"))
+    assert d["melds"][2][0].tolist() == [int(c in ("3C", "4C", "5C")) for c in CODES]
+    assert d["discards"][2][3][kind("4C")] == 0  # claimed, not a discard of seat 0 any more
+    # The tiles left fall with the draws.
+    assert d["tiles_left"][0] > d["tiles_left"][2]
+    position = log.position(line=12)
+    assert d["tiles_left"][2] == position.tiles_left
