@@ -583,7 +583,11 @@ TEST_F(Batch, LowLimitsRunFewerFilesAtOnceAndFailNone) {
     const Outcome free = run(mode + " logs missing.csv");
     ASSERT_EQ(free.status, 1) << mode;
     for (const std::string limit : {"--nofile=20", "--nofile=12", "--nproc=1", "--nproc=3"}) {
-      const Outcome limited = run(mode + " logs missing.csv", false, "out", asUser + "prlimit " + limit + " -- ");
+      // The leak checker needs a process of its own at exit, which a process limit
+      // refuses: it stays off there (descriptor limits keep it).
+      const std::string leaks = limit.starts_with("--nproc") ? "env ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " : "";
+      const Outcome limited =
+          run(mode + " logs missing.csv", false, "out", asUser + leaks + "prlimit " + limit + " -- ");
       EXPECT_EQ(limited.status, 1) << mode << " " << limit;
       EXPECT_EQ(limited.out, free.out) << mode << " " << limit;
       EXPECT_EQ(limited.err, free.err) << mode << " " << limit;
