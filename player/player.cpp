@@ -211,6 +211,8 @@ void Player::markLatestDiscardTaken() {
 }
 
 Player::Problems Player::setState(std::string_view word, std::string_view code) {
+  // A claim of the latest discard takes it from its pile; a kong made from the seat's
+  // own tiles (added or concealed) and a win leave every pile as it was.
   struct Claim {
     std::string_view word;
     std::string_view picture;
@@ -218,7 +220,7 @@ Player::Problems Player::setState(std::string_view word, std::string_view code) 
   };
   static constexpr Claim claims[] = {
       {words::kChow, "chow", true},         {words::kPong, "pon", true},
-      {words::kKong, "gon", true},          {words::kAddedKong, "gon", true},
+      {words::kKong, "gon", true},          {words::kAddedKong, "gon", false},
       {words::kConcealedKong, "gon", false}, {words::kWin, "hu", false},
       {words::kSelfDrawnWin, "zimo", false},
   };

@@ -62,7 +62,7 @@ TEST_F(PlayerTest, ClaimsTakeTheLatestDiscardAtTheTable) {
     bool takes;
   };
   const Case cases[] = {
-      {words::kChow, "chow", true},          {words::kKong, "gon", true},  {words::kAddedKong, "gon", true},
+      {words::kChow, "chow", true},          {words::kKong, "gon", true},  {words::kAddedKong, "gon", false},
       {words::kConcealedKong, "gon", false}, {words::kWin, "hu", false},  {words::kSelfDrawnWin, "zimo", false},
   };
   for (const Case& c : cases) {
