@@ -51,6 +51,11 @@ class Player {
 
   // Sets the seat up for a new hand: clear, then the hand text and the bonus list.
   Problems init(std::string_view handText, std::string_view bonusText);
+  // Ends the one-shot pictures: every step starts with this.
+  void clearOneShots() {
+    drawTileTexId = kNone;
+    actionTexId = kNone;
+  }
   // Empties the hand, melds, bonus tiles, discards, seen lists and one-shot slots;
   // keeps position, wind and scores. Forgets the latest discard at the table.
   void clear();
@@ -82,7 +87,7 @@ class Player {
 
   // Loads the 52 pictures as textures, once; needs a current OpenGL context.
   static void initTexture();
-  // Draws the seat on the current canvas and consumes its one-shot pictures.
+  // Draws the seat on the current canvas; changes nothing in the seat.
   void update();
   void renderHand();
   void renderTile(const PictureId& id);
@@ -95,6 +100,8 @@ class Player {
   std::int32_t credit = 0;
   // Wider than the score so that a change between two extreme scores cannot wrap.
   std::int64_t creditDelta = 0;
+  // The one-shot pictures: the tile just drawn and the action picture, from the step
+  // that sets them until the next step begins.
   PictureId drawTileTexId = kNone;
   PictureId actionTexId = kNone;
   std::vector<PictureId> hand;

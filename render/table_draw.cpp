@@ -133,14 +133,13 @@ void drawDoor(Canvas& canvas, const Player& p, bool reversed) {
   canvas.popMatrix();
 }
 
-void drawAction(Canvas& canvas, Player& p, bool reversed) {
+void drawAction(Canvas& canvas, const Player& p, bool reversed) {
   canvas.pushMatrix();
   canvas.translate(22, -8);
   canvas.scale(3.5);
   if (p.actionTexId != Player::kNone) {
     canvas.bindTexture(p.actionTexId);
     canvas.quad(reversed ? kActionQuadReversed : kActionQuad);
-    p.actionTexId = Player::kNone;
   }
   canvas.popMatrix();
 }
@@ -172,14 +171,9 @@ void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook
   canvas.popMatrix();
 }
 
-void drawSeat(Player& p, const SeatLook& look) {
+void drawSeat(const Player& p, const SeatLook& look) {
   Canvas& canvas = currentCanvas();
-  if (canvas.drawsNothing()) {
-    // Nothing to see, but the one-shot pictures are consumed as by any drawing.
-    p.drawTileTexId = Player::kNone;
-    p.actionTexId = Player::kNone;
-    return;
-  }
+  if (canvas.drawsNothing()) return;
   const bool reversed = look.edge == 2;
   const Player::PictureId back = look.hideHand ? Player::tileTexId.lookup("back") : Player::kNone;
 
@@ -239,7 +233,6 @@ void drawSeat(Player& p, const SeatLook& look) {
   if (p.drawTileTexId != Player::kNone) {
     tile(canvas, look.hideHand ? back : p.drawTileTexId, reversed);
     if (marked == SIZE_MAX && p.drawTileTexId == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
-    p.drawTileTexId = Player::kNone;
   }
   canvas.popMatrix();
 
@@ -265,7 +258,7 @@ void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
   const int bottom = bottomPosition(subject, view);
   // In the order Subject::render draws them, so that what overlaps overlaps the same way.
   for (int seat = 0; seat < 4; ++seat) {
-    Player& p = *subject.players[static_cast<std::size_t>(seat)];
+    const Player& p = *subject.players[static_cast<std::size_t>(seat)];
     SeatLook look;
     look.edge = shownEdge(p.position, bottom);
     // Once the hand is over, every hand is shown, as at a real table.

@@ -64,5 +64,5 @@ inline int shownEdge(int position, int bottom) {
 }
 
 // Has the four seats draw themselves on the current canvas as `view` looks at them,
-// with the cues it turns on. Consumes the one-shot pictures as Subject::render does.
+// with the cues it turns on. Changes nothing in the replay.
 void drawTable(Subject& subject, const TableView& view, const CueFacts& facts);

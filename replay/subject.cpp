@@ -218,6 +218,8 @@ Subject::Record Subject::parseNextLog() {
 }
 
 bool Subject::run() {
+  // The tile just drawn and the action picture belong to the step that set them.
+  for (auto& player : players) player->clearOneShots();
   setUpSeats_ = 0;
   Record record = parseNextLog();
   if (!record.empty() && record[0] == words::kDrawnHand) record = parseNextLog();

@@ -92,7 +92,9 @@ class Subject {
 
   // Advances the cursor by one line; an empty record at the end of the log.
   Record parseNextLog();
-  // One replay step; false when the log is used up.
+  // One replay step; false when the log is used up. Every step, also the one that finds
+  // the end, starts by clearing each seat's drawn tile and action picture, so that they
+  // show until the next step however often the table is drawn.
   bool run();
   // Interprets one record.
   void action(const Record& record);
@@ -148,7 +150,7 @@ class Subject {
   // construction with that file; on failure (unreadable, wrong encoding) the log and
   // the position stay and the result says why.
   GameLog::LoadResult open(const std::string& fileName);
-  // Has the four seats draw themselves on the current canvas.
+  // Has the four seats draw themselves on the current canvas; changes nothing.
   void render();
 
   // Replaying hands in parallel (--summary in worker processes). A worker starts at a

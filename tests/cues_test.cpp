@@ -372,15 +372,23 @@ TEST_F(Cues, HiddenHandsShowOnlyTheBottomSeatsTiles) {
   }
 }
 
-TEST_F(Cues, WithoutACanvasTheViewStillUsesUpTheOneShotPictures) {
+TEST_F(Cues, DrawingAViewLeavesTheReplayAsItWas) {
   Replay replay(1);
   Player& seat0 = *replay.subject.players[0];
   ASSERT_NE(seat0.drawTileTexId, tiles::kNone);
+  const std::string before = replay.subject.replayState();
   TableView view = TableView::defaultCues();
   view.bottomSeat = 2;
   view.hideOtherHands = true;
+  // Without a canvas, and on one that records.
   drawTable(replay.subject, view, cueFacts(replay.subject));
-  EXPECT_EQ(seat0.drawTileTexId, tiles::kNone);
+  RecordingCanvas canvas;
+  {
+    ScopedCanvas scope(canvas);
+    drawTable(replay.subject, view, cueFacts(replay.subject));
+  }
+  EXPECT_EQ(replay.subject.replayState(), before);
+  EXPECT_NE(seat0.drawTileTexId, tiles::kNone);
 }
 
 }  // namespace

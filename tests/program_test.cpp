@@ -336,6 +336,36 @@ TEST_F(Program, ScriptStepsBackAndGoesToALineWithoutOutputOfTheirOwn) {
   }
 }
 
+// The same position has one state: a paint draws it and changes nothing, wherever the
+// replay stands (after a draw, a claim, a jump, a step back, at the end).
+TEST_F(Program, ScriptPaintLeavesTheStateAsItWas) {
+  const struct {
+    const char* what;
+    const char* commands;
+  } cases[] = {
+      {"after the first draw", "step\n"},
+      {"after a claim", "step\nstep\nstep\nstep\nstep\n"},
+      {"after a hand jump", "hand 1\n"},
+      {"after a turn jump", "hand 0\nturn 2\n"},
+      {"after a step back", "step\nstep\nstep\nback\n"},
+      {"at a line", "line 8\n"},
+      {"at the end", "turn 0\nstep\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r =
+        run("--script " + quote(kLog), write("commands", std::string(c.commands) + "state\npaint\nstate\npaint\npaint\nstate\n"));
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    const std::string blocks = states(r.out);
+    const std::size_t third = blocks.size() / 3;
+    ASSERT_EQ(third * 3, blocks.size()) << c.what;
+    EXPECT_EQ(blocks.substr(0, third), blocks.substr(third, third)) << c.what;
+    EXPECT_EQ(blocks.substr(0, third), blocks.substr(2 * third)) << c.what;
+  }
+  // After a draw the block shows the drawn tile, painted or not.
+  const Outcome drawn = run("--script " + quote(kLog), write("commands", "step\npaint\nstate\n"));
+  EXPECT_NE(drawn.out.find(" draw=7B "), std::string::npos) << drawn.out;
+}
+
 TEST_F(Program, ScriptRefusesALineInNoHandAndGoesOn) {
   const Outcome r = run("--script " + quote(kLog), write("commands", "step\nline 99999\nline 0\nline x\nstate\n"));
   EXPECT_EQ(r.status, 1);

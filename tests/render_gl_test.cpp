@@ -678,7 +678,7 @@ SeatSnapshot snapshot(const Player& p) {
 }
 
 // Checks every picture of one seat at the centre of the quad the layout gives it.
-void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneShotsShown) {
+void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s) {
   SCOPED_TRACE("position " + std::to_string(s.position));
   const int p = s.position;
   EXPECT_EQ(frame.atSeat(p, 42, 33.5), frame.colour(s.wind)) << "wind marker";
@@ -686,12 +686,12 @@ void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneSho
   for (std::size_t k = 0; k < s.hand.size(); ++k) {
     EXPECT_EQ(frame.atSeat(p, handStart + 3.5 * k + 1.75, 3.5), frame.colour(s.hand[k])) << "hand tile " << k;
   }
-  if (s.drawn != tiles::kNone && oneShotsShown) {
+  if (s.drawn != tiles::kNone) {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), frame.colour(s.drawn)) << "drawn tile";
   } else {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), kWhite) << "no drawn tile";
   }
-  if (s.action != tiles::kNone && oneShotsShown) {
+  if (s.action != tiles::kNone) {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), frame.colour(s.action)) << "action picture";
   } else {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), kWhite) << "no action picture";
@@ -723,33 +723,48 @@ std::unique_ptr<Subject> loadTwoHands() {
   return subject;
 }
 
-// Six steps into the first hand: draws, discards, a discard taken by a pong, bonus
-// tiles and a meld, and one-shot pictures at three seats.
+// Five steps into the first hand: draws, discards, a discard taken by a pong, bonus
+// tiles and a meld; each seat is given a drawn tile and an action picture as well, so
+// that the one-shot pictures are seen at all four positions.
 TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
   auto subject = loadTwoHands();
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(subject->run());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(subject->run());
+  for (const auto& player : subject->players) {
+    player->drawTile("7F");
+    if (player->actionTexId == tiles::kNone) player->actionTexId = Player::tileTexId.find("zimo");
+  }
   std::vector<SeatSnapshot> seats;
   for (const auto& player : subject->players) seats.push_back(snapshot(*player));
-  std::size_t taken = 0, melds = 0, bonus = 0, actions = 0;
+  std::size_t taken = 0, melds = 0, bonus = 0;
   for (const SeatSnapshot& s : seats) {
     taken += s.takenDiscards;
     melds += s.door.size();
     bonus += s.bonus.size();
-    actions += s.action != tiles::kNone;
   }
   ASSERT_GT(taken, 0u) << "the log's pong takes a discard";
   ASSERT_GT(melds, 0u);
   ASSERT_GT(bonus, 0u);
-  ASSERT_GT(actions, 0u);
+  ASSERT_EQ(seats[2].action, Player::tileTexId.find("pon"));
 
   paint(*subject);
-  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, true);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s);
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{50, 50}, {2, 2}, {98, 98}, {2, 98}, {98, 2}, {50, 22}}) {
     EXPECT_EQ(at(x, y), kWhite) << "nothing is drawn at " << x << "," << y;
   }
 
+  // A paint changes nothing: the next one draws the same.
   paint(*subject);
-  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, false);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s);
+
+  // The next step ends them: the pong's seat discards, and no seat shows a one-shot.
+  ASSERT_TRUE(subject->run());
+  paint(*subject);
+  for (const auto& player : subject->players) {
+    const SeatSnapshot s = snapshot(*player);
+    EXPECT_EQ(s.drawn, tiles::kNone);
+    EXPECT_EQ(s.action, tiles::kNone);
+    expectSeatDrawn(*this, s);
+  }
 }
 
 TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {

@@ -72,14 +72,18 @@ TEST_F(TableDraw, BottomSeatLandsWhereTheTableIsLaidOut) {
   EXPECT_DOUBLE_EQ(quads[1].view[2].y, 15);
 }
 
-TEST_F(TableDraw, OneShotPicturesShowInOneFrameOnly) {
+TEST_F(TableDraw, OneShotPicturesShowInEveryFrameUntilTheyAreCleared) {
   Player p;
   fill(p);
   const auto first = draw(p);
-  EXPECT_EQ(p.drawTileTexId, tiles::kNone);
-  EXPECT_EQ(p.actionTexId, tiles::kNone);
+  EXPECT_EQ(p.drawTileTexId, id("7B"));
+  EXPECT_EQ(p.actionTexId, id("pon"));
   const auto second = draw(p);
-  EXPECT_EQ(second.size(), first.size() - 2);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].texId, first[i].texId) << i;
+  // What the next step starts with: the drawn tile and the action picture are gone.
+  p.clearOneShots();
+  EXPECT_EQ(draw(p).size(), first.size() - 2);
 }
 
 TEST_F(TableDraw, SeatsAreTurnedAboutTheMiddle) {
@@ -256,13 +260,18 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   }
 }
 
-TEST_F(TableDraw, WithoutACanvasNothingIsDrawnButTheOneShotPicturesAreUsedUp) {
+TEST_F(TableDraw, WithoutACanvasNothingIsDrawnAndTheSeatStaysAsItWas) {
   Player p;
   p.drawTile("1A");
   p.actionTexId = id("pon");
+  std::string before;
+  p.appendReplayState(before);
   p.update();
-  EXPECT_EQ(p.drawTileTexId, tiles::kNone);
-  EXPECT_EQ(p.actionTexId, tiles::kNone);
+  std::string after;
+  p.appendReplayState(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(p.drawTileTexId, id("1A"));
+  EXPECT_EQ(p.actionTexId, id("pon"));
 }
 
 }  // namespace

@@ -652,9 +652,10 @@ TEST(Subject, TurnJumps) {
 
   s.setTurn(2);
   EXPECT_EQ(s.currTurn, 2u);
-  // The last two steps were a draw and a discard: the drawn tile waits for the next paint.
-  EXPECT_NE(s.players[3]->drawTileTexId, tiles::kNone);
-  EXPECT_EQ(s.players[2]->drawTileTexId, tiles::kNone);  // consumed by a render on the way
+  // The last two steps were a draw and a discard: only the discard's step shows, so the
+  // drawn tile of the step before is gone, as are those of the steps on the way.
+  EXPECT_EQ(s.players[3]->drawTileTexId, tiles::kNone);
+  EXPECT_EQ(s.players[2]->drawTileTexId, tiles::kNone);
 
   const auto before = std::make_tuple(s.currRound, s.currTurn, s.currLine);
   s.setTurn(4);  // not below turnCount

@@ -1323,6 +1323,45 @@ TEST_F(Window, StartsAtTheAskedPositionOnceThePicturesAreLoaded) {
   }
 }
 
+// Paused on a step where a seat drew, the drawn tile stays on the table however often
+// the window is painted again: resized, and back to its size.
+TEST_F(Window, APausedStepsDrawnTileSurvivesRepaints) {
+  const std::string fullGame = std::string(TEST_DATA_DIR) + "/../../assets/logs/full_game.csv";
+  FormOptions options;
+  options.line = 8;  // the top seat draws 4B
+  form_.reset();
+  subject_ = std::make_unique<Subject>(fullGame);
+  reference_ = std::make_unique<Subject>("log.csv", std::string());
+  subject_->setSummaryStream(summary_);
+  form_ = std::make_unique<MyForm>(*subject_, options);
+  ASSERT_TRUE(window_fixture::showWindow(*form_));
+  QTRY_VERIFY(subject_->lastLineNumber() == 8);
+  ASSERT_FALSE(form().timer1->isActive());
+  closeDocks();
+  const Player& top = *subject_->players[2];
+  ASSERT_EQ(top.position, 2);
+  const tiles::PictureId drawn = top.drawTileTexId;
+  ASSERT_NE(drawn, tiles::kNone);
+  // The top seat's drawn tile, in the table's 100 x 100 view with y upwards: the bottom
+  // seat's slot (79.5, 11.5) turned half a turn.
+  auto drawnSlot = [&] {
+    const QImage frame = window_fixture::panelFrame(form());
+    return frame.pixelColor(static_cast<int>(20.5 / 100 * frame.width()), static_cast<int>((1 - 88.5 / 100) * frame.height()));
+  };
+  EXPECT_EQ(drawnSlot(), kTileColour);
+  const QSize size = form().size();
+  for (const QSize& other : {size + QSize(120, 0), size + QSize(0, 90), size}) {
+    form().resize(other);
+    QApplication::processEvents();
+    form().lumooglPanelControl1->update();
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(form().size(), size);
+  EXPECT_EQ(drawnSlot(), kTileColour) << "the drawn tile is still on the table";
+  EXPECT_EQ(drawnSlot(), kTileColour) << "and after one more paint";
+  EXPECT_EQ(top.drawTileTexId, drawn);
+}
+
 TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   const LogFile log(readFile(kTwoHandsPath));
   QSettings().clear();
