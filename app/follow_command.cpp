@@ -258,7 +258,6 @@ int followCommand(int argc, char** argv) {
   auto replay = [&]() -> int {
     unsigned steps = 0;
     while (subject.run()) {
-      subject.render();
       if (const int ended = outputEnded()) return ended;
       if (++steps % kStepsBetweenLooks == 0) {
         if (const int signal = signals.taken()) return signalStatus(signal);

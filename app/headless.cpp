@@ -10,6 +10,7 @@
 #include "review/at_position.h"
 #include "app/status_panel.h"
 #include "player/player.h"
+#include "render/table_view.h"
 #include "render/canvas.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -127,7 +128,8 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       const bool more = subject.run();
       out << (more ? "run true\n" : "run false\n") << std::flush;
     } else if (bare && verb == "paint") {
-      subject.render();
+      // Draws on no screen: the position stays as it was.
+      drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
     } else if (bare && verb == "state") {
       out << stateBlock(subject, utf8) << std::flush;
     } else if (bare && verb == "labels") {

@@ -66,6 +66,7 @@
 #include "app/waits_view.h"
 #include "app/window_exports.h"
 #include "player/player.h"
+#include "render/table_view.h"
 #include "render/canvas.h"
 #include "render/texture_app.h"
 #include "replay/hand_setup.h"
@@ -1684,7 +1685,7 @@ void MyForm::lumooglPanelControl1_Paint() {
   if (viewOptions_) {
     viewOptions_->drawTable(engine());
   } else {
-    engine().render();
+    drawTable(engine(), TableView{}, CueFacts{}, Player::tileTexId);
   }
   if (!picturesChecked_) {
     picturesChecked_ = true;

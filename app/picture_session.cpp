@@ -64,10 +64,11 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
   {
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
+    const Subject& subject = *morvane::morvane;
     if (cues) {
-      drawTable(*morvane::morvane, TableView::defaultCues(), cueFacts(*morvane::morvane));
+      drawTable(subject, TableView::defaultCues(), cueFacts(subject), Player::tileTexId);
     } else {
-      morvane::morvane->render();
+      drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
     }
   }
   // The table is opaque, as on screen: a cue blended over it must not leave the
@@ -85,7 +86,7 @@ std::ostream& discardedOutput() {
 Cursor cursorOf(const Subject& subject) { return {subject.currRound, subject.currTurn, subject.currLine}; }
 
 std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t from, std::uint32_t to,
-                         const std::function<void()>& draw, const std::function<bool()>& frame) {
+                         const std::function<bool()>& frame) {
   if (hand >= subject.roundCount) return 0;
   std::uint32_t framed = 0;
   subject.setRound(hand);
@@ -95,20 +96,17 @@ std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t fro
     if (subject.currTurn >= from) {
       ++framed;
       if (!frame()) break;
-    } else {
-      draw();
     }
   }
   return framed;
 }
 
-void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line, const std::function<void()>& draw) {
+void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line) {
   if (subject.roundCount == 0) return;
   if (line != 0 && subject.goToLine(line) && cursorOf(subject) == cursor) return;
   subject.setRound(std::min(cursor.round, subject.roundCount - 1));
   // Steps only move the cursor forward: one that passes the wanted place stops there.
   while (cursorOf(subject) < cursor) {
-    draw();
     if (!subject.run()) break;
   }
 }

@@ -104,7 +104,9 @@ void ViewOptions::changed() {
   if (changed_) changed_();
 }
 
-void ViewOptions::drawTable(Subject& subject) { ::drawTable(subject, view(), tracker_.facts(subject)); }
+void ViewOptions::drawTable(const Subject& subject) {
+  ::drawTable(subject, view(), tracker_.facts(subject), Player::tileTexId);
+}
 
 void ViewOptions::load(const QSettings& settings) {
   // Signals stay on: the labels and the table follow what is read.

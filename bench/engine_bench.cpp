@@ -13,6 +13,7 @@
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -44,10 +45,7 @@ void BM_ReplayToTheEnd(benchmark::State& state) {
     state.PauseTiming();
     auto subject = load();
     state.ResumeTiming();
-    while (subject->run()) {
-      subject->render();
-      ++records;
-    }
+    while (subject->run()) ++records;
   }
   state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
@@ -102,7 +100,7 @@ void BM_FrameOfAFullTable(benchmark::State& state) {
   ScopedCanvas scope(canvas);
   for (auto _ : state) {
     beginFrame(canvas);
-    subject.render();
+    drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
     glFinish();
   }
 }

@@ -87,13 +87,6 @@ class Player {
 
   // Loads the 52 pictures as textures, once; needs a current OpenGL context.
   static void initTexture();
-  // Draws the seat on the current canvas; changes nothing in the seat.
-  void update();
-  void renderHand();
-  void renderTile(const PictureId& id);
-  void renderDoor();
-  void renderAction();
-  void renderDiscardTiles();
 
   std::int32_t position = 0;
   std::int32_t wind = 0;

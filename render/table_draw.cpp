@@ -1,7 +1,8 @@
-// How one seat draws itself: the seat frame, the wind marker, the hand and the tile
-// just drawn, bonus tiles and melds, the action picture and the discards. Every call
-// goes to the current canvas, so the same code paints the window, an offscreen
-// picture, a test's recorder, or nothing at all.
+// How the table is drawn: for each seat the seat frame, the wind marker, the hand and
+// the tile just drawn, bonus tiles and melds, the action picture and the discards. A
+// view of the replay: it reads the seats and changes nothing. Every call goes to the
+// current canvas, so the same code paints the window, an offscreen picture, a test's
+// recorder, or nothing at all.
 
 #include <array>
 #include <cstdint>
@@ -47,12 +48,6 @@ struct SeatLook {
   std::size_t highlight = SIZE_MAX;  // the index in the pile of the discard to tint
   Player::PictureId winning = Player::kNone;  // the tile won on, tinted in the hand
 };
-
-SeatLook plainLook(const Player& p) {
-  SeatLook look;
-  look.edge = shownEdge(p.position, 0);
-  return look;
-}
 
 // The cues' colours: red, green, blue, alpha.
 struct Colour {
@@ -171,11 +166,11 @@ void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook
   canvas.popMatrix();
 }
 
-void drawSeat(const Player& p, const SeatLook& look) {
+void drawSeat(const Player& p, const SeatLook& look, const tiles::PictureCatalogue& pictures) {
   Canvas& canvas = currentCanvas();
   if (canvas.drawsNothing()) return;
   const bool reversed = look.edge == 2;
-  const Player::PictureId back = look.hideHand ? Player::tileTexId.lookup("back") : Player::kNone;
+  const Player::PictureId back = look.hideHand ? pictures.find("back") : Player::kNone;
 
   canvas.setTexturing(true);
   canvas.pushMatrix();
@@ -205,7 +200,7 @@ void drawSeat(const Player& p, const SeatLook& look) {
   // The seat's wind marker; never turned, so the top seat's reads upside down.
   canvas.pushMatrix();
   canvas.translate(40.5, 32);
-  canvas.bindTexture(Player::tileTexId.lookup(tiles::windPictureName(p.wind)));
+  canvas.bindTexture(pictures.find(tiles::windPictureName(p.wind)));
   canvas.scale(3);
   canvas.quad(kWindQuad);
   canvas.popMatrix();
@@ -246,7 +241,11 @@ void drawSeat(const Player& p, const SeatLook& look) {
 
 }  // namespace
 
-void Player::update() { drawSeat(*this, plainLook(*this)); }
+void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures) {
+  SeatLook look;
+  look.edge = shownEdge(player.position, 0);
+  drawSeat(player, look, pictures);
+}
 
 int bottomPosition(const Subject& subject, const TableView& view) {
   if (view.bottomSeat < 0 || view.bottomSeat > 3) return 0;
@@ -254,9 +253,10 @@ int bottomPosition(const Subject& subject, const TableView& view) {
   return position >= 0 && position <= 3 ? position : 0;
 }
 
-void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
+void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
+               const tiles::PictureCatalogue& pictures) {
   const int bottom = bottomPosition(subject, view);
-  // In the order Subject::render draws them, so that what overlaps overlaps the same way.
+  // Seat by seat, so that what overlaps overlaps the same way in every view.
   for (int seat = 0; seat < 4; ++seat) {
     const Player& p = *subject.players[static_cast<std::size_t>(seat)];
     SeatLook look;
@@ -270,19 +270,6 @@ void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
     if (view.lastDiscard && facts.lastDiscardSeat == seat && !facts.lastDiscardTaken) {
       look.highlight = facts.lastDiscardIndex;
     }
-    drawSeat(p, look);
+    drawSeat(p, look, pictures);
   }
 }
-
-void Player::renderHand() {
-  Canvas& canvas = currentCanvas();
-  drawHandTiles(canvas, *this, isReversed(), kNone, false);
-}
-
-void Player::renderTile(const PictureId& id) { tile(currentCanvas(), id, isReversed()); }
-
-void Player::renderDoor() { drawDoor(currentCanvas(), *this, isReversed()); }
-
-void Player::renderAction() { drawAction(currentCanvas(), *this, isReversed()); }
-
-void Player::renderDiscardTiles() { drawDiscards(currentCanvas(), *this, isReversed(), plainLook(*this)); }

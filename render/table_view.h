@@ -2,12 +2,15 @@
 // How the table is looked at: which seat sits at the bottom, whether the other seats'
 // hands are hidden, and which cues are drawn over the table. A view changes only the
 // picture: the seats' table positions and everything the engine reports stay as the
-// log gives them. The default view draws the table exactly as Subject::render does.
+// log gives them.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "tiles/tiles.h"
+
+class Player;
 class Subject;
 
 struct TableView {
@@ -63,6 +66,10 @@ inline int shownEdge(int position, int bottom) {
   return (p - b + 4) % 4;
 }
 
-// Has the four seats draw themselves on the current canvas as `view` looks at them,
-// with the cues it turns on. Changes nothing in the replay.
-void drawTable(Subject& subject, const TableView& view, const CueFacts& facts);
+// Draws the four seats on the current canvas as `view` looks at them, with the cues it
+// turns on, each picture by its id in `pictures`. A view of the replay: nothing it does
+// is seen by the engine, so a position looks the same however often it is drawn.
+void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
+               const tiles::PictureCatalogue& pictures);
+// One seat alone, at its own table position and without cues.
+void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures);

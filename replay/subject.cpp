@@ -517,12 +517,10 @@ void Subject::turnJump(std::uint32_t hand, std::uint32_t t) {
     // hand whose first turn line is numbered higher, which would end the jump a step early.
     const std::uint32_t target = logs.nextFilledTurn(hand, t);
     while (currRound == hand && currTurn < target && currTurn != 0) {
-      render();
       if (!run()) break;
     }
   } else {
     while (currTurn != t && currTurn != 0) {
-      render();
       if (!run()) break;
     }
   }
@@ -555,7 +553,6 @@ void Subject::replayTo(const Position& to) {
   enterHand(to.hand, true);
   if (!run()) return;
   for (std::uint32_t i = 1; i < to.step; ++i) {
-    render();
     if (!run()) return;
   }
   if (to.end) run();
@@ -860,9 +857,5 @@ std::array<std::string, 4> Subject::getDealer() const {
     break;
   }
   return marks;
-}
-
-void Subject::render() {
-  for (auto& player : players) player->update();
 }
 

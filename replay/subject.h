@@ -150,8 +150,6 @@ class Subject {
   // construction with that file; on failure (unreadable, wrong encoding) the log and
   // the position stay and the result says why.
   GameLog::LoadResult open(const std::string& fileName);
-  // Has the four seats draw themselves on the current canvas; changes nothing.
-  void render();
 
   // Replaying hands in parallel (--summary in worker processes). A worker starts at a
   // hand with fresh seats that hold the credits and score changes forward playback

@@ -134,12 +134,10 @@ constexpr std::string_view kSeat0Hand = "0A 1A 2A 3A 4A 5A 6A 7A 8A 0C 0C 0C 4C 
 class TableReading : public ::testing::Test {
  protected:
   void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  // Plays up to the step that reads seat 0's draw (line 11), drawing after every step
-  // before it as the window does (a drawing ends the one-step drawn tile).
+  // Plays up to the step that reads seat 0's draw (line 11).
   static void replay(Subject& s) {
     const std::uint64_t last = 11;
     for (int steps = 0; steps < 100 && s.lastLineNumber() < last && s.run(); ++steps) {
-      if (s.lastLineNumber() < last) s.render();
     }
     ASSERT_EQ(s.lastLineNumber(), last);
   }

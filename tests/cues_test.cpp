@@ -42,7 +42,7 @@ class Cues : public ::testing::Test {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      drawTable(s, view, facts);
+      drawTable(s, view, facts, Player::tileTexId);
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -167,7 +167,7 @@ TEST_F(Cues, BeforeAnyStepThereIsNothingToShow) {
 
 // ---- The pictures -------------------------------------------------------------------
 
-// The default view draws exactly what the plain table drawing draws, whatever the facts.
+// The default view draws exactly what each seat alone draws, whatever the facts.
 TEST_F(Cues, TheDefaultViewDrawsTheTableAsBefore) {
   for (int steps : {1, 2, 6, 10}) {
     SCOPED_TRACE(steps);
@@ -176,7 +176,7 @@ TEST_F(Cues, TheDefaultViewDrawsTheTableAsBefore) {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      plain.subject.render();
+      for (const auto& player : plain.subject.players) drawSeat(*player, Player::tileTexId);
     }
     EXPECT_TRUE(sameQuads(drawWith(viewed.subject, TableView{}, cueFacts(viewed.subject)), canvas.quads));
   }
@@ -381,11 +381,11 @@ TEST_F(Cues, DrawingAViewLeavesTheReplayAsItWas) {
   view.bottomSeat = 2;
   view.hideOtherHands = true;
   // Without a canvas, and on one that records.
-  drawTable(replay.subject, view, cueFacts(replay.subject));
+  drawTable(replay.subject, view, cueFacts(replay.subject), Player::tileTexId);
   RecordingCanvas canvas;
   {
     ScopedCanvas scope(canvas);
-    drawTable(replay.subject, view, cueFacts(replay.subject));
+    drawTable(replay.subject, view, cueFacts(replay.subject), Player::tileTexId);
   }
   EXPECT_EQ(replay.subject.replayState(), before);
   EXPECT_NE(seat0.drawTileTexId, tiles::kNone);

@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
 #include "tiles/words.h"
 
@@ -390,7 +391,7 @@ TEST_F(PlayerTest, TheTopSeatsPicturesReadUprightAndTheSideSeatsFaceTheirPlayers
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      p.update();
+      drawSeat(p, Player::tileTexId);
     }
     // The wind marker, the two hand tiles, the action picture.
     ASSERT_EQ(canvas.quads.size(), 4u);

@@ -37,6 +37,7 @@
 #include "app/render_command.h"
 #include "render/offscreen.h"
 #include "render/program_module.h"
+#include "render/table_view.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "run_program.h"
@@ -622,7 +623,7 @@ class TableFrame : public ::testing::Test {
     GlCanvas canvas;
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    subject.render();
+    drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
     pixels_ = gl().readPixels();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }

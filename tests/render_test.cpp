@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
 
 namespace {
@@ -24,7 +25,7 @@ class TableDraw : public ::testing::Test {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      p.update();
+      drawSeat(p, Player::tileTexId);
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -225,7 +226,7 @@ TEST_F(TableDraw, ANewSeatDrawsOnlyItsWind) {
   Subject s("t.csv", "");
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
-  s.render();
+  drawTable(s, TableView{}, CueFacts{}, Player::tileTexId);
   ASSERT_EQ(canvas.quads.size(), 4u);
   for (const Quad& q : canvas.quads) {
     EXPECT_EQ(q.texId, id("east"));
@@ -241,7 +242,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
   beginFrame(canvas);
-  p.update();
+  drawSeat(p, Player::tileTexId);
   const auto first = canvas.quads;
   ASSERT_FALSE(first.empty());
 
@@ -252,7 +253,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   canvas.quads.clear();
   fill(p);
   beginFrame(canvas);
-  p.update();
+  drawSeat(p, Player::tileTexId);
   ASSERT_EQ(canvas.quads.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     expectBox(canvas.quads[i], first[i].minX(), first[i].maxX(), first[i].minY(), first[i].maxY(),
@@ -266,7 +267,7 @@ TEST_F(TableDraw, WithoutACanvasNothingIsDrawnAndTheSeatStaysAsItWas) {
   p.actionTexId = id("pon");
   std::string before;
   p.appendReplayState(before);
-  p.update();
+  drawSeat(p, Player::tileTexId);
   std::string after;
   p.appendReplayState(after);
   EXPECT_EQ(after, before);

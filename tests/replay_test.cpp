@@ -579,7 +579,6 @@ TEST(Subject, HostileBytesAreReplayedWithoutHarm) {
   Replay r(log);
   std::size_t steps = 0;
   while (r.subject.run() && steps < 1000) {
-    r.subject.render();
     ++steps;
   }
   EXPECT_LT(steps, 1000u);
@@ -767,7 +766,6 @@ std::vector<std::string> playback(const std::string& path) {
   std::vector<std::string> states;
   while (s.run()) {
     states.push_back(withJumpTurnCount(s));
-    s.render();
   }
   return states;
 }
@@ -789,7 +787,6 @@ class SampleGame : public testing::Test {
   void playTo(std::size_t k) {
     subject.setRound(0);
     for (std::size_t i = 0; i < k; ++i) {
-      subject.render();
       ASSERT_TRUE(subject.run());
     }
   }
@@ -806,7 +803,8 @@ TEST_F(SampleGame, CoversWonSelfDrawnDoubleAndDrawnHands) {
   std::ostringstream lines;
   Subject s(kSample);
   s.setSummaryStream(lines);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   const std::string text = lines.str();
   EXPECT_NE(text.find(words::kSelfDrawnWin), std::string::npos);
   std::size_t drawn = 0;
@@ -833,7 +831,8 @@ TEST_F(SampleGame, OneStepBackFromEveryStepIsTheStepBeforeInPlayback) {
 }
 
 TEST_F(SampleGame, StepsBackFromTheEndToTheFirstStepAndNoFurther) {
-  while (subject.run()) subject.render();
+  while (subject.run()) {
+  }
   summary.str("");
   for (std::size_t k = forward->size(); k-- > 0;) {
     ASSERT_TRUE(subject.stepBack()) << "to step " << k;
@@ -862,7 +861,6 @@ TEST_F(SampleGame, AHandJumpGivesTheCreditsPlaybackHoldsOnEnteringTheHand) {
     while (s.run()) {
       if (s.currRound != hand) entering.push_back(s.getCredit());
       hand = s.currRound;
-      s.render();
     }
   }
   ASSERT_EQ(entering.size(), subject.roundCount);
@@ -897,7 +895,8 @@ TEST_F(SampleGame, TurnStepsGoOneTurnAtATimeThroughEveryHand) {
   EXPECT_EQ(snapshot(subject), stepped);
 
   // And back again, from the end of the log.
-  while (subject.run()) subject.render();
+  while (subject.run()) {
+  }
   summary.str("");
   auto last = where();
   std::size_t moves = 0;
@@ -1008,7 +1007,6 @@ TEST(Subject, ALineNamesTheStepThatReadsIt) {
     Replay r(numberedHands());
     while (r.subject.run()) {
       states.push_back(withJumpTurnCount(r.subject));
-      r.subject.render();
     }
   }
   for (const auto& c : cases) {
@@ -1104,7 +1102,6 @@ TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
     e.setSummaryStream(quiet);
     for (int i = 0; i < 40; ++i) {
       EXPECT_TRUE(e.run());
-      e.render();
     }
     return snapshot(e);
   };
@@ -1177,7 +1174,8 @@ TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes)
          }
        }, false},
       {"play to the end", [](Subject& s, std::uint32_t, std::uint32_t) {
-         while (s.run()) s.render();
+         while (s.run()) {
+  }
        }, true},
   };
   for (const Case& c : cases) {
@@ -1227,8 +1225,10 @@ TEST(IndexedOnDemand, APipeIsReadOnAsPlaybackReachesItsHands) {
     EXPECT_FALSE(lazy.logComplete());
     Subject whole(bigLog(), [](const std::string&) {});
     whole.setSummaryStream(wholeSummary);
-    while (lazy.run()) lazy.render();
-    while (whole.run()) whole.render();
+    while (lazy.run()) {
+  }
+    while (whole.run()) {
+  }
     EXPECT_TRUE(lazy.logComplete());
     EXPECT_EQ(lazy.roundCount, whole.roundCount);
     EXPECT_EQ(snapshot(lazy), snapshot(whole));
@@ -1373,7 +1373,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   std::ostringstream summary;
   Subject s(path, [](const std::string&) {}, {}, Subject::Indexing::kFollow);
   s.setSummaryStream(summary);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   EXPECT_TRUE(s.waitingForMore());
   const std::string firstSummary = summary.str();
   ASSERT_FALSE(firstSummary.empty());
@@ -1388,7 +1389,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   EXPECT_EQ(s.takeInMore(), 1u);
   writeFile(path, second.substr(endLine + 3), true);
   EXPECT_EQ(s.takeInMore(), 2u);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   EXPECT_TRUE(s.waitingForMore());
   s.finishInput();
   EXPECT_TRUE(s.logComplete());
@@ -1397,7 +1399,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   std::ostringstream wholeSummary;
   Subject whole("whole", oneHand() + second, [](const std::string&) {});
   whole.setSummaryStream(wholeSummary);
-  while (whole.run()) whole.render();
+  while (whole.run()) {
+  }
   EXPECT_EQ(summary.str(), wholeSummary.str());
   EXPECT_EQ(snapshot(s), snapshot(whole));
   ::unlink(path.c_str());
