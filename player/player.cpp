@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "tiles/tile.h"
 #include "tiles/words.h"
 
 thread_local tiles::PictureCatalogue Player::tileTexId;
@@ -80,6 +81,12 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
   }
 }
 
+// The picture of a tile field: its tile code's, and 0 (drawn blank) for any other text,
+// a picture name too.
+Player::PictureId tilePicture(std::string_view code) {
+  return tiles::codeIndex(code) >= 0 ? Player::tileTexId.lookup(code) : 0;
+}
+
 std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
 
 // Makes `out` the picture of each of the first `bound` pieces of `text`. Written through
@@ -98,12 +105,12 @@ void setPictures(std::string_view text, std::size_t bound, std::vector<Player::P
   // (As many as both the text and the room allow, counted once.)
   std::size_t usualCodes = std::min(static_cast<std::size_t>(end - p) / 3, static_cast<std::size_t>(last - at));
   for (; usualCodes > 0 && p[2] == ' ' && p[0] != ' ' && p[1] != ' '; --usualCodes) {
-    *at++ = Player::tileTexId.lookup(std::string_view(p, 2));
+    *at++ = tilePicture(std::string_view(p, 2));
     p += 3;
   }
   // Then the rest (the last code, or text of another shape) piece by piece.
   text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
-    if (at != last) *at++ = Player::tileTexId.lookup(piece);
+    if (at != last) *at++ = tilePicture(piece);
   });
   out.resize(static_cast<std::size_t>(at - first));
 }
@@ -184,7 +191,7 @@ Player::Problems Player::setHand(std::string_view handText) {
   return {};
 }
 
-void Player::drawTile(std::string_view code) { drawTileTexId = tileTexId.lookup(code); }
+void Player::drawTile(std::string_view code) { drawTileTexId = tilePicture(code); }
 
 Player::Problems Player::discardTile(std::string_view code) {
   if (discardTiles.size() >= kMaxEntries) {
@@ -196,7 +203,7 @@ Player::Problems Player::discardTile(std::string_view code) {
     return {"discard pile holds " + std::to_string(discardTiles.size()) +
             " tiles; this and the seat's later discards in this hand are not kept"};
   }
-  discardTiles.push_back({tileTexId.lookup(code), false});
+  discardTiles.push_back({tilePicture(code), false});
   currTileTexId = {this, discardTiles.size() - 1};
   return {};
 }

@@ -43,9 +43,20 @@ TEST_F(PlayerTest, HandDrawAndDiscard) {
   ASSERT_EQ(p.discardTiles.size(), 1u);
   EXPECT_EQ(p.discardTiles[0].texId, id("1A"));
   EXPECT_FALSE(p.discardTiles[0].taken);
-  // An unknown code is a picture id 0, never a failure.
+  // An unknown code is a picture id 0, never a failure; so is a picture's name that is
+  // no tile code, in the hand, as the drawn tile and as a discard.
   p.setHand("0A ZZ");
   EXPECT_EQ(p.hand, (std::vector<tiles::PictureId>{id("0A"), 0}));
+  for (const char* name : {"east", "hu", "back", "pon", "9A", "3D", "8F"}) {
+    Player q;
+    q.setHand(std::string(name) + " 1A " + name);
+    EXPECT_EQ(q.hand, (std::vector<tiles::PictureId>{0, id("1A"), 0})) << name;
+    q.drawTile(name);
+    EXPECT_EQ(q.drawTileTexId, 0u) << name;
+    q.setState(words::kDiscard, name);
+    ASSERT_EQ(q.discardTiles.size(), 1u);
+    EXPECT_EQ(q.discardTiles[0].texId, 0u) << name;
+  }
 }
 
 TEST_F(PlayerTest, ClaimsTakeTheLatestDiscardAtTheTable) {
