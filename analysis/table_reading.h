@@ -1,10 +1,7 @@
 #pragma once
 // Reads the engine's current table (each seat's hand, drawn tile, melds and discards) for
-// the waits of every seat and the tiles a seat cannot see.
-//
-// Seats keep picture ids; a tile is known by the catalogue's id for its code, so a tile
-// whose picture id is 0 or shared with another code (its picture failed to load) is not
-// known and counts nowhere.
+// the waits of every seat and the tiles a seat cannot see. An unknown tile (a field that
+// names no tile code) counts nowhere.
 
 #include <array>
 #include <cstddef>
@@ -26,7 +23,7 @@ struct SeatTiles {
   int unknown = 0;                  // tiles of the hand that are not known
 };
 
-// Reads seat `player` through the picture catalogue Player::tileTexId.
+// Reads seat `player`.
 SeatTiles readSeat(const Player& player);
 
 // Whether the hand already holds the drawn tile: a log may write a draw's hand text

@@ -280,7 +280,6 @@ int oneFile(const BatchOptions& options, const std::string& file) {
     case BatchMode::kSummary:
       break;
   }
-  fillStandInPictures();
   Subject subject(file, {}, {}, Subject::Indexing::kOnDemand);
   if (!subject.loadProblem().empty()) {
     std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;

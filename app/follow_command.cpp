@@ -189,7 +189,6 @@ int followCommand(int argc, char** argv) {
       if (output != nullptr) output->stopOn(-1);
     }
   } unhook{output};
-  fillStandInPictures();
   Subject& subject = Subject::getInstance(options.log, Subject::Indexing::kFollow);
   morvane::morvane = &subject;
   if (!subject.loadProblem().empty()) {

@@ -1681,11 +1681,11 @@ void MyForm::glInit() { beginFrame(currentCanvas()); }
 void MyForm::lumooglPanelControl1_Paint() {
   // Runs inside the panel's paintGL: its context and its OpenGL canvas are current.
   glInit();
-  Player::initTexture();
+  TextureApp::initTextures();
   if (viewOptions_) {
     viewOptions_->drawTable(engine());
   } else {
-    drawTable(engine(), TableView{}, CueFacts{}, Player::tileTexId);
+    drawTable(engine(), TableView{}, CueFacts{}, TextureApp::pictures());
   }
   if (!picturesChecked_) {
     picturesChecked_ = true;

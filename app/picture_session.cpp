@@ -66,9 +66,9 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
     beginFrame(canvas);
     const Subject& subject = *morvane::morvane;
     if (cues) {
-      drawTable(subject, TableView::defaultCues(), cueFacts(subject), Player::tileTexId);
+      drawTable(subject, TableView::defaultCues(), cueFacts(subject), TextureApp::pictures());
     } else {
-      drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
+      drawTable(subject, TableView{}, CueFacts{}, TextureApp::pictures());
     }
   }
   // The table is opaque, as on screen: a cue blended over it must not leave the
@@ -221,7 +221,7 @@ std::optional<int> PictureSession::openOffscreen() {
   std::string error;
   offscreen = OffscreenContext::create(options.width, options.height, error);
   if (!offscreen) return failure(error);
-  Player::initTexture();
+  TextureApp::initTextures();
   if (const std::string problem = missingPicturesProblem(); !problem.empty()) return failure(problem);
   if (options.caption && !(captionPainter = CaptionPainter::create(error))) return failure(error);
   return std::nullopt;

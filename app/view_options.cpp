@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -105,7 +106,7 @@ void ViewOptions::changed() {
 }
 
 void ViewOptions::drawTable(const Subject& subject) {
-  ::drawTable(subject, view(), tracker_.facts(subject), Player::tileTexId);
+  ::drawTable(subject, view(), tracker_.facts(subject), TextureApp::pictures());
 }
 
 void ViewOptions::load(const QSettings& settings) {

@@ -41,6 +41,7 @@
 #include "render/output_file.h"
 #include "player/player.h"
 #include "render/table_view.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -174,7 +175,7 @@ void drawShown(MyForm& form) {
   if (form.viewOptions() != nullptr) {
     form.viewOptions()->drawTable(engine());
   } else {
-    drawTable(engine(), TableView{}, CueFacts{}, Player::tileTexId);
+    drawTable(engine(), TableView{}, CueFacts{}, TextureApp::pictures());
   }
 }
 

@@ -21,9 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* commands = data + 1;
   std::string log(reinterpret_cast<const char*>(data + 1 + commandCount), size - 1 - commandCount);
 
-  // Fresh each run: names that a log looks up are added to the catalogue.
-  fillStandInPictures();
-
   Subject subject("fuzz.csv", std::move(log), [](const std::string&) {});
   subject.setSummaryStream(text::nullStream());
   RecordingCanvas recorder;

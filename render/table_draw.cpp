@@ -46,7 +46,7 @@ struct SeatLook {
   bool ready = false;
   bool fadeClaims = false;
   std::size_t highlight = SIZE_MAX;  // the index in the pile of the discard to tint
-  Player::PictureId winning = Player::kNone;  // the tile won on, tinted in the hand
+  tiles::Tile winning;  // the tile won on, tinted in the hand; none for no win
 };
 
 // The cues' colours: red, green, blue, alpha.
@@ -73,7 +73,26 @@ void fill(Canvas& canvas, Colour colour, double x0, double y0, double x1, double
   canvas.setTexturing(true);
 }
 
-void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
+// The ids of the pictures a drawing uses, read from the pictures table once a drawing.
+// A tile that is no kind (unknown) is drawn with id 0: blank.
+struct Pictures {
+  explicit Pictures(const tiles::PictureCatalogue& table) {
+    for (std::size_t k = 0; k < tiles::kTileCount; ++k) faces[k] = table.find(tiles::kCodes[k]);
+    back = table.find("back");
+    for (std::size_t a = 1; a < actions.size(); ++a) {
+      actions[a] = table.find(actionPictureName(static_cast<Player::Action>(a)));
+    }
+    for (std::size_t w = 0; w < winds.size(); ++w) winds[w] = table.find(tiles::windPictureName(static_cast<std::int32_t>(w)));
+  }
+  tiles::PictureId of(tiles::Tile t) const { return t.isKind() ? faces[t.kind()] : 0; }
+
+  std::array<tiles::PictureId, tiles::kTileCount> faces{};
+  tiles::PictureId back = 0;
+  std::array<tiles::PictureId, 6> actions{};
+  std::array<tiles::PictureId, 4> winds{};
+};
+
+void tile(Canvas& canvas, tiles::PictureId id, bool reversed) {
   canvas.pushMatrix();
   canvas.bindTexture(id);
   canvas.quad(reversed ? kTileQuadReversed : kTileQuad);
@@ -81,79 +100,84 @@ void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
 }
 
 // `marked`: the index of a tile to tint as the one won on; SIZE_MAX for none.
-void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, Player::PictureId back, bool hide,
+void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures, bool hide,
                    std::size_t marked = SIZE_MAX) {
   for (std::size_t i = 0; i < p.hand.size(); ++i) {
-    tile(canvas, hide ? back : p.hand[i], reversed);
+    tile(canvas, hide ? pictures.back : pictures.of(p.hand[i]), reversed);
     if (i == marked) fill(canvas, kWinningColour, 0, 0, 1, 2);
     canvas.translate(1, 0);
   }
 }
 
-// The last tile of the hand that shows `winning`: the tile won on; SIZE_MAX when none does.
-std::size_t winningIndex(const Player& p, Player::PictureId winning) {
-  if (winning == Player::kNone) return SIZE_MAX;
+// The last tile of the hand that is `winning`: the tile won on; SIZE_MAX when none is.
+std::size_t winningIndex(const Player& p, tiles::Tile winning) {
+  if (winning.isNone()) return SIZE_MAX;
   for (std::size_t i = p.hand.size(); i > 0; --i) {
     if (p.hand[i - 1] == winning) return i - 1;
   }
   return SIZE_MAX;
 }
 
-void drawDoor(Canvas& canvas, const Player& p, bool reversed) {
+void drawDoor(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(10, 10);
   canvas.scale(2);
   // Seat-frame x of the next tile's left end: a tile that starts past the view is not drawn.
   double x = 10;
-  for (const Player::PictureId& id : p.bonus) {
+  for (const tiles::Tile t : p.bonus) {
     if (x >= kViewFarX) break;
-    tile(canvas, id, reversed);
+    tile(canvas, pictures.of(t), reversed);
     canvas.translate(1, 0);
     x += 2;
   }
   canvas.translate(1, 0);
   x += 2;
   canvas.scale(1.2);
-  for (const Player::PictureId& id : p.door) {
-    if (id == Player::kNone) {
-      canvas.translate(0.3, 0);
-      x += 0.72;
-    } else {
+  for (const Player::Meld& meld : p.melds) {
+    const std::size_t size = meld.size();
+    for (std::size_t i = 0; i < size; ++i) {
       if (x >= kViewFarX) break;
+      tiles::PictureId id = pictures.of(meld.face());
+      if (meld.kind == Player::MeldKind::kChow) id = pictures.of(meld.tiles[i]);
+      if (meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == size)) id = pictures.back;
       tile(canvas, id, reversed);
       canvas.translate(1, 0);
       x += 2.4;
     }
+    if (x >= kViewFarX) break;
+    // The gap after each meld.
+    canvas.translate(0.3, 0);
+    x += 0.72;
   }
   canvas.popMatrix();
 }
 
-void drawAction(Canvas& canvas, const Player& p, bool reversed) {
+void drawAction(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(22, -8);
   canvas.scale(3.5);
-  if (p.actionTexId != Player::kNone) {
-    canvas.bindTexture(p.actionTexId);
+  if (p.action != Player::Action::kNone) {
+    canvas.bindTexture(pictures.actions[static_cast<std::size_t>(p.action)]);
     canvas.quad(reversed ? kActionQuadReversed : kActionQuad);
   }
   canvas.popMatrix();
 }
 
-void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook& look) {
+void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook& look, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(24, 24);
   canvas.scale(3);
   std::size_t count = 0;
-  for (std::size_t i = 0; i < p.discardTiles.size(); ++i) {
-    const Player::Discard& discard = p.discardTiles[i];
+  for (std::size_t i = 0; i < p.discards.size(); ++i) {
+    const Player::Discard& discard = p.discards[i];
     if (count == kDiscardsPerRow * kDiscardRowsShown) break;
     if (discard.taken && !look.fadeClaims) continue;
     if (discard.taken) {
       canvas.setColour(kFadedColour.r, kFadedColour.g, kFadedColour.b, kFadedColour.a);
-      tile(canvas, discard.texId, reversed);
+      tile(canvas, pictures.of(discard.tile), reversed);
       canvas.setColour(1, 1, 1, 1);
     } else {
-      tile(canvas, discard.texId, reversed);
+      tile(canvas, pictures.of(discard.tile), reversed);
     }
     if (i == look.highlight && !discard.taken) fill(canvas, kHighlightColour, 0, 0, 1, 2);
     ++count;
@@ -166,11 +190,10 @@ void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook
   canvas.popMatrix();
 }
 
-void drawSeat(const Player& p, const SeatLook& look, const tiles::PictureCatalogue& pictures) {
+void drawSeat(const Player& p, const SeatLook& look, const Pictures& pictures) {
   Canvas& canvas = currentCanvas();
   if (canvas.drawsNothing()) return;
   const bool reversed = look.edge == 2;
-  const Player::PictureId back = look.hideHand ? pictures.find("back") : Player::kNone;
 
   canvas.setTexturing(true);
   canvas.pushMatrix();
@@ -200,7 +223,7 @@ void drawSeat(const Player& p, const SeatLook& look, const tiles::PictureCatalog
   // The seat's wind marker; never turned, so the top seat's reads upside down.
   canvas.pushMatrix();
   canvas.translate(40.5, 32);
-  canvas.bindTexture(pictures.find(tiles::windPictureName(p.wind)));
+  canvas.bindTexture(pictures.winds[static_cast<std::uint32_t>(p.wind) & 3u]);
   canvas.scale(3);
   canvas.quad(kWindQuad);
   canvas.popMatrix();
@@ -214,26 +237,26 @@ void drawSeat(const Player& p, const SeatLook& look, const tiles::PictureCatalog
     canvas.translate(static_cast<double>(kHandRoom - p.hand.size()), 0);
     // Declared ready: a strip just left of the hand's first tile, a mark on the seat.
     if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
-    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
+    drawHandTiles(canvas, p, reversed, pictures, look.hideHand, marked);
   } else {
     if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
     // Start at the left end and shrink the row so that it ends where a full hand ends.
     canvas.pushMatrix();
     canvas.scale(static_cast<double>(kHandRoom) / static_cast<double>(p.hand.size()));
-    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
+    drawHandTiles(canvas, p, reversed, pictures, look.hideHand, marked);
     canvas.popMatrix();
     canvas.translate(static_cast<double>(kHandRoom), 0);
   }
   canvas.translate(1, 0);
-  if (p.drawTileTexId != Player::kNone) {
-    tile(canvas, look.hideHand ? back : p.drawTileTexId, reversed);
-    if (marked == SIZE_MAX && p.drawTileTexId == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
+  if (!p.drawn.isNone()) {
+    tile(canvas, look.hideHand ? pictures.back : pictures.of(p.drawn), reversed);
+    if (marked == SIZE_MAX && p.drawn == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
   }
   canvas.popMatrix();
 
-  drawDoor(canvas, p, reversed);
-  drawAction(canvas, p, reversed);
-  drawDiscards(canvas, p, reversed, look);
+  drawDoor(canvas, p, reversed, pictures);
+  drawAction(canvas, p, reversed, pictures);
+  drawDiscards(canvas, p, reversed, look, pictures);
 
   canvas.popMatrix();
   canvas.setTexturing(false);
@@ -241,10 +264,17 @@ void drawSeat(const Player& p, const SeatLook& look, const tiles::PictureCatalog
 
 }  // namespace
 
+std::string_view actionPictureName(Player::Action action) {
+  static constexpr std::array<std::string_view, 6> names = {"-", "chow", "pon", "gon", "hu", "zimo"};
+  const auto index = static_cast<std::size_t>(action);
+  return index < names.size() ? names[index] : names[0];
+}
+
 void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures) {
   SeatLook look;
   look.edge = shownEdge(player.position, 0);
-  drawSeat(player, look, pictures);
+  if (currentCanvas().drawsNothing()) return;
+  drawSeat(player, look, Pictures(pictures));
 }
 
 int bottomPosition(const Subject& subject, const TableView& view) {
@@ -254,7 +284,9 @@ int bottomPosition(const Subject& subject, const TableView& view) {
 }
 
 void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
-               const tiles::PictureCatalogue& pictures) {
+               const tiles::PictureCatalogue& table) {
+  if (currentCanvas().drawsNothing()) return;
+  const Pictures pictures(table);
   const int bottom = bottomPosition(subject, view);
   // Seat by seat, so that what overlaps overlaps the same way in every view.
   for (int seat = 0; seat < 4; ++seat) {

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string_view>
+
+#include "player/player.h"
 #include "tiles/tiles.h"
 
-class Player;
 class Subject;
 
 struct TableView {
@@ -51,9 +53,9 @@ struct CueFacts {
   // From the step that reads a win record (or a drawn hand's last step) until the next
   // hand starts: every hand is shown face up, whatever the view hides.
   bool handOver = false;
-  // Per seat, the picture of the tile it won on (the win record's tile: the discard
-  // taken, or the tile drawn); 0xFFFFFFFF for a seat that did not win.
-  std::array<std::uint32_t, 4> winningTile{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Per seat, the tile it won on (the win record's tile: the discard taken, or the tile
+  // drawn); none for a seat that did not win.
+  std::array<tiles::Tile, 4> winningTile{};
 };
 
 // The table position drawn at the bottom: that of the view's bottom seat, else 0.
@@ -71,5 +73,7 @@ inline int shownEdge(int position, int bottom) {
 // is seen by the engine, so a position looks the same however often it is drawn.
 void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
                const tiles::PictureCatalogue& pictures);
+// The picture an action shows: "chow", "pon", "gon", "hu" or "zimo"; "-" for none.
+std::string_view actionPictureName(Player::Action action);
 // One seat alone, at its own table position and without cues.
 void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures);

@@ -22,7 +22,6 @@
 #include <system_error>
 #include <vector>
 
-#include "player/player.h"
 #include "render/picture_reader.h"
 #include "render/program_module.h"
 #include "tiles/tiles.h"
@@ -570,7 +569,7 @@ std::uint32_t uploadDecoded(const DecodedPicture& picture, GLuint into = 0) {
   return upload(picture.path.c_str(), picture.width, picture.height, internal, format, picture.pixels.get(), into);
 }
 
-// The names initTexture could not load.
+// The names initTextures could not load.
 std::vector<std::string>& missingNames() {
   static std::vector<std::string> names;
   return names;
@@ -626,10 +625,10 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
     if (fromTiles && picture.ok && fitToShape(picture, drawnShape(i)) && fitted++ == 0) {
       firstFitted = source.path + ", " + std::to_string(picture.fileWidth) + "x" + std::to_string(picture.fileHeight);
     }
-    const GLuint existing = reload ? Player::tileTexId.find(names[i]) : 0;
+    const GLuint existing = reload ? pictures().find(names[i]) : 0;
     const std::uint32_t id = uploadDecoded(picture, existing);
     if (id == 0) missingNames().emplace_back(names[i]);
-    if (existing == 0) Player::tileTexId.set(names[i], id);
+    if (existing == 0) pictures().set(names[i], id);
   }
   const std::string total = std::to_string(names.size());
   if (passedOver > 0) {
@@ -741,9 +740,9 @@ void releaseTextures() {
   if (!texturesLoaded) return;
   texturesLoaded = false;
   for (const std::string_view name : tiles::pictureNames()) {
-    const GLuint id = Player::tileTexId.find(name);
+    const GLuint id = pictures().find(name);
     if (id != 0) glDeleteTextures(1, &id);
-    Player::tileTexId.set(name, 0);
+    pictures().set(name, 0);
   }
   missingNames().clear();
 }
@@ -757,7 +756,14 @@ bool texturesAreLoaded() { return texturesLoaded; }
 
 }  // namespace TextureApp
 
-void Player::initTexture() {
+namespace TextureApp {
+
+tiles::PictureCatalogue& pictures() {
+  static tiles::PictureCatalogue table;
+  return table;
+}
+
+void initTextures() {
   if (TextureApp::texturesLoaded) return;
   // Set first: a picture that fails is not tried again at later paints.
   TextureApp::texturesLoaded = true;
@@ -765,3 +771,5 @@ void Player::initTexture() {
   if (TextureApp::preloaded().valid()) decoded = TextureApp::preloaded().get();
   TextureApp::loadAll(std::move(decoded), false);
 }
+
+}  // namespace TextureApp

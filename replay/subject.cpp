@@ -121,6 +121,7 @@ void Subject::finishInput() {
 }
 
 void Subject::createPlayers() {
+  latestDiscard_ = {};
   for (auto& player : players) player = std::make_unique<Player>();
 }
 
@@ -273,6 +274,8 @@ Subject::Record Subject::setUpHand(const Record& header) {
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
       setUpSeats_ |= 1u << *seat;
+      // A seat set up afresh ends the claims on the discard before it.
+      latestDiscard_ = {};
       for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
       remainCount -= player.getBonusCnt();
     }
@@ -321,7 +324,7 @@ void Subject::action(const Record& record) {
   for (const std::string& problem : player.setHand(record[4])) report(problem);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
   for (const std::string& problem : player.setBonus(record[9])) report(problem);
-  for (const std::string& problem : player.setState(record[2], record[3])) report(problem);
+  for (const std::string& problem : player.setState(record[2], record[3], latestDiscard_)) report(problem);
   if (record[2] == words::kDraw) {
     player.drawTile(record[3]);
     --remainCount;
@@ -494,10 +497,10 @@ std::string Subject::replayState() const {
   // The latest discard at the table, by the seat that holds it.
   std::int32_t owner = -1;
   for (std::size_t s = 0; s < 4; ++s) {
-    if (Player::currTileTexId.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
+    if (latestDiscard_.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
   }
   text::appendBytes(out, owner);
-  text::appendBytes(out, owner < 0 ? std::size_t{0} : Player::currTileTexId.index);
+  text::appendBytes(out, owner < 0 ? std::size_t{0} : latestDiscard_.index);
   for (const auto& player : players) player->appendReplayState(out);
   return out;
 }
@@ -573,7 +576,7 @@ auto Subject::onScratch(F&& f) {
   const auto table = std::make_tuple(dealer, seats, currSeat, remainCount);
   const auto lastLine = std::make_tuple(lastLineNumber_, lastLineStart_, lastLineFromLog_);
   const auto step = std::make_tuple(stepHand_, stepIndex_, readHand_, usedUp_);
-  const Player::DiscardRef latestDiscard = Player::currTileTexId;
+  const Player::DiscardRef latestDiscard = latestDiscard_;
   std::ostream* summary = summaryOut_;
   MessageSink sink = std::move(messageSink_);
   summaryOut_ = &nowhere();
@@ -583,11 +586,12 @@ auto Subject::onScratch(F&& f) {
     kept[i] = std::move(players[i]);
     players[i] = std::make_unique<Player>();
   }
+  latestDiscard_ = {};
 
   auto result = f();
 
   players = std::move(kept);  // the scratch seats go, and with them any discard they held
-  Player::currTileTexId = latestDiscard;
+  latestDiscard_ = latestDiscard;
   summaryOut_ = summary;
   messageSink_ = std::move(sink);
   std::tie(currRound, currTurn, currLine, turnCount) = cursor;
@@ -783,7 +787,6 @@ void Subject::resetReplay() {
   currTurn = 0;
   currLine = 0;
   windText.clear();
-  Player::currTileTexId = {};
   createPlayers();
   dealer = {0, 0};
   seats = {0, 0, 0, 0};

@@ -209,6 +209,9 @@ class Subject {
   std::array<std::int32_t, 4> seats{0, 0, 0, 0};
   std::int32_t currSeat = -1;
   std::int32_t remainCount = 64;
+  // Where the latest discard at the table lies; nowhere before any, and after a seat is
+  // set up afresh.
+  const Player::DiscardRef& latestDiscard() const { return latestDiscard_; }
 
  private:
   using Scores = std::array<std::int32_t, 4>;
@@ -262,6 +265,7 @@ class Subject {
   void report(const std::string& message) const;
   void checkCodes(const Record& record, bool seatLine) const;
 
+  Player::DiscardRef latestDiscard_;
   std::string fileName_;
   Indexing indexing_ = Indexing::kWhole;
   std::string loadProblem_;

@@ -133,7 +133,6 @@ constexpr std::string_view kSeat0Hand = "0A 1A 2A 3A 4A 5A 6A 7A 8A 0C 0C 0C 4C 
 
 class TableReading : public ::testing::Test {
  protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
   // Plays up to the step that reads seat 0's draw (line 11).
   static void replay(Subject& s) {
     const std::uint64_t last = 11;
@@ -183,7 +182,7 @@ TEST(SeatWaits, LeaveOutAKindHeldFourTimesWithTheMelds) {
   }
 }
 
-TEST_F(TableReading, TilesWithoutAPictureMakeTheHandWaitOnNothing) {
+TEST_F(TableReading, UnknownTilesMakeTheHandWaitOnNothing) {
   // The 13 known tiles alone would wait on 1C and 2C.
   Subject s("table.csv", tableLog(kSeat0Hand, "0B 1B 2B 3B 4B 5B 6B 7B 8B 1C 1C 2C 2C 9Z 9Z 9Z"),
             [](const std::string&) {});
@@ -191,15 +190,14 @@ TEST_F(TableReading, TilesWithoutAPictureMakeTheHandWaitOnNothing) {
   EXPECT_EQ(codes(analysis::currentWaits(s)[1]), "-");
 }
 
-TEST_F(TableReading, APictureTwoCodesShareNamesNeither) {
-  // 0A and 1A drawn with one picture: seat 0 cannot be read, and neither is counted.
-  Player::tileTexId.set("1A", Player::tileTexId.find("0A"));
+TEST_F(TableReading, TheSeatsAreReadByTheirTilesWhateverPicturesAreLoaded) {
+  // No picture is loaded in this process: the seats hold tiles, not pictures.
   Subject s("table.csv", tableLog(kSeat0Hand), [](const std::string&) {});
   replay(s);
-  EXPECT_EQ(codes(analysis::currentWaits(s)[0]), "-");
+  EXPECT_EQ(codes(analysis::currentWaits(s)[0]), "4C 7C");
   const std::array<int, 34> unseen = analysis::unseenTiles(s, 0);
-  EXPECT_EQ(unseen[indexOf("0A")], 4);
-  EXPECT_EQ(unseen[indexOf("1A")], 4);
+  EXPECT_EQ(unseen[indexOf("0A")], 3);
+  EXPECT_EQ(unseen[indexOf("1A")], 3);
   EXPECT_EQ(unseen[indexOf("0C")], 1);
 }
 

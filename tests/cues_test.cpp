@@ -15,6 +15,7 @@
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 #include "tests/fixture_logs.h"
 
 namespace {
@@ -25,8 +26,7 @@ std::string logText() { return cuesLog("\n"); }
 
 class Cues : public ::testing::Test {
  protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
+  static tiles::PictureId id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // A replay of the fixture, its summary lines kept out of the test's output.
   struct Replay {
@@ -42,7 +42,7 @@ class Cues : public ::testing::Test {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      drawTable(s, view, facts, Player::tileTexId);
+      drawTable(s, view, facts, seat_names::standIns());
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -116,7 +116,8 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
     EXPECT_EQ(facts.ready, c.ready);
     EXPECT_EQ(facts.handOver, c.over);
     for (int seat = 0; seat < 4; ++seat) {
-      EXPECT_EQ(facts.winningTile[static_cast<std::size_t>(seat)], seat == c.winner ? id("4A") : Player::kNone)
+      EXPECT_EQ(facts.winningTile[static_cast<std::size_t>(seat)],
+                seat == c.winner ? tiles::Tile::fromCode("4A") : tiles::Tile::none())
           << "seat " << seat;
     }
     // Read afresh, the same facts.
@@ -176,7 +177,7 @@ TEST_F(Cues, TheDefaultViewDrawsTheTableAsBefore) {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      for (const auto& player : plain.subject.players) drawSeat(*player, Player::tileTexId);
+      for (const auto& player : plain.subject.players) drawSeat(*player, seat_names::standIns());
     }
     EXPECT_TRUE(sameQuads(drawWith(viewed.subject, TableView{}, cueFacts(viewed.subject)), canvas.quads));
   }
@@ -272,9 +273,10 @@ TEST_F(Cues, AClaimedDiscardIsNotTintedAndShowsFadedInItsPlaceOnlyWhenAsked) {
 
 TEST_F(Cues, AFadedClaimTakesItsRoomAndMovesTheNextDiscard) {
   Subject s("t.csv", "");
-  s.players[0]->discardTile("1A");
-  s.players[0]->discardTile("2A");
-  s.players[0]->discardTiles[0].taken = true;
+  Player::DiscardRef latest;
+  s.players[0]->discardTile("1A", latest);
+  s.players[0]->discardTile("2A", latest);
+  s.players[0]->discards[0].taken = true;
   struct Case {
     bool faded;
     double secondLeft;  // view x of 2A
@@ -375,20 +377,20 @@ TEST_F(Cues, HiddenHandsShowOnlyTheBottomSeatsTiles) {
 TEST_F(Cues, DrawingAViewLeavesTheReplayAsItWas) {
   Replay replay(1);
   Player& seat0 = *replay.subject.players[0];
-  ASSERT_NE(seat0.drawTileTexId, tiles::kNone);
+  ASSERT_FALSE(seat0.drawn.isNone());
   const std::string before = replay.subject.replayState();
   TableView view = TableView::defaultCues();
   view.bottomSeat = 2;
   view.hideOtherHands = true;
   // Without a canvas, and on one that records.
-  drawTable(replay.subject, view, cueFacts(replay.subject), Player::tileTexId);
+  drawTable(replay.subject, view, cueFacts(replay.subject), seat_names::standIns());
   RecordingCanvas canvas;
   {
     ScopedCanvas scope(canvas);
-    drawTable(replay.subject, view, cueFacts(replay.subject), Player::tileTexId);
+    drawTable(replay.subject, view, cueFacts(replay.subject), seat_names::standIns());
   }
   EXPECT_EQ(replay.subject.replayState(), before);
-  EXPECT_NE(seat0.drawTileTexId, tiles::kNone);
+  EXPECT_FALSE(seat0.drawn.isNone());
 }
 
 }  // namespace

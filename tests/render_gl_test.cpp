@@ -559,16 +559,16 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   writeSolid(dir.file("assets/texture/north.png"), {0, 0, 255});
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path() / "run");
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   TextureApp::preloadPictures();
   TextureApp::preloadPictures();  // a second call starts nothing
 
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   const std::string first = testing::internal::GetCapturedStdout();
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   const std::string second = testing::internal::GetCapturedStdout();
   fs::current_path(previous);
@@ -584,13 +584,13 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
     if (name != "0A" && name != "north") missing.emplace_back(name);
   }
   EXPECT_EQ(TextureApp::missingPictureNames(), missing);
-  EXPECT_EQ(Player::tileTexId.size(), tiles::kPictureCount);
-  const std::uint32_t red = Player::tileTexId.find("0A");
-  const std::uint32_t blue = Player::tileTexId.find("north");
+  EXPECT_EQ(TextureApp::pictures().size(), tiles::kPictureCount);
+  const std::uint32_t red = TextureApp::pictures().find("0A");
+  const std::uint32_t blue = TextureApp::pictures().find("north");
   EXPECT_NE(red, 0u);
   EXPECT_NE(blue, 0u);
   EXPECT_NE(red, blue);
-  EXPECT_EQ(Player::tileTexId.find("1A"), 0u);
+  EXPECT_EQ(TextureApp::pictures().find("1A"), 0u);
   const Bytes bluePixels = readTexture(blue, 3).pixels;
   EXPECT_EQ(Bytes(bluePixels.begin(), bluePixels.begin() + 3), (Bytes{0, 0, 255}));
 }
@@ -606,14 +606,14 @@ class TableFrame : public ::testing::Test {
 
   void SetUp() override {
     gl();
-    Player::tileTexId.clear();
+    TextureApp::pictures().clear();
     const auto& names = tiles::pictureNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string path = dir_.file(std::string(names[i]) + ".png");
       writeSolid(path, pictureColour(i));
       const std::uint32_t id = TextureApp::GenTexture(path.c_str());
       ASSERT_NE(id, 0u);
-      Player::tileTexId.set(names[i], id);
+      TextureApp::pictures().set(names[i], id);
       colourOf_[id] = pictureColour(i);
     }
   }
@@ -623,7 +623,7 @@ class TableFrame : public ::testing::Test {
     GlCanvas canvas;
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    drawTable(subject, TableView{}, CueFacts{}, Player::tileTexId);
+    drawTable(subject, TableView{}, CueFacts{}, TextureApp::pictures());
     pixels_ = gl().readPixels();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
@@ -664,15 +664,34 @@ struct SeatSnapshot {
   std::size_t takenDiscards;
 };
 
+// The picture id of a tile in the pictures table: 0 for unknown, kNone for none.
+std::uint32_t pictureOf(tiles::Tile t) {
+  if (t.isNone()) return tiles::kNone;
+  return t.isKind() ? TextureApp::pictures().find(t.code()) : 0;
+}
+
 SeatSnapshot snapshot(const Player& p) {
   static const std::array<const char*, 4> winds{"east", "south", "west", "north"};
-  SeatSnapshot s{p.position, Player::tileTexId.find(winds[static_cast<std::size_t>(p.wind) & 3u]), p.hand, p.door,
-                 p.bonus, {}, p.drawTileTexId, p.actionTexId, 0};
-  for (const Player::Discard& d : p.discardTiles) {
+  SeatSnapshot s{p.position, TextureApp::pictures().find(winds[static_cast<std::size_t>(p.wind) & 3u]), {}, {}, {}, {},
+                 pictureOf(p.drawn), tiles::kNone, 0};
+  if (p.action != Player::Action::kNone) s.action = TextureApp::pictures().find(actionPictureName(p.action));
+  for (const tiles::Tile t : p.hand) s.hand.push_back(pictureOf(t));
+  for (const tiles::Tile t : p.bonus) s.bonus.push_back(pictureOf(t));
+  // The meld row as drawn: each meld's tiles (a concealed kong face down at both ends),
+  // then a gap, kNone.
+  for (const Player::Meld& meld : p.melds) {
+    for (std::size_t i = 0; i < meld.size(); ++i) {
+      const bool faceDown = meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == meld.size());
+      s.door.push_back(faceDown ? TextureApp::pictures().find("back")
+                                : pictureOf(meld.kind == Player::MeldKind::kChow ? meld.tiles[i] : meld.face()));
+    }
+    s.door.push_back(tiles::kNone);
+  }
+  for (const Player::Discard& d : p.discards) {
     if (d.taken) {
       ++s.takenDiscards;
     } else {
-      s.visibleDiscards.push_back(d.texId);
+      s.visibleDiscards.push_back(pictureOf(d.tile));
     }
   }
   return s;
@@ -732,7 +751,7 @@ TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(subject->run());
   for (const auto& player : subject->players) {
     player->drawTile("7F");
-    if (player->actionTexId == tiles::kNone) player->actionTexId = Player::tileTexId.find("zimo");
+    if (player->action == Player::Action::kNone) player->action = Player::Action::kSelfDrawnWin;
   }
   std::vector<SeatSnapshot> seats;
   for (const auto& player : subject->players) seats.push_back(snapshot(*player));
@@ -745,7 +764,7 @@ TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
   ASSERT_GT(taken, 0u) << "the log's pong takes a discard";
   ASSERT_GT(melds, 0u);
   ASSERT_GT(bonus, 0u);
-  ASSERT_EQ(seats[2].action, Player::tileTexId.find("pon"));
+  ASSERT_EQ(seats[2].action, TextureApp::pictures().find("pon"));
 
   paint(*subject);
   for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s);
@@ -771,7 +790,7 @@ TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
 TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {
   Subject subject("empty.csv", "");
   paint(subject);
-  EXPECT_EQ(at(50, 41.5), colour(Player::tileTexId.find("east")));
+  EXPECT_EQ(at(50, 41.5), colour(TextureApp::pictures().find("east")));
   std::size_t coloured = 0;
   for (std::size_t i = 0; i < pixels_.size(); i += 4) coloured += Rgb{pixels_[i], pixels_[i + 1], pixels_[i + 2]} != kWhite;
   EXPECT_GT(coloured, 0u);
@@ -790,12 +809,12 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   fs::current_path(dir.path() / "run");
   // Whatever an earlier test loaded in this process goes first.
   TextureApp::releaseTextures();
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
-  const std::uint32_t first = Player::tileTexId.find("0A");
+  const std::uint32_t first = TextureApp::pictures().find("0A");
   if (first == 0) fs::current_path(previous);
   ASSERT_NE(first, 0u);
   EXPECT_TRUE(glIsTexture(first));
@@ -803,7 +822,7 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
 
   TextureApp::releaseTextures();
   EXPECT_FALSE(glIsTexture(first)) << "the texture is deleted in its context";
-  EXPECT_EQ(Player::tileTexId.find("0A"), 0u);
+  EXPECT_EQ(TextureApp::pictures().find("0A"), 0u);
   EXPECT_FALSE(TextureApp::texturesAreLoaded());
   EXPECT_TRUE(TextureApp::missingPictureNames().empty());
 
@@ -812,11 +831,11 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   if (!next) fs::current_path(previous);
   ASSERT_TRUE(next) << error;
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
   fs::current_path(previous);
-  const std::uint32_t again = Player::tileTexId.find("0A");
+  const std::uint32_t again = TextureApp::pictures().find("0A");
   ASSERT_NE(again, 0u);
   EXPECT_TRUE(glIsTexture(again));
   const Bytes pixels = readTexture(again, 3).pixels;

@@ -8,6 +8,7 @@
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 
 namespace {
 
@@ -15,17 +16,14 @@ using Quad = RecordingCanvas::Quad;
 
 class TableDraw : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tiles::fillWithStandIns(Player::tileTexId);
-  }
-  static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
+  static tiles::PictureId id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // Draws one seat and returns its quads.
   static std::vector<Quad> draw(Player& p) {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      drawSeat(p, Player::tileTexId);
+      drawSeat(p, seat_names::standIns());
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -40,10 +38,13 @@ class TableDraw : public ::testing::Test {
   static void fill(Player& p) {
     p.init("0A 1A 2A 3A 4A 5A 6A 7A 8A 0B 1B 2B 3B 4B 5B 6B", "0");
     p.drawTile("7B");
-    p.actionTexId = id("pon");
+    p.action = Player::Action::kPong;
     p.setDoor("", "9", "", "");
-    for (int i = 0; i < 19; ++i) p.discardTile("1C");
+    Player::DiscardRef pile;
+    for (int i = 0; i < 19; ++i) p.discardTile("1C", pile);
   }
+  // Where the latest discard at the table lies, as the table keeps it.
+  Player::DiscardRef latest;
 };
 
 TEST_F(TableDraw, BottomSeatLandsWhereTheTableIsLaidOut) {
@@ -77,8 +78,8 @@ TEST_F(TableDraw, OneShotPicturesShowInEveryFrameUntilTheyAreCleared) {
   Player p;
   fill(p);
   const auto first = draw(p);
-  EXPECT_EQ(p.drawTileTexId, id("7B"));
-  EXPECT_EQ(p.actionTexId, id("pon"));
+  EXPECT_EQ(p.drawn, tiles::Tile::fromCode("7B"));
+  EXPECT_EQ(p.action, Player::Action::kPong);
   const auto second = draw(p);
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].texId, first[i].texId) << i;
@@ -109,7 +110,7 @@ TEST_F(TableDraw, TheTopSeatsTilesStandUprightButItsWindDoesNot) {
   Player p;
   p.position = 2;
   p.setHand("0A");
-  p.actionTexId = id("hu");
+  p.action = Player::Action::kWin;
   const auto quads = draw(p);
   ASSERT_EQ(quads.size(), 3u);
   // Upright on screen: texture t = 1 (the picture's top) at the quad's top edge.
@@ -162,10 +163,10 @@ TEST_F(TableDraw, HandKeepsItsRightEndAndALongHandStaysOnTheTable) {
 
 TEST_F(TableDraw, TakenDiscardsLeaveNoGapAndMeldsAreSeparated) {
   Player p;
-  p.discardTile("1A");
-  p.discardTile("2A");
-  p.discardTiles[0].taken = true;
-  p.discardTile("3A");
+  p.discardTile("1A", latest);
+  p.discardTile("2A", latest);
+  p.discards[0].taken = true;
+  p.discardTile("3A", latest);
   p.setDoor("", "0 1", "", "");
   const auto quads = draw(p);
   ASSERT_EQ(quads.size(), 1u + 6 + 2);
@@ -182,8 +183,8 @@ TEST_F(TableDraw, APileDrawsOnlyTheRowsThatReachTheView) {
   for (int position : {0, 1, 2, 3}) {
     Player p;
     p.position = position;
-    for (int i = 0; i < 200; ++i) p.discardTile("1C");
-    p.discardTiles[5].taken = true;  // a taken discard takes no room and is not counted
+    for (int i = 0; i < 200; ++i) p.discardTile("1C", latest);
+    p.discards[5].taken = true;  // a taken discard takes no room and is not counted
     const auto quads = draw(p);
     // The wind, then 7 rows of 9; the 7th row lies partly over the seat's edge.
     ASSERT_EQ(quads.size(), 1u + 7 * 9) << position;
@@ -192,7 +193,7 @@ TEST_F(TableDraw, APileDrawsOnlyTheRowsThatReachTheView) {
     }
   }
   Player p;
-  for (int i = 0; i < 200; ++i) p.discardTile("1C");
+  for (int i = 0; i < 200; ++i) p.discardTile("1C", latest);
   const auto quads = draw(p);
   expectBox(quads.back(), 56, 59, -4, 2, "last discard drawn: the 7th row's end");
 }
@@ -226,7 +227,7 @@ TEST_F(TableDraw, ANewSeatDrawsOnlyItsWind) {
   Subject s("t.csv", "");
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
-  drawTable(s, TableView{}, CueFacts{}, Player::tileTexId);
+  drawTable(s, TableView{}, CueFacts{}, seat_names::standIns());
   ASSERT_EQ(canvas.quads.size(), 4u);
   for (const Quad& q : canvas.quads) {
     EXPECT_EQ(q.texId, id("east"));
@@ -242,7 +243,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
   beginFrame(canvas);
-  drawSeat(p, Player::tileTexId);
+  drawSeat(p, seat_names::standIns());
   const auto first = canvas.quads;
   ASSERT_FALSE(first.empty());
 
@@ -253,7 +254,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   canvas.quads.clear();
   fill(p);
   beginFrame(canvas);
-  drawSeat(p, Player::tileTexId);
+  drawSeat(p, seat_names::standIns());
   ASSERT_EQ(canvas.quads.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     expectBox(canvas.quads[i], first[i].minX(), first[i].maxX(), first[i].minY(), first[i].maxY(),
@@ -264,15 +265,15 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
 TEST_F(TableDraw, WithoutACanvasNothingIsDrawnAndTheSeatStaysAsItWas) {
   Player p;
   p.drawTile("1A");
-  p.actionTexId = id("pon");
+  p.action = Player::Action::kPong;
   std::string before;
   p.appendReplayState(before);
-  drawSeat(p, Player::tileTexId);
+  drawSeat(p, seat_names::standIns());
   std::string after;
   p.appendReplayState(after);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(p.drawTileTexId, id("1A"));
-  EXPECT_EQ(p.actionTexId, id("pon"));
+  EXPECT_EQ(p.drawn, tiles::Tile::fromCode("1A"));
+  EXPECT_EQ(p.action, Player::Action::kPong);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
@@ -647,14 +648,14 @@ TEST(Subject, TurnJumps) {
   s.setTurn(1);  // ends after the second record of turn 1
   EXPECT_EQ(s.currTurn, 1u);
   EXPECT_EQ(s.currLine, 2u);
-  EXPECT_EQ(s.players[2]->discardTiles.size(), 1u);
+  EXPECT_EQ(s.players[2]->discards.size(), 1u);
 
   s.setTurn(2);
   EXPECT_EQ(s.currTurn, 2u);
   // The last two steps were a draw and a discard: only the discard's step shows, so the
   // drawn tile of the step before is gone, as are those of the steps on the way.
-  EXPECT_EQ(s.players[3]->drawTileTexId, tiles::kNone);
-  EXPECT_EQ(s.players[2]->drawTileTexId, tiles::kNone);
+  EXPECT_TRUE(s.players[3]->drawn.isNone());
+  EXPECT_TRUE(s.players[2]->drawn.isNone());
 
   const auto before = std::make_tuple(s.currRound, s.currTurn, s.currLine);
   s.setTurn(4);  // not below turnCount
@@ -725,9 +726,9 @@ TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
 
 const std::string kSample = TEST_DATA_DIR "/../../assets/logs/test2.csv";
 
-std::string ids(const std::vector<tiles::PictureId>& list) {
+std::string ids(const std::vector<std::string>& list) {
   std::string out;
-  for (tiles::PictureId id : list) out += " " + std::to_string(id);
+  for (const std::string& name : list) out += " " + name;
   return out;
 }
 
@@ -741,10 +742,10 @@ std::string snapshot(Subject& s) {
   o << "table " << s.remainCount << " " << s.currSeat << " " << s.dealer.first << "," << s.dealer.second << " "
     << s.seats[0] << s.seats[1] << s.seats[2] << s.seats[3] << " " << s.windText << "\n";
   for (const auto& p : s.players) {
-    o << "seat " << p->position << " " << p->wind << " " << p->credit << " " << p->creditDelta << " " << p->drawTileTexId
-      << " " << p->actionTexId << "\n hand" << ids(p->hand) << "\n door" << ids(p->door) << "\n bonus" << ids(p->bonus)
-      << "\n discards";
-    for (const auto& d : p->discardTiles) o << " " << d.texId << (d.taken ? "*" : "");
+    o << "seat " << p->position << " " << p->wind << " " << p->credit << " " << p->creditDelta << " "
+      << seat_names::name(p->drawn) << " " << static_cast<int>(p->action) << "\n hand" << ids(seat_names::names(p->hand))
+      << "\n door" << ids(seat_names::door(*p)) << "\n bonus" << ids(seat_names::names(p->bonus)) << "\n discards"
+      << ids(seat_names::discards(*p));
     o << "\n";
   }
   return o.str();
@@ -776,7 +777,6 @@ class SampleGame : public testing::Test {
     subject.setSummaryStream(summary);
   }
   static void SetUpTestSuite() {
-    tiles::fillWithStandIns(Player::tileTexId);
     forward = new std::vector<std::string>(playback(kSample));
   }
   static void TearDownTestSuite() {
@@ -985,7 +985,6 @@ std::string numberedHands() {
 }
 
 TEST(Subject, ALineNamesTheStepThatReadsIt) {
-  tiles::fillWithStandIns(Player::tileTexId);
   const struct {
     const char* what;
     std::uint64_t line;
@@ -1054,12 +1053,11 @@ TEST(Subject, ALineThatNoStepReadsChangesNothing) {
 }
 
 TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
-  tiles::fillWithStandIns(Player::tileTexId);
   Replay r(numberedHands());
   Subject& s = r.subject;
   s.setRound(2);
   s.run();
-  ASSERT_NE(Player::currTileTexId.owner, nullptr);
+  ASSERT_NE(s.latestDiscard().owner, nullptr);
   const std::string kept = snapshot(s);
 
   const std::string utf8 = testing::TempDir() + "/open-utf8.csv";
@@ -1090,7 +1088,7 @@ TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
   ASSERT_TRUE(s.open(kSample));
   EXPECT_EQ(&s, address);
   EXPECT_EQ(s.fileName(), kSample);
-  EXPECT_EQ(Player::currTileTexId.owner, nullptr);
+  EXPECT_EQ(s.latestDiscard().owner, nullptr);
   Subject fresh(kSample);
   EXPECT_EQ(snapshot(s), snapshot(fresh));
   EXPECT_EQ(s.roundCount, fresh.roundCount);
@@ -1147,7 +1145,6 @@ const std::string& bigLog() {
 }
 
 TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes) {
-  tiles::fillWithStandIns(Player::tileTexId);
   struct Case {
     const char* what;
     // `hands` in the log, `known` of them indexed at first on demand.
@@ -1206,7 +1203,6 @@ TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes)
 
 TEST(IndexedOnDemand, APipeIsReadOnAsPlaybackReachesItsHands) {
   // A pipe's hands are kept in memory, which grows under the hands already read.
-  tiles::fillWithStandIns(Player::tileTexId);
   const std::string bytes = readFile(bigLog());
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
@@ -1541,7 +1537,6 @@ std::vector<bool> takeOvers(Subject& s) {
 }
 
 TEST(TakeOver, EveryHandOfTheSampleGamesIsOne) {
-  tiles::fillWithStandIns(Player::tileTexId);
   for (const char* name : {"test2.csv", "full_game.csv", "short_game.csv"}) {
     Subject s(std::string(TEST_DATA_DIR "/../../assets/logs/") + name, [](const std::string&) {});
     ASSERT_GT(s.roundCount, 1u) << name;
@@ -1563,7 +1558,6 @@ std::vector<std::vector<std::string>> fourHands() {
 }
 
 TEST(TakeOver, NotWhereAHandLeansOnTheOneBefore) {
-  tiles::fillWithStandIns(Player::tileTexId);
   using Hands = std::vector<std::vector<std::string>>;
   struct Case {
     const char* what;

@@ -382,10 +382,10 @@ TEST(TileShape, APictureOfAnotherShapeIsFittedIntoItsTileKeepingItsProportions) 
     writeSolid(dir.file("tiles/" + std::string(c.picture) + c.extension), c.width, c.height, colour);
   }
   ASSERT_EQ(TextureApp::useTileFolder(dir.file("tiles")), "");
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  Player::initTexture();
+  TextureApp::initTextures();
   testing::internal::GetCapturedStdout();  // the default pictures are missing here
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string folder = dir.file("tiles") + "/";
@@ -398,7 +398,7 @@ TEST(TileShape, APictureOfAnotherShapeIsFittedIntoItsTileKeepingItsProportions) 
   for (const Case& c : cases) {
     if (!MAHJONG_OPENCV && std::string(c.extension) != ".png") continue;
     SCOPED_TRACE(c.name);
-    const std::uint32_t id = Player::tileTexId.find(c.picture);
+    const std::uint32_t id = TextureApp::pictures().find(c.picture);
     ASSERT_NE(id, 0u);
     const Texture texture = readTexture(id);
     for (const auto& [x, y] : c.white) EXPECT_TRUE(texture.white(x, y)) << x << ", " << y;
@@ -424,9 +424,9 @@ TEST(TileShape, ReloadingKeepsEveryTexturesIdAndShowsTheNewPictures) {
     writeSolid(dir.file("assets/texture/" + std::string(name) + ".png"), 4, 8, QColor(10, 20, 30));
   }
   writeSolid(dir.file("tiles/0A.png"), 4, 8, QColor(250, 0, 0));
-  Player::tileTexId.clear();
-  Player::initTexture();
-  const std::uint32_t id = Player::tileTexId.find("0A");
+  TextureApp::pictures().clear();
+  TextureApp::initTextures();
+  const std::uint32_t id = TextureApp::pictures().find("0A");
   ASSERT_NE(id, 0u);
   EXPECT_EQ(readTexture(id).colour(0.5, 0.5), (std::vector<int>{10, 20, 30}));
   for (const auto& [folder, seen] : std::vector<std::pair<std::string, std::vector<int>>>{
@@ -436,7 +436,7 @@ TEST(TileShape, ReloadingKeepsEveryTexturesIdAndShowsTheNewPictures) {
     testing::internal::CaptureStderr();
     TextureApp::reloadTextures();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Player::tileTexId.find("0A"), id);
+    EXPECT_EQ(TextureApp::pictures().find("0A"), id);
     EXPECT_EQ(readTexture(id).colour(0.5, 0.5), seen);
     EXPECT_TRUE(TextureApp::missingPictureNames().empty());
   }

@@ -1340,8 +1340,8 @@ TEST_F(Window, APausedStepsDrawnTileSurvivesRepaints) {
   closeDocks();
   const Player& top = *subject_->players[2];
   ASSERT_EQ(top.position, 2);
-  const tiles::PictureId drawn = top.drawTileTexId;
-  ASSERT_NE(drawn, tiles::kNone);
+  const tiles::Tile drawn = top.drawn;
+  ASSERT_EQ(drawn, tiles::Tile::fromCode("4B"));
   // The top seat's drawn tile, in the table's 100 x 100 view with y upwards: the bottom
   // seat's slot (79.5, 11.5) turned half a turn.
   auto drawnSlot = [&] {
@@ -1359,7 +1359,7 @@ TEST_F(Window, APausedStepsDrawnTileSurvivesRepaints) {
   ASSERT_EQ(form().size(), size);
   EXPECT_EQ(drawnSlot(), kTileColour) << "the drawn tile is still on the table";
   EXPECT_EQ(drawnSlot(), kTileColour) << "and after one more paint";
-  EXPECT_EQ(top.drawTileTexId, drawn);
+  EXPECT_EQ(top.drawn, drawn);
 }
 
 TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {

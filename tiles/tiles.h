@@ -17,6 +17,9 @@ using PictureId = std::uint32_t;
 inline constexpr PictureId kNone = 0xFFFFFFFFu;
 
 inline constexpr std::size_t kTileCount = 42;
+// The kinds a hand plays with: the catalogue's first 34 (suits A to C, dragons, winds);
+// the bonus tiles after them are set aside.
+inline constexpr std::size_t kPlayingKinds = 34;
 
 // The catalogue: a code's index here is how the log's pong and kong lists name a tile.
 inline constexpr std::array<std::string_view, kTileCount> kCodes = {
