@@ -10,6 +10,7 @@
 #include "review/at_position.h"
 #include "app/status_panel.h"
 #include "player/player.h"
+#include "render/pictures.h"
 #include "render/table_view.h"
 #include "render/canvas.h"
 #include "replay/subject.h"
@@ -144,7 +145,7 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       out << (more ? "run true\n" : "run false\n") << std::flush;
     } else if (bare && verb == "paint") {
       // Draws on no screen: the position stays as it was.
-      drawTable(subject, TableView{}, CueFacts{}, tiles::PictureCatalogue{});
+      drawTable(subject, TableView{}, CueFacts{}, pictures::Catalogue{});
     } else if (bare && verb == "state") {
       out << stateBlock(subject, utf8) << std::flush;
     } else if (bare && verb == "labels") {

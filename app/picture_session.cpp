@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/table_view.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
@@ -43,11 +44,11 @@ std::string missingPicturesProblem() {
   const auto& missing = TextureApp::missingPictureNames();
   if (missing.empty()) return {};
   const TextureApp::PictureFolder& folder = TextureApp::pictureFolder();
-  const std::string count = std::to_string(missing.size()) + " of " + std::to_string(tiles::kPictureCount);
+  const std::string count = std::to_string(missing.size()) + " of " + std::to_string(pictures::kCount);
   if (folder.found) return count + " pictures did not load from " + folder.path;
   std::string searched;
   for (const std::string& place : folder.searched) searched += (searched.empty() ? "" : ", ") + place;
-  return count + " pictures are missing: no " + std::string(tiles::pictureNames()[0]) + ".png in " + searched;
+  return count + " pictures are missing: no " + std::string(pictures::names()[0]) + ".png in " + searched;
 }
 
 std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues) {

@@ -11,7 +11,10 @@
 #include "app/headless.h"
 #include "app/status_panel.h"
 #include "render/canvas.h"
+#include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -24,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Subject subject("fuzz.csv", std::move(log), [](const std::string&) {});
   subject.setSummaryStream(text::nullStream());
   RecordingCanvas recorder;
+  pictures::Catalogue standIns;
+  pictures::fillWithStandIns(standIns);
+  const auto paint = [&] { drawTable(subject, TableView::defaultCues(), cueFacts(subject), standIns); };
 
   for (std::size_t i = 0; i < commandCount; ++i) {
     const std::uint8_t c = commands[i];
@@ -33,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         subject.run();
         break;
       case 2:
-        subject.render();
+        paint();
         break;
       case 3: {
         recorder.quads.clear();
         ScopedCanvas scope(recorder);
         beginFrame(recorder);
-        subject.render();
+        paint();
         break;
       }
       case 4:

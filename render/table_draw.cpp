@@ -9,6 +9,7 @@
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/pictures.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
 
@@ -76,23 +77,23 @@ void fill(Canvas& canvas, Colour colour, double x0, double y0, double x1, double
 // The ids of the pictures a drawing uses, read from the pictures table once a drawing.
 // A tile that is no kind (unknown) is drawn with id 0: blank.
 struct Pictures {
-  explicit Pictures(const tiles::PictureCatalogue& table) {
+  explicit Pictures(const pictures::Catalogue& table) {
     for (std::size_t k = 0; k < tiles::kTileCount; ++k) faces[k] = table.find(tiles::kCodes[k]);
     back = table.find("back");
     for (std::size_t a = 1; a < actions.size(); ++a) {
       actions[a] = table.find(actionPictureName(static_cast<Player::Action>(a)));
     }
-    for (std::size_t w = 0; w < winds.size(); ++w) winds[w] = table.find(tiles::windPictureName(static_cast<std::int32_t>(w)));
+    for (std::size_t w = 0; w < winds.size(); ++w) winds[w] = table.find(pictures::windName(static_cast<std::int32_t>(w)));
   }
-  tiles::PictureId of(tiles::Tile t) const { return t.isKind() ? faces[t.kind()] : 0; }
+  pictures::Id of(tiles::Tile t) const { return t.isKind() ? faces[t.kind()] : 0; }
 
-  std::array<tiles::PictureId, tiles::kTileCount> faces{};
-  tiles::PictureId back = 0;
-  std::array<tiles::PictureId, 6> actions{};
-  std::array<tiles::PictureId, 4> winds{};
+  std::array<pictures::Id, tiles::kTileCount> faces{};
+  pictures::Id back = 0;
+  std::array<pictures::Id, 6> actions{};
+  std::array<pictures::Id, 4> winds{};
 };
 
-void tile(Canvas& canvas, tiles::PictureId id, bool reversed) {
+void tile(Canvas& canvas, pictures::Id id, bool reversed) {
   canvas.pushMatrix();
   canvas.bindTexture(id);
   canvas.quad(reversed ? kTileQuadReversed : kTileQuad);
@@ -137,7 +138,7 @@ void drawDoor(Canvas& canvas, const Player& p, bool reversed, const Pictures& pi
     const std::size_t size = meld.size();
     for (std::size_t i = 0; i < size; ++i) {
       if (x >= kViewFarX) break;
-      tiles::PictureId id = pictures.of(meld.face());
+      pictures::Id id = pictures.of(meld.face());
       if (meld.kind == Player::MeldKind::kChow) id = pictures.of(meld.tiles[i]);
       if (meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == size)) id = pictures.back;
       tile(canvas, id, reversed);
@@ -270,7 +271,7 @@ std::string_view actionPictureName(Player::Action action) {
   return index < names.size() ? names[index] : names[0];
 }
 
-void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures) {
+void drawSeat(const Player& player, const pictures::Catalogue& pictures) {
   SeatLook look;
   look.edge = shownEdge(player.position, 0);
   if (currentCanvas().drawsNothing()) return;
@@ -284,7 +285,7 @@ int bottomPosition(const Subject& subject, const TableView& view) {
 }
 
 void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
-               const tiles::PictureCatalogue& table) {
+               const pictures::Catalogue& table) {
   if (currentCanvas().drawsNothing()) return;
   const Pictures pictures(table);
   const int bottom = bottomPosition(subject, view);

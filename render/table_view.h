@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "player/player.h"
+#include "render/pictures.h"
 #include "tiles/tiles.h"
 
 class Subject;
@@ -72,8 +73,8 @@ inline int shownEdge(int position, int bottom) {
 // turns on, each picture by its id in `pictures`. A view of the replay: nothing it does
 // is seen by the engine, so a position looks the same however often it is drawn.
 void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
-               const tiles::PictureCatalogue& pictures);
+               const pictures::Catalogue& pictures);
 // The picture an action shows: "chow", "pon", "gon", "hu" or "zimo"; "-" for none.
 std::string_view actionPictureName(Player::Action action);
 // One seat alone, at its own table position and without cues.
-void drawSeat(const Player& player, const tiles::PictureCatalogue& pictures);
+void drawSeat(const Player& player, const pictures::Catalogue& pictures);

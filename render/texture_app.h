@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "render/pictures.h"
 #include "tiles/tiles.h"
 
 namespace TextureApp {
 
-// The process's pictures table: each picture's name (tiles::pictureNames) and its
+// The process's pictures table: each picture's name (pictures::names) and its
 // texture, 0 for one that did not load. Filled by initTextures; the table is drawn
 // through it.
-tiles::PictureCatalogue& pictures();
+pictures::Catalogue& pictures();
 // Loads the 52 pictures as textures, once; needs a current OpenGL context.
 void initTextures();
 
@@ -107,7 +108,7 @@ bool LoadPngImageWithin(const char* path, int maxWidth, int maxHeight, int& outW
 // second call does nothing.
 void preloadPictures();
 
-// The picture names (as in tiles::pictureNames) that initTextures could not
+// The picture names (as in pictures::names) that initTextures could not
 // load; empty before it ran and when every picture loaded.
 const std::vector<std::string>& missingPictureNames();
 

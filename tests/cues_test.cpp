@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
@@ -26,7 +27,7 @@ std::string logText() { return cuesLog("\n"); }
 
 class Cues : public ::testing::Test {
  protected:
-  static tiles::PictureId id(std::string_view name) { return seat_names::standIns().find(name); }
+  static pictures::Id id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // A replay of the fixture, its summary lines kept out of the test's output.
   struct Replay {
@@ -229,7 +230,7 @@ TEST_F(Cues, AHandOverShowsEveryHandAndMarksTheTileWonOn) {
   TableView view;
   view.hideOtherHands = true;
   view.winningTile = true;
-  const tiles::PictureId back = id("back");
+  const pictures::Id back = id("back");
   for (const auto& [steps, over] : {std::pair{7, false}, std::pair{8, true}, std::pair{9, true}}) {
     SCOPED_TRACE(steps);
     Replay replay(steps);

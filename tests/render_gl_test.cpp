@@ -36,6 +36,7 @@
 #include "render/gl_canvas.h"
 #include "app/render_command.h"
 #include "render/offscreen.h"
+#include "render/pictures.h"
 #include "render/program_module.h"
 #include "render/table_view.h"
 #include "render/texture_app.h"
@@ -574,17 +575,17 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   fs::current_path(previous);
 
   std::string expected;
-  for (std::string_view name : tiles::pictureNames()) {
+  for (std::string_view name : pictures::names()) {
     if (name != "0A" && name != "north") expected += "cannot find ../assets/texture/" + std::string(name) + ".png \n";
   }
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, "");
   std::vector<std::string> missing;
-  for (std::string_view name : tiles::pictureNames()) {
+  for (std::string_view name : pictures::names()) {
     if (name != "0A" && name != "north") missing.emplace_back(name);
   }
   EXPECT_EQ(TextureApp::missingPictureNames(), missing);
-  EXPECT_EQ(TextureApp::pictures().size(), tiles::kPictureCount);
+  EXPECT_EQ(TextureApp::pictures().size(), pictures::kCount);
   const std::uint32_t red = TextureApp::pictures().find("0A");
   const std::uint32_t blue = TextureApp::pictures().find("north");
   EXPECT_NE(red, 0u);
@@ -607,7 +608,7 @@ class TableFrame : public ::testing::Test {
   void SetUp() override {
     gl();
     TextureApp::pictures().clear();
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string path = dir_.file(std::string(names[i]) + ".png");
       writeSolid(path, pictureColour(i));
@@ -666,14 +667,14 @@ struct SeatSnapshot {
 
 // The picture id of a tile in the pictures table: 0 for unknown, kNone for none.
 std::uint32_t pictureOf(tiles::Tile t) {
-  if (t.isNone()) return tiles::kNone;
+  if (t.isNone()) return pictures::kNone;
   return t.isKind() ? TextureApp::pictures().find(t.code()) : 0;
 }
 
 SeatSnapshot snapshot(const Player& p) {
   static const std::array<const char*, 4> winds{"east", "south", "west", "north"};
   SeatSnapshot s{p.position, TextureApp::pictures().find(winds[static_cast<std::size_t>(p.wind) & 3u]), {}, {}, {}, {},
-                 pictureOf(p.drawn), tiles::kNone, 0};
+                 pictureOf(p.drawn), pictures::kNone, 0};
   if (p.action != Player::Action::kNone) s.action = TextureApp::pictures().find(actionPictureName(p.action));
   for (const tiles::Tile t : p.hand) s.hand.push_back(pictureOf(t));
   for (const tiles::Tile t : p.bonus) s.bonus.push_back(pictureOf(t));
@@ -685,7 +686,7 @@ SeatSnapshot snapshot(const Player& p) {
       s.door.push_back(faceDown ? TextureApp::pictures().find("back")
                                 : pictureOf(meld.kind == Player::MeldKind::kChow ? meld.tiles[i] : meld.face()));
     }
-    s.door.push_back(tiles::kNone);
+    s.door.push_back(pictures::kNone);
   }
   for (const Player::Discard& d : p.discards) {
     if (d.taken) {
@@ -706,12 +707,12 @@ void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s) {
   for (std::size_t k = 0; k < s.hand.size(); ++k) {
     EXPECT_EQ(frame.atSeat(p, handStart + 3.5 * k + 1.75, 3.5), frame.colour(s.hand[k])) << "hand tile " << k;
   }
-  if (s.drawn != tiles::kNone) {
+  if (s.drawn != pictures::kNone) {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), frame.colour(s.drawn)) << "drawn tile";
   } else {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), kWhite) << "no drawn tile";
   }
-  if (s.action != tiles::kNone) {
+  if (s.action != pictures::kNone) {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), frame.colour(s.action)) << "action picture";
   } else {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), kWhite) << "no action picture";
@@ -721,7 +722,7 @@ void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s) {
   }
   double x = 10 + 2.0 * (s.bonus.size() + 1);
   for (std::size_t j = 0; j < s.door.size(); ++j) {
-    if (s.door[j] == tiles::kNone) {
+    if (s.door[j] == pictures::kNone) {
       x += 0.72;
       continue;
     }
@@ -781,8 +782,8 @@ TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
   paint(*subject);
   for (const auto& player : subject->players) {
     const SeatSnapshot s = snapshot(*player);
-    EXPECT_EQ(s.drawn, tiles::kNone);
-    EXPECT_EQ(s.action, tiles::kNone);
+    EXPECT_EQ(s.drawn, pictures::kNone);
+    EXPECT_EQ(s.action, pictures::kNone);
     expectSeatDrawn(*this, s);
   }
 }
@@ -840,7 +841,7 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   EXPECT_TRUE(glIsTexture(again));
   const Bytes pixels = readTexture(again, 3).pixels;
   EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 3), (Bytes{255, 0, 0}));
-  EXPECT_EQ(TextureApp::missingPictureNames().size(), tiles::kPictureCount - 1);
+  EXPECT_EQ(TextureApp::missingPictureNames().size(), pictures::kCount - 1);
   TextureApp::releaseTextures();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   next.reset();
@@ -962,7 +963,7 @@ class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_.path() / "assets" / "texture");
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     for (std::size_t i = 0; i < names.size(); ++i) {
       writeSolid(dir_.file("assets/texture/" + std::string(names[i]) + ".png"), pictureColour(i));
     }
@@ -1462,7 +1463,7 @@ TEST_F(RenderCommand, CuesMarkTheSeatToActAndAreAnOptionOfTheirOwn) {
     };
     const Rgb shown = pixel(47.9, 41.5);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], c.frame[i], 2) << i;
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     const auto east = static_cast<std::size_t>(std::find(names.begin(), names.end(), "east") - names.begin());
     EXPECT_EQ(pixel(50, 41.5), pictureColour(east));  // the wind itself
   }
@@ -1514,7 +1515,7 @@ TEST(RenderPictures, AreFoundBesideTheProgramWhereverItIsStartedFrom) {
     const std::string program = dir.file("tree/bin/mahjong-replay");
     fs::copy_file(MAHJONG_REPLAY, program);
     fs::copy_file(std::string(TEST_DATA_DIR) + "/two_hands.csv", dir.file("game.csv"));
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     for (std::size_t f = 0; f < c.folders.size(); ++f) {
       fs::create_directories(dir.path() / c.folders[f]);
       for (std::size_t i = 0; i < names.size(); ++i) {

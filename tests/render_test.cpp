@@ -5,6 +5,7 @@
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
@@ -16,7 +17,7 @@ using Quad = RecordingCanvas::Quad;
 
 class TableDraw : public ::testing::Test {
  protected:
-  static tiles::PictureId id(std::string_view name) { return seat_names::standIns().find(name); }
+  static pictures::Id id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // Draws one seat and returns its quads.
   static std::vector<Quad> draw(Player& p) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/player.h"
+#include "render/pictures.h"
 
 namespace seat_names {
 
@@ -51,10 +52,10 @@ inline std::vector<std::string> discards(const Player& p) {
 }
 
 // Stand-in picture ids for drawing tests: picture i of the loading order has id i + 1.
-inline const tiles::PictureCatalogue& standIns() {
-  static const tiles::PictureCatalogue catalogue = [] {
-    tiles::PictureCatalogue c;
-    tiles::fillWithStandIns(c);
+inline const pictures::Catalogue& standIns() {
+  static const pictures::Catalogue catalogue = [] {
+    pictures::Catalogue c;
+    pictures::fillWithStandIns(c);
     return c;
   }();
   return catalogue;

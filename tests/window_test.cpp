@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/pictures.h"
 #include "tests/fixture_logs.h"
 
 #include <QApplication>
@@ -1640,8 +1641,8 @@ TEST_F(Window, UsableLogShowsNoBanner) {
 }
 
 TEST_F(Window, MissingPicturesAreCountedInTheBanner) {
-  const std::string first(tiles::pictureNames().front());
-  const std::string second(tiles::pictureNames().back());
+  const std::string first(pictures::names().front());
+  const std::string second(pictures::names().back());
   struct Case {
     const char* label;
     std::vector<std::string> names;
@@ -1709,8 +1710,8 @@ TEST(Program, MissingPicturesAreReportedAfterTheFirstPaint) {
   const ProgramRun run = runProgram("", quotedPath(kTwoHandsPath), false);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1) << run.err;
-  const std::string line = "mahjong-replay: " + std::to_string(tiles::pictureNames().size()) +
-                           " pictures could not be loaded (first: " + std::string(tiles::pictureNames().front()) + ")";
+  const std::string line = "mahjong-replay: " + std::to_string(pictures::names().size()) +
+                           " pictures could not be loaded (first: " + std::string(pictures::names().front()) + ")";
   EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
 }
 
