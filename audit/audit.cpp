@@ -221,7 +221,7 @@ class SeatSyntax {
     melds_ = 0;
     discards_ = 0;
     discardsCut_ = false;
-    threes_ = 0;
+    pongs_.fill(0);
     newKong_ = kNoTile;
   }
   template <typename Say>
@@ -262,7 +262,7 @@ class SeatSyntax {
         say("chow entry \"" + entry + "\" is not a chow code 0 to 125; not shown");
         continue;
       }
-      if (room()) ++threes_;
+      room();
     }
     static const char* const kinds[3] = {"pong", "kong", "concealed kong"};
     for (std::size_t slot = 1; slot < 4; ++slot) {
@@ -273,7 +273,7 @@ class SeatSyntax {
           continue;
         }
         if (!room()) continue;
-        if (slot == 1) ++threes_;
+        if (slot == 1) ++pongs_[static_cast<std::size_t>(*index)];
         if (slot == 2) newKong_ = *index;
       }
     }
@@ -301,11 +301,11 @@ class SeatSyntax {
         say("added kong adds no new kong to the kong list; melds kept as they were");
         return;
       }
-      if (threes_ == 0) {
+      if (pongs_[static_cast<std::size_t>(kong)] == 0) {
         say("added kong finds no pong of its tile in the melds; the kong stays a meld of its own");
         return;
       }
-      --threes_;
+      --pongs_[static_cast<std::size_t>(kong)];
     }
   }
 
@@ -329,10 +329,9 @@ class SeatSyntax {
   std::size_t melds_ = 0;
   std::size_t discards_ = 0;
   bool discardsCut_ = false;
-  // Melds of three tiles in the row that no added kong has grown. The check replays
-  // without pictures, where every tile's picture is the same: there an added kong grows
-  // the first meld of three, whatever its tiles, and only a row without one is told.
-  int threes_ = 0;
+  // The pongs in the row that no added kong has grown, by tile: an added kong grows a
+  // pong of its own tile.
+  Counts pongs_{};
   int newKong_ = kNoTile;
 };
 

@@ -182,6 +182,24 @@ TEST_F(Program, CheckSaysOnceWhatALineReadTwiceBreaks) {
   EXPECT_EQ(r.out.find(finding, r.out.find(finding) + 1), std::string::npos) << r.out;
 }
 
+// An added kong grows only a pong of its own tile: the log check says so as the replay
+// does, also where the row holds another meld of three (a chow) before the kong.
+TEST_F(Program, CheckAndScriptAgreeOnAnAddedKongWithoutItsPong) {
+  const std::string wind = "\xAD\xB7";
+  const std::string chow = "\xA6\x59";
+  const std::string addedKong = "\xA5\x5B\xBA\x62";
+  const std::string log = write("added.csv", ",E" + wind + "E,0,0,0\n,0,,,0A 0B,,,,,\n,1,,,0A,,,,,\n,2,,,0A,,,,,\n"
+                                             ",3,,,0A,,,,,\n1,0," + chow + ",1A,0A,1,,,,\n2,0," + addedKong +
+                                             ",0B,0A,1,,9,,\nscore,0,0,0,0\n");
+  const std::string finding = log + ":7: added kong finds no pong of its tile in the melds; the kong stays a meld of its own";
+  const Outcome checked = run("--check " + quote(log));
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find(finding), std::string::npos) << checked.out;
+  const Outcome script = run("--script " + quote(log), write("steps", "step\nstep\nstate\n"));
+  EXPECT_NE(script.err.find(finding), std::string::npos) << script.err;
+  EXPECT_NE(script.out.find("door 0A 2A 1A | 0B 0B 0B 0B |"), std::string::npos) << script.out;
+}
+
 TEST_F(Program, CheckListsAtMostItsCapAndCountsTheRest) {
   std::string log;
   for (int i = 0; i < 100005; ++i) log += "junk\n";
