@@ -84,7 +84,7 @@ std::array<SeatTiles, 4> readTable(const Subject& subject) {
   return table;
 }
 
-std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seatNumber) {
+std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>& table, int seatNumber) {
   std::array<int, kPlayingKinds> unseen;
   unseen.fill(4);
   for (std::size_t s = 0; s < table.size(); ++s) {
@@ -101,9 +101,9 @@ std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seatN
   return unseen;
 }
 
-std::array<int, 34> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
+std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
 
-std::array<int, 34> unseenTiles(int seat) {
+std::array<int, tiles::kPlayingKinds> unseenTiles(int seat) {
   if (morvane::morvane == nullptr) {
     std::array<int, kPlayingKinds> all;
     all.fill(4);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tiles/tiles.h"
+
 class Player;
 class Subject;
 
@@ -45,9 +47,9 @@ std::array<SeatTiles, 4> readTable(const Subject& subject);
 
 // For each of the 34 playing kinds (catalogue 0..33), the copies `seat` cannot see.
 // A seat number outside 0..3 sees only what is on the table. None are counted below 0.
-std::array<int, 34> unseenTiles(int seat);
-std::array<int, 34> unseenTiles(const Subject& subject, int seat);
-std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
 
 // The `waits` command's four lines: "waits seat=S" and each code after a space, or " -".
 std::string waitsLines(const Subject& subject);

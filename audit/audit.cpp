@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "analysis/waits.h"
+#include "player/player.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
+#include "tiles/tile.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
@@ -21,19 +23,15 @@ namespace audit {
 namespace {
 
 // What a seat keeps of each list before the rest is only counted, as the viewer does.
-constexpr std::size_t kMaxEntries = 1024;
-constexpr std::size_t kMaxMessageBytes = 512;
+constexpr std::size_t kMaxEntries = Player::kMaxEntries;
 constexpr int kNoTile = -1;
-constexpr int kFirstBonus = 34;
+// The bonus tiles follow the playing kinds in the catalogue.
+constexpr int kFirstBonus = static_cast<int>(tiles::kPlayingKinds);
 constexpr int kKinds = static_cast<int>(tiles::kTileCount);
 
 using Counts = std::array<int, tiles::kTileCount>;
 
-int tileIndex(std::string_view code) {
-  for (int i = 0; i < kKinds; ++i)
-    if (tiles::kCodes[static_cast<std::size_t>(i)] == code) return i;
-  return kNoTile;
-}
+int tileIndex(std::string_view code) { return tiles::codeIndex(code); }
 
 std::string codeOf(int tile) {
   return tile >= 0 && tile < kKinds ? std::string(tiles::kCodes[static_cast<std::size_t>(tile)]) : std::string("?");
@@ -1008,7 +1006,7 @@ class Table {
   int dealer_ = -1, east_ = -1;
   std::array<int, 4> positions_{0, 1, 2, 3};
   std::array<Seat, 4> seats_;
-  int remain_ = 64;
+  int remain_ = tiles::kWallTiles;
   State state_ = kSetUp;
   int actor_ = -1;
   int discarder_ = -1;
@@ -1060,7 +1058,7 @@ class Auditor {
 
  private:
   void syntax(std::string message) {
-    out_.add(current_.number, current_.hand, false, text::printable(message, kMaxMessageBytes));
+    out_.add(current_.number, current_.hand, false, text::printable(message, text::kMaxMessageBytes));
   }
 
   void checkCodes(bool seatLine) {

@@ -158,7 +158,7 @@ void Subject::report(const std::string& message) const {
   std::string text = text::printable(fileName_);
   const std::uint64_t line = lastLineNumber();
   if (line > 0) text += ":" + std::to_string(line);
-  text += ": " + text::printable(message, kMaxMessageBytes);
+  text += ": " + text::printable(message, text::kMaxMessageBytes);
   if (messageSink_) {
     messageSink_(text);
   } else {
@@ -168,12 +168,7 @@ void Subject::report(const std::string& message) const {
 
 void Subject::checkCodes(const Record& record, bool seatLine) const {
   if (!checkTileCodes_) return;
-  auto isCode = [](std::string_view code) {
-    for (std::string_view known : tiles::kCodes) {
-      if (code == known) return true;
-    }
-    return false;
-  };
+  auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
   // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
   // cut by the seat, not listed code by code.
   const text::Fields hand = text::splitWords(record.field(4));
@@ -257,7 +252,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
   const std::int32_t eastSeat = number(4, "East seat", -1);
 
   Record record = parseNextLog();
-  remainCount = 64;
+  remainCount = tiles::kWallTiles;
   for (int position = 0; position < 4; ++position) {
     auto seat = record.size() >= 2 ? text::parseDecimal(record[1]) : std::nullopt;
     if (record.empty()) {
@@ -791,7 +786,7 @@ void Subject::resetReplay() {
   dealer = {0, 0};
   seats = {0, 0, 0, 0};
   currSeat = -1;
-  remainCount = 64;
+  remainCount = tiles::kWallTiles;
   stepHand_ = kNoHand;
   stepIndex_ = 0;
   readHand_ = kNoHand;

@@ -17,14 +17,13 @@
 #include "player/player.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
+#include "tiles/tiles.h"
 
 class Subject {
  public:
   using Record = text::Fields;
 
   using MessageSink = std::function<void(const std::string&)>;
-  // A message is cut to this many bytes (a quoted field can be megabytes long).
-  static constexpr std::size_t kMaxMessageBytes = 512;
 
   // How much of a log file is indexed when it is opened.
   enum class Indexing {
@@ -208,7 +207,7 @@ class Subject {
   std::pair<std::int32_t, std::int32_t> dealer{0, 0};
   std::array<std::int32_t, 4> seats{0, 0, 0, 0};
   std::int32_t currSeat = -1;
-  std::int32_t remainCount = 64;
+  std::int32_t remainCount = tiles::kWallTiles;
   // Where the latest discard at the table lies; nowhere before any, and after a seat is
   // set up afresh.
   const Player::DiscardRef& latestDiscard() const { return latestDiscard_; }

@@ -24,6 +24,10 @@ inline constexpr std::array<std::string_view, kTileCount> kCodes = {
     "0F", "1F", "2F", "3F", "4F", "5F", "6F", "7F",        // bonus tiles
 };
 
+// The tiles left to draw when a hand is set up, before the seats' bonus tiles are
+// replaced from it.
+inline constexpr int kWallTiles = 64;
+
 // Suit letters in catalogue order, indexed by suit number.
 inline constexpr std::string_view kSuits = "ABCDEF";
 
