@@ -190,149 +190,6 @@ class Collected {
   std::vector<std::string> skipped_;
 };
 
-std::string cutMessage(const char* what, std::size_t total, const char* noun, const char* verb) {
-  return std::string(what) + " holds " + std::to_string(total) + " " + noun + "; only the first " +
-         std::to_string(kMaxEntries) + " are " + verb;
-}
-
-// The first `bound` pieces of a list and how many it holds.
-struct Cut {
-  std::string_view kept;
-  std::size_t total = 0;
-};
-Cut cutAt(std::string_view listText, std::size_t bound) {
-  Cut cut{listText, 0};
-  text::forEachWord(listText, [&](std::string_view piece) {
-    if (++cut.total == bound) {
-      cut.kept = listText.substr(0, static_cast<std::size_t>(piece.data() + piece.size() - listText.data()));
-    }
-  });
-  return cut;
-}
-
-// What the viewer's seat would say about a record's lists: the syntax side of a seat.
-class SeatSyntax {
- public:
-  void clear() {
-    for (auto& s : seen_) s.clear();
-    for (auto& t : texts_) t.clear();
-    melds_ = 0;
-    discards_ = 0;
-    discardsCut_ = false;
-    pongs_.fill(0);
-    newKong_ = kNoTile;
-  }
-  template <typename Say>
-  void hand(std::string_view text, Say&& say) {
-    const Cut cut = cutAt(text, kMaxEntries);
-    if (cut.total > kMaxEntries) say(cutMessage("hand", cut.total, "tiles", "kept"));
-  }
-  template <typename Say>
-  void bonus(std::string_view text, Say&& say) {
-    const Cut cut = cutAt(text, kMaxEntries);
-    if (cut.total > kMaxEntries) say(cutMessage("bonus list", cut.total, "tiles", "kept"));
-  }
-  template <typename Say>
-  void melds(const std::array<std::string_view, 4>& texts, Say&& say) {
-    static const char* const names[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
-    std::array<std::string_view, 4> lists;
-    newKong_ = kNoTile;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Cut cut = cutAt(texts[i], kMaxEntries);
-      lists[i] = cut.kept;
-      if (cut.total > kMaxEntries) say(cutMessage(names[i], cut.total, "entries", "read"));
-    }
-    bool same = true;
-    for (std::size_t i = 0; i < 4; ++i) same = same && lists[i] == texts_[i];
-    if (same) return;
-    std::size_t notShown = 0;
-    auto room = [&] {
-      if (melds_ < kMaxEntries) {
-        ++melds_;
-        return true;
-      }
-      ++notShown;
-      return false;
-    };
-    for (const std::string& entry : newEntries(lists[0], 0)) {
-      auto code = text::parseDecimal(entry);
-      if (!code || *code < 0 || *code >= 126) {
-        say("chow entry \"" + entry + "\" is not a chow code 0 to 125; not shown");
-        continue;
-      }
-      room();
-    }
-    static const char* const kinds[3] = {"pong", "kong", "concealed kong"};
-    for (std::size_t slot = 1; slot < 4; ++slot) {
-      for (const std::string& entry : newEntries(lists[slot], slot)) {
-        auto index = text::parseDecimal(entry);
-        if (!index || *index < 0 || *index >= kKinds) {
-          say(std::string(kinds[slot - 1]) + " entry \"" + entry + "\" is not a tile index 0 to 41; not shown");
-          continue;
-        }
-        if (!room()) continue;
-        if (slot == 1) ++pongs_[static_cast<std::size_t>(*index)];
-        if (slot == 2) newKong_ = *index;
-      }
-    }
-    if (notShown > 0) {
-      say("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) + " new " +
-          (notShown == 1 ? "meld is" : "melds are") + " not shown");
-    }
-  }
-  template <typename Say>
-  void state(std::string_view word, Say&& say) {
-    if (word == words::kDiscard) {
-      if (discards_ >= kMaxEntries) {
-        if (!discardsCut_) {
-          discardsCut_ = true;
-          say("discard pile holds " + std::to_string(discards_) +
-              " tiles; this and the seat's later discards in this hand are not kept");
-        }
-        return;
-      }
-      ++discards_;
-    } else if (word == words::kAddedKong) {
-      const int kong = newKong_;
-      newKong_ = kNoTile;
-      if (kong == kNoTile) {
-        say("added kong adds no new kong to the kong list; melds kept as they were");
-        return;
-      }
-      if (pongs_[static_cast<std::size_t>(kong)] == 0) {
-        say("added kong finds no pong of its tile in the melds; the kong stays a meld of its own");
-        return;
-      }
-      --pongs_[static_cast<std::size_t>(kong)];
-    }
-  }
-
- private:
-  std::vector<std::string> newEntries(std::string_view listText, std::size_t slot) {
-    if (listText == texts_[slot]) return {};
-    texts_[slot].assign(listText);
-    std::vector<std::string>& seen = seen_[slot];
-    if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return {};
-    std::vector<std::string> sorted;
-    text::forEachWord(listText, [&](std::string_view piece) { sorted.emplace_back(piece); });
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::string> added;
-    std::set_difference(sorted.begin(), sorted.end(), seen.begin(), seen.end(), std::back_inserter(added));
-    seen = std::move(sorted);
-    return added;
-  }
-
-  std::array<std::vector<std::string>, 4> seen_;
-  std::array<std::string, 4> texts_;
-  std::size_t melds_ = 0;
-  std::size_t discards_ = 0;
-  bool discardsCut_ = false;
-  // The pongs in the row that no added kong has grown, by tile: an added kong grows a
-  // pong of its own tile.
-  Counts pongs_{};
-  int newKong_ = kNoTile;
-};
-
 // A seat's holdings as one record gives them, read for the rules.
 struct Holdings {
   Counts hand{};
@@ -1062,21 +919,7 @@ class Auditor {
   }
 
   void checkCodes(bool seatLine) {
-    auto isCode = [](std::string_view code) { return tileIndex(code) != kNoTile; };
-    const text::Fields hand = text::splitWords(current_.field(4));
-    for (std::size_t i = 0; i < std::min(hand.size(), kMaxEntries); ++i) {
-      if (!isCode(hand[i])) syntax("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
-    }
-    const text::Fields bonus = text::splitWords(current_.field(9));
-    for (std::size_t i = 0; i < std::min(bonus.size(), kMaxEntries); ++i) {
-      if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
-        syntax("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
-      }
-    }
-    const std::string_view word = current_.field(2);
-    if (!seatLine && (word == words::kDraw || word == words::kDiscard) && !isCode(current_.field(3))) {
-      syntax("tile \"" + std::string(current_.field(3)) + "\" of the draw or discard is no tile code");
-    }
+    for (std::string& problem : Player::codeProblems(current_.fields, seatLine)) syntax(std::move(problem));
   }
 
   void setUpHand() {
@@ -1094,7 +937,8 @@ class Auditor {
     number(4, "East seat");
     table_.enter(header.hand);
     table_.header(header);
-    for (auto& seat : syntax_) seat.clear();
+    for (Player& seat : seats_) seat.clear();
+    latestDiscard_ = {};
 
     bool more = cursor_.next(current_);
     for (int position = 0; position < 4; ++position) {
@@ -1109,11 +953,11 @@ class Auditor {
           syntax("seat line has " + std::to_string(current_.size()) + " fields, 10 needed; missing fields read as empty");
         }
         checkCodes(true);
-        SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
-        s.clear();
-        auto say = [this](std::string m) { syntax(std::move(m)); };
-        s.hand(current_.field(4), say);
-        s.bonus(current_.field(9), say);
+        // The seat reads its lists as the replay's does, and says the same about them.
+        latestDiscard_ = {};
+        for (std::string& m : seats_[static_cast<std::size_t>(*seat)].init(current_.field(4), current_.field(9))) {
+          syntax(std::move(m));
+        }
         table_.seatLine(current_, position, *seat);
       }
       more = cursor_.next(current_);
@@ -1156,12 +1000,11 @@ class Auditor {
       return;
     }
     checkCodes(false);
-    SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
-    auto say = [this](std::string m) { syntax(std::move(m)); };
-    s.hand(r[4], say);
-    s.melds({r[5], r[6], r[7], r[8]}, say);
-    s.bonus(r[9], say);
-    s.state(r[2], say);
+    Player& s = seats_[static_cast<std::size_t>(*seat)];
+    for (std::string& m : s.setHand(r[4])) syntax(std::move(m));
+    for (std::string& m : s.setDoor(r[5], r[6], r[7], r[8])) syntax(std::move(m));
+    for (std::string& m : s.setBonus(r[9])) syntax(std::move(m));
+    for (std::string& m : s.setState(r[2], r[3], latestDiscard_)) syntax(std::move(m));
     table_.action(r, *seat);
   }
 
@@ -1236,7 +1079,9 @@ class Auditor {
   Cursor cursor_;
   Record current_;
   Table table_;
-  std::array<SeatSyntax, 4> syntax_;
+  // The seats as the replay reads them, for what it says about a record's lists.
+  std::array<Player, 4> seats_;
+  Player::DiscardRef latestDiscard_;
   std::array<std::int64_t, 4> scores_{};
 };
 

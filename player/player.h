@@ -86,6 +86,10 @@ class Player {
                    std::string_view concealedKongs);
   // Keeps the first kMaxEntries tiles of the list.
   Problems setBonus(std::string_view bonusText);
+  // What the log check says about a record's tile fields: each kept hand entry that is no
+  // tile code, each kept bonus entry that is no rank 0 to 7, and (for an action record,
+  // not a seat line) a draw's or discard's tile that is no tile code.
+  static Problems codeProblems(const text::Fields& record, bool seatLine);
   static text::Fields split(std::string_view text) { return text::splitWords(text); }
   std::int32_t getBonusCnt() const { return static_cast<std::int32_t>(bonus.size()); }
   bool isReversed() const { return position == 2; }

@@ -168,22 +168,7 @@ void Subject::report(const std::string& message) const {
 
 void Subject::checkCodes(const Record& record, bool seatLine) const {
   if (!checkTileCodes_) return;
-  auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
-  // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
-  // cut by the seat, not listed code by code.
-  const text::Fields hand = text::splitWords(record.field(4));
-  for (std::size_t i = 0; i < std::min(hand.size(), Player::kMaxEntries); ++i) {
-    if (!isCode(hand[i])) report("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
-  }
-  const text::Fields bonus = text::splitWords(record.field(9));
-  for (std::size_t i = 0; i < std::min(bonus.size(), Player::kMaxEntries); ++i) {
-    if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
-      report("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
-    }
-  }
-  if (!seatLine && (record.field(2) == words::kDraw || record.field(2) == words::kDiscard) && !isCode(record.field(3))) {
-    report("tile \"" + std::string(record.field(3)) + "\" of the draw or discard is no tile code");
-  }
+  for (const std::string& problem : Player::codeProblems(record, seatLine)) report(problem);
 }
 
 Subject::Record Subject::parseNextLog() {
