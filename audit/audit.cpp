@@ -250,8 +250,16 @@ std::string describeDifference(const Counts& expected, const Counts& actual) {
   std::string missing, extra;
   for (int t = 0; t < kKinds; ++t) {
     const int d = actual[static_cast<std::size_t>(t)] - expected[static_cast<std::size_t>(t)];
-    for (int i = 0; i < -d; ++i) missing += (missing.empty() ? "" : " ") + codeOf(t);
-    for (int i = 0; i < d; ++i) extra += (extra.empty() ? "" : " ") + codeOf(t);
+    // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+    // overlapping copy (a false -Wrestrict).
+    for (int i = 0; i < -d; ++i) {
+      if (!missing.empty()) missing += ' ';
+      missing += codeOf(t);
+    }
+    for (int i = 0; i < d; ++i) {
+      if (!extra.empty()) extra += ' ';
+      extra += codeOf(t);
+    }
   }
   std::string out;
   if (!missing.empty()) out += "lacks " + missing;

@@ -78,7 +78,14 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
   }
 }
 
-std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
+// Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (a false -Wrestrict).
+std::string quoted(std::string_view entry) {
+  std::string out(1, '"');
+  out += entry;
+  out += '"';
+  return out;
+}
 
 // Makes `out` the tile of each of the first `bound` pieces of `text`. Written through
 // a pointer into `out`, made as long as the text can fill first and cut to what it held

@@ -24,7 +24,7 @@ std::string lines(std::initializer_list<std::string> ls) {
 }
 
 std::string header(int dealer, int run) { return ",E" + kWind + "E," + std::to_string(dealer) + "," + std::to_string(run) + ",0"; }
-std::string seat(int s) { return "," + std::to_string(s) + ",,,1A 2A,,,,,"; }
+std::string seat(int s) { return std::string(",") += std::to_string(s) + ",,,1A 2A,,,,,"; }
 std::string act(int turn, int s, std::string_view word, const std::string& tile = "1A") {
   return std::to_string(turn) + "," + std::to_string(s) + "," + std::string(word) + "," + tile + ",1A 2A,,,,,";
 }

@@ -439,7 +439,7 @@ TEST(Simulator, TheLogCheckerFindsBrokenLogs) {
   options.seed = 17;
   options.windRounds = 1;
   const std::string log = playGame(options);
-  const auto lineStarting = [&](std::string_view start) { return log.find("\r\n" + std::string(start)) + 2; };
+  const auto lineStarting = [&](std::string_view start) { return log.find(std::string("\r\n").append(start)) + 2; };
   const auto withoutLine = [&](std::size_t at) { return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2); };
   struct Case {
     const char* what;
