@@ -546,7 +546,7 @@ TEST(ChartExport, FailedExportLeavesTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old picture");
   }
-  if (geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  if (geteuid() == 0) GTEST_SKIP() << "runs as a user other than root only: root writes in any folder";
   ScoreChart chart;
   chart.setEntries(sampleEntries());
   QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
