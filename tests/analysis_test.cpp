@@ -46,6 +46,8 @@ struct WaitsCase {
   const char* hand;
   const char* waits;  // codes in catalogue order, "-" for none
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const WaitsCase& c, std::ostream* out) { *out << c.name; }
 
 class Waits : public ::testing::TestWithParam<WaitsCase> {};
 
@@ -207,6 +209,8 @@ struct UnseenCase {
   const char* kind;
   int unseen;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const UnseenCase& c, std::ostream* out) { *out << c.name; }
 
 class Unseen : public TableReading, public ::testing::WithParamInterface<UnseenCase> {};
 

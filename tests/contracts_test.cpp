@@ -50,6 +50,8 @@ struct Contract {
   std::function<void()> breakIt;
   std::string message;  // what the failed check says
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const Contract& c, std::ostream* out) { *out << c.name; }
 
 std::vector<Contract> contracts() {
   return {

@@ -202,6 +202,8 @@ struct CutCase {
   // Hands the seat a list; returns the messages and how many entries the seat kept.
   std::function<std::pair<Player::Problems, std::size_t>(Player&, const std::string&)> apply;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 class ListsAreCutAtTheBound : public ::testing::TestWithParam<CutCase> {};
 
@@ -299,6 +301,8 @@ struct AddedKongCase {
   std::vector<std::string_view> merged;
   const char* problem;  // words of the message, or nullptr for none
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const AddedKongCase& c, std::ostream* out) { *out << c.name; }
 
 class AddedKong : public ::testing::TestWithParam<AddedKongCase> {
  protected:

@@ -65,6 +65,8 @@ struct PongListsCase {
   std::vector<std::string> lists;
   std::vector<std::vector<std::string>> added;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const PongListsCase& c, std::ostream* out) { *out << c.name; }
 
 class MeldListsThatChange : public ::testing::TestWithParam<PongListsCase> {};
 

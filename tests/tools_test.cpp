@@ -402,6 +402,8 @@ struct SeedBlock {
   int firstSeed;
   int lastSeed;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const SeedBlock& c, std::ostream* out) { *out << c.name; }
 
 class SimulatorSeeds : public ::testing::TestWithParam<SeedBlock> {};
 
