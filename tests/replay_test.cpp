@@ -533,6 +533,8 @@ TEST(Subject, RecordsThatCannotBeAppliedAreSkippedWithFileAndLine) {
       {"1,7," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"7\" is not 0 to 3; skipped"},
       {"1,x," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"x\" is not 0 to 3; skipped"},
       {"1,0," + kDraw + ",1A", "t.csv:6: action record has 4 fields, 10 needed; skipped"},
+      // One field short: the bonus list (field 9) is not there to be read.
+      {"1,0," + kDraw + ",1A,0A,,,,", "t.csv:6: action record has 9 fields, 10 needed; skipped"},
       {"1,0,x,,,200,,,,", "t.csv:6: chow entry \"200\" is not a chow code 0 to 125; not shown"},
   };
   for (const Case& c : cases) {
@@ -1353,6 +1355,17 @@ TEST(FollowedLog, TheChangeCheckTellsAnAppendFromARewrite) {
     EXPECT_EQ(since.end, bytes.size()) << c.what;
     c.change();
     EXPECT_EQ(log.checkFile(since), c.want) << c.what << ": " << GameLog::describe(log.checkFile(since));
+  }
+  // A file last seen larger than what was read (it grew while it was read), now smaller
+  // than it was seen though not than what was read, was cut short, not appended to.
+  {
+    writeFile(path, bytes);
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, {}, {GameLog::kAllHands, true}));
+    GameLog::FileState since = log.fileState();
+    since.size = since.end + 10;
+    writeFile(path, "1,0,x", true);
+    EXPECT_EQ(log.checkFile(since), GameLog::Change::kTruncated) << GameLog::describe(log.checkFile(since));
   }
   // Bytes in memory and pipes are never rewritten.
   GameLog memory;
