@@ -705,7 +705,9 @@ class Runner {
       offset += n;
       std::string out;
       if (first) {
-        out = jsonOpen_ ? ",\n" : "[\n";
+        // Appended, not assigned: GCC 12 at -O3 takes assigning a literal to the empty
+        // string for a read of its unset bytes (a false -Wmaybe-uninitialized).
+        out.append(jsonOpen_ ? ",\n" : "[\n");
         if (wrap) out += "{\"file\":" + jsonField(job.file) + ",\"hands\":";
         jsonOpen_ = true;
         first = false;
