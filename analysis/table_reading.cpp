@@ -12,83 +12,37 @@
 namespace analysis {
 namespace {
 
-constexpr std::size_t kPlayingKinds = 34;
-constexpr int kUnknown = -1;
+constexpr std::size_t kPlayingKinds = tiles::kPlayingKinds;
 
-// Picture id to catalogue index, for the ids that name exactly one code.
-class TileIndex {
- public:
-  TileIndex() {
-    for (std::size_t i = 0; i < tiles::kTileCount; ++i) {
-      const tiles::PictureId id = Player::tileTexId.find(tiles::kCodes[i]);
-      if (id != 0 && id != tiles::kNone) byId_.emplace_back(id, static_cast<int>(i));
+// Counts the melds of a row: a concealed kong shows two faces, and its seat holds four.
+void readMelds(const std::vector<Player::Meld>& melds, SeatTiles& seat) {
+  for (const Player::Meld& meld : melds) {
+    const std::size_t size = meld.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      const tiles::Tile t = meld.kind == Player::MeldKind::kChow ? meld.tiles[i] : meld.face();
+      if (!t.isKind()) continue;
+      ++seat.meldTiles[t.kind()];
+      const bool faceDown = meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == size);
+      if (!faceDown) ++seat.meldFaces[t.kind()];
     }
-    std::sort(byId_.begin(), byId_.end());
-    // An id that two codes share names neither.
-    std::vector<std::pair<tiles::PictureId, int>> unique;
-    for (std::size_t i = 0; i < byId_.size(); ++i) {
-      const bool shared = (i > 0 && byId_[i - 1].first == byId_[i].first) ||
-                          (i + 1 < byId_.size() && byId_[i + 1].first == byId_[i].first);
-      if (!shared) unique.push_back(byId_[i]);
-    }
-    byId_ = std::move(unique);
-    back_ = Player::tileTexId.find("back");
-  }
-
-  int operator()(tiles::PictureId id) const {
-    const auto at = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(id, 0));
-    return at != byId_.end() && at->first == id ? at->second : kUnknown;
-  }
-  bool isBack(tiles::PictureId id) const { return back_ != 0 && id == back_; }
-
- private:
-  std::vector<std::pair<tiles::PictureId, int>> byId_;
-  tiles::PictureId back_ = 0;
-};
-
-// Counts the melds of a row: groups end at a separator; a group whose face-down ends
-// enclose its faces is a concealed kong, which its seat holds four of.
-void readMelds(const std::vector<tiles::PictureId>& door, const TileIndex& index, SeatTiles& seat) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= door.size(); ++i) {
-    if (i < door.size() && door[i] != tiles::kNone) continue;
-    int face = kUnknown;
-    int backs = 0;
-    for (std::size_t j = start; j < i; ++j) {
-      if (index.isBack(door[j])) {
-        ++backs;
-        continue;
-      }
-      const int kind = index(door[j]);
-      if (kind == kUnknown) continue;
-      ++seat.meldFaces[static_cast<std::size_t>(kind)];
-      ++seat.meldTiles[static_cast<std::size_t>(kind)];
-      face = kind;
-    }
-    if (backs > 0 && face != kUnknown) seat.meldTiles[static_cast<std::size_t>(face)] += backs;
-    start = i + 1;
   }
 }
 
 }  // namespace
 
 SeatTiles readSeat(const Player& player) {
-  const TileIndex index;
   SeatTiles seat;
-  for (const tiles::PictureId id : player.hand) {
-    const int kind = index(id);
-    if (kind == kUnknown) {
-      ++seat.unknown;
+  for (const tiles::Tile t : player.hand) {
+    if (t.isKind()) {
+      ++seat.concealed[t.kind()];
     } else {
-      ++seat.concealed[static_cast<std::size_t>(kind)];
+      ++seat.unknown;
     }
   }
-  if (player.drawTileTexId != tiles::kNone) seat.drawn = index(player.drawTileTexId);
-  readMelds(player.door, index, seat);
-  for (const Player::Discard& d : player.discardTiles) {
-    if (d.taken) continue;
-    const int kind = index(d.texId);
-    if (kind != kUnknown) ++seat.discards[static_cast<std::size_t>(kind)];
+  if (player.drawn.isKind()) seat.drawn = static_cast<int>(player.drawn.kind());
+  readMelds(player.melds, seat);
+  for (const Player::Discard& d : player.discards) {
+    if (!d.taken && d.tile.isKind()) ++seat.discards[d.tile.kind()];
   }
   return seat;
 }
@@ -130,7 +84,7 @@ std::array<SeatTiles, 4> readTable(const Subject& subject) {
   return table;
 }
 
-std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seatNumber) {
+std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>& table, int seatNumber) {
   std::array<int, kPlayingKinds> unseen;
   unseen.fill(4);
   for (std::size_t s = 0; s < table.size(); ++s) {
@@ -147,9 +101,9 @@ std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seatN
   return unseen;
 }
 
-std::array<int, 34> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
+std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
 
-std::array<int, 34> unseenTiles(int seat) {
+std::array<int, tiles::kPlayingKinds> unseenTiles(int seat) {
   if (morvane::morvane == nullptr) {
     std::array<int, kPlayingKinds> all;
     all.fill(4);

@@ -1,15 +1,14 @@
 #pragma once
 // Reads the engine's current table (each seat's hand, drawn tile, melds and discards) for
-// the waits of every seat and the tiles a seat cannot see.
-//
-// Seats keep picture ids; a tile is known by the catalogue's id for its code, so a tile
-// whose picture id is 0 or shared with another code (its picture failed to load) is not
-// known and counts nowhere.
+// the waits of every seat and the tiles a seat cannot see. An unknown tile (a field that
+// names no tile code) counts nowhere.
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "tiles/tiles.h"
 
 class Player;
 class Subject;
@@ -26,7 +25,7 @@ struct SeatTiles {
   int unknown = 0;                  // tiles of the hand that are not known
 };
 
-// Reads seat `player` through the picture catalogue Player::tileTexId.
+// Reads seat `player`.
 SeatTiles readSeat(const Player& player);
 
 // Whether the hand already holds the drawn tile: a log may write a draw's hand text
@@ -48,9 +47,9 @@ std::array<SeatTiles, 4> readTable(const Subject& subject);
 
 // For each of the 34 playing kinds (catalogue 0..33), the copies `seat` cannot see.
 // A seat number outside 0..3 sees only what is on the table. None are counted below 0.
-std::array<int, 34> unseenTiles(int seat);
-std::array<int, 34> unseenTiles(const Subject& subject, int seat);
-std::array<int, 34> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat);
+std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
 
 // The `waits` command's four lines: "waits seat=S" and each code after a space, or " -".
 std::string waitsLines(const Subject& subject);

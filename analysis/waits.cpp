@@ -5,7 +5,7 @@
 namespace analysis {
 namespace {
 
-constexpr std::size_t kPlayingKinds = 34;
+constexpr std::size_t kPlayingKinds = tiles::kPlayingKinds;
 // Kinds below this index belong to the three suits of nine, where runs are made.
 constexpr std::size_t kSuitedKinds = 27;
 

@@ -98,7 +98,6 @@ int animateCommand(int argc, char** argv) {
 
   const std::uint32_t from = options.from.value_or(0);
   const std::uint32_t to = options.to.value_or(UINT32_MAX);
-  const auto draw = [&] { paintFrame(*session.offscreen, picture.keepProportions, picture.cues); };
   const auto frame = [&] {
     int height = 0;
     return session.picture(height);
@@ -108,7 +107,7 @@ int animateCommand(int argc, char** argv) {
   // the output.
   gif::Histogram histogram;
   subject.setSummaryStream(discardedOutput());
-  const std::uint32_t frames = replayHand(subject, hand - 1, from, to, draw, [&] {
+  const std::uint32_t frames = replayHand(subject, hand - 1, from, to, [&] {
     histogram.add(frame());
     return true;
   });
@@ -128,7 +127,7 @@ int animateCommand(int argc, char** argv) {
   if (!writer) return session.failure(error);
   const std::uint32_t delay = options.delay.value_or(kDefaultFrameDelayMs);
   bool failed = false;
-  replayHand(subject, hand - 1, from, to, draw, [&] {
+  replayHand(subject, hand - 1, from, to, [&] {
     failed = !writer->addFrame(frame(), centiseconds(delay), error);
     return !failed;
   });

@@ -280,7 +280,6 @@ int oneFile(const BatchOptions& options, const std::string& file) {
     case BatchMode::kSummary:
       break;
   }
-  fillStandInPictures();
   Subject subject(file, {}, {}, Subject::Indexing::kOnDemand);
   if (!subject.loadProblem().empty()) {
     std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
@@ -706,7 +705,9 @@ class Runner {
       offset += n;
       std::string out;
       if (first) {
-        out = jsonOpen_ ? ",\n" : "[\n";
+        // Appended, not assigned: GCC 12 at -O3 takes assigning a literal to the empty
+        // string for a read of its unset bytes (a false -Wmaybe-uninitialized).
+        out.append(jsonOpen_ ? ",\n" : "[\n");
         if (wrap) out += "{\"file\":" + jsonField(job.file) + ",\"hands\":";
         jsonOpen_ = true;
         first = false;

@@ -6,9 +6,11 @@
 #include <iosfwd>
 #include <string>
 
-// At most this many findings are listed, those of the lowest lines; one line after
-// them gives the number left out.
-inline constexpr std::size_t kMaxFindings = 100000;
+#include "audit/audit.h"
+
+// At most this many findings are listed, those of the lowest lines, as the audit keeps
+// them; one line after them gives the number left out.
+using audit::kMaxFindings;
 
 // Writes one "FILE:LINE: message" line per finding, then a closing line. Returns 0 when
 // there is nothing to report, 1 otherwise. A log that cannot be read gets "Open file

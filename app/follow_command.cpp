@@ -189,7 +189,6 @@ int followCommand(int argc, char** argv) {
       if (output != nullptr) output->stopOn(-1);
     }
   } unhook{output};
-  fillStandInPictures();
   Subject& subject = Subject::getInstance(options.log, Subject::Indexing::kFollow);
   morvane::morvane = &subject;
   if (!subject.loadProblem().empty()) {
@@ -258,7 +257,6 @@ int followCommand(int argc, char** argv) {
   auto replay = [&]() -> int {
     unsigned steps = 0;
     while (subject.run()) {
-      subject.render();
       if (const int ended = outputEnded()) return ended;
       if (++steps % kStepsBetweenLooks == 0) {
         if (const int signal = signals.taken()) return signalStatus(signal);

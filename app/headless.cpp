@@ -10,6 +10,8 @@
 #include "review/at_position.h"
 #include "app/status_panel.h"
 #include "player/player.h"
+#include "render/pictures.h"
+#include "render/table_view.h"
 #include "render/canvas.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -17,20 +19,37 @@
 
 namespace {
 
-// The name that a stand-in id stands for: "0" for no picture, "-" for none.
-std::string pictureName(tiles::PictureId id) {
-  if (id == tiles::kNone) return "-";
-  if (id == 0) return "0";
-  const auto& names = tiles::pictureNames();
-  if (id <= names.size()) return std::string(names[id - 1]);
-  return std::to_string(id);
+// A tile as the state block writes it: its code, "0" for unknown, "-" for none.
+std::string tileText(tiles::Tile t) {
+  if (t.isNone()) return "-";
+  if (t.isUnknown()) return "0";
+  return std::string(t.code());
 }
 
-void writeList(std::string& out, std::string_view word, const std::vector<tiles::PictureId>& ids) {
+void writeTiles(std::string& out, std::string_view word, const std::vector<tiles::Tile>& list) {
   out += word;
-  for (tiles::PictureId id : ids) {
+  for (const tiles::Tile t : list) {
     out += ' ';
-    out += id == tiles::kNone ? std::string("|") : pictureName(id);
+    out += tileText(t);
+  }
+  out += '\n';
+}
+
+// The meld row: each meld's tiles as drawn (a concealed kong face down at both ends),
+// then "|".
+void writeMelds(std::string& out, const std::vector<Player::Meld>& melds) {
+  out += "door";
+  for (const Player::Meld& meld : melds) {
+    const std::size_t size = meld.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      out += ' ';
+      if (meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == size)) {
+        out += "back";
+      } else {
+        out += tileText(meld.kind == Player::MeldKind::kChow ? meld.tiles[i] : meld.face());
+      }
+    }
+    out += " |";
   }
   out += '\n';
 }
@@ -61,8 +80,6 @@ bool readCommand(std::istream& in, std::string& line, bool& tooLong) {
 
 }  // namespace
 
-void fillStandInPictures() { tiles::fillWithStandIns(Player::tileTexId); }
-
 std::string stateBlock(const Subject& s, bool utf8) {
   std::string out;
   out += "cursor round=" + std::to_string(s.currRound) + " turn=" + std::to_string(s.currTurn) +
@@ -76,15 +93,15 @@ std::string stateBlock(const Subject& s, bool utf8) {
     const Player& p = *s.players[i];
     out += "player " + std::to_string(i) + " position=" + std::to_string(p.position) +
            " wind=" + std::to_string(p.wind) + " credit=" + std::to_string(p.credit) +
-           " delta=" + std::to_string(p.creditDelta) + " draw=" + pictureName(p.drawTileTexId) +
-           " action=" + pictureName(p.actionTexId) + '\n';
-    writeList(out, "hand", p.hand);
-    writeList(out, "door", p.door);
-    writeList(out, "bonus", p.bonus);
+           " delta=" + std::to_string(p.creditDelta) + " draw=" + tileText(p.drawn) +
+           " action=" + std::string(actionPictureName(p.action)) + '\n';
+    writeTiles(out, "hand", p.hand);
+    writeMelds(out, p.melds);
+    writeTiles(out, "bonus", p.bonus);
     out += "discards";
-    for (const Player::Discard& d : p.discardTiles) {
+    for (const Player::Discard& d : p.discards) {
       out += ' ';
-      out += pictureName(d.texId);
+      out += tileText(d.tile);
       if (d.taken) out += '*';
     }
     out += '\n';
@@ -127,7 +144,8 @@ int runScript(Subject& subject, std::istream& in, std::ostream& out, std::ostrea
       const bool more = subject.run();
       out << (more ? "run true\n" : "run false\n") << std::flush;
     } else if (bare && verb == "paint") {
-      subject.render();
+      // Draws on no screen: the position stays as it was.
+      drawTable(subject, TableView{}, CueFacts{}, pictures::Catalogue{});
     } else if (bare && verb == "state") {
       out << stateBlock(subject, utf8) << std::flush;
     } else if (bare && verb == "labels") {

@@ -10,9 +10,6 @@
 
 class Subject;
 
-// Fills the picture catalogue with the stand-in ids 1 to 52, in loading order.
-void fillStandInPictures();
-
 // The state block of the "state" command, for the engine's current state; with `utf8`
 // its wind text is decoded from Big5, else written as its bytes.
 std::string stateBlock(const Subject& subject, bool utf8 = false);

@@ -204,7 +204,6 @@ int runMode(int argc, char** argv) {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc - (at - 2), rest, first, problem);
     if (!log) return usageError(problem);
-    fillStandInPictures();
     if (first == "--summary") {
       // A large log in several processes, when that gives the same output.
       if (const std::optional<int> status = parallelSummary(*log, utf8, jobs.value_or(automaticSummaryJobs(*log)))) {

@@ -66,6 +66,7 @@
 #include "app/waits_view.h"
 #include "app/window_exports.h"
 #include "player/player.h"
+#include "render/table_view.h"
 #include "render/canvas.h"
 #include "render/texture_app.h"
 #include "replay/hand_setup.h"
@@ -1680,11 +1681,11 @@ void MyForm::glInit() { beginFrame(currentCanvas()); }
 void MyForm::lumooglPanelControl1_Paint() {
   // Runs inside the panel's paintGL: its context and its OpenGL canvas are current.
   glInit();
-  Player::initTexture();
+  TextureApp::initTextures();
   if (viewOptions_) {
     viewOptions_->drawTable(engine());
   } else {
-    engine().render();
+    drawTable(engine(), TableView{}, CueFacts{}, TextureApp::pictures());
   }
   if (!picturesChecked_) {
     picturesChecked_ = true;

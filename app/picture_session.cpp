@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/table_view.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
@@ -43,11 +44,11 @@ std::string missingPicturesProblem() {
   const auto& missing = TextureApp::missingPictureNames();
   if (missing.empty()) return {};
   const TextureApp::PictureFolder& folder = TextureApp::pictureFolder();
-  const std::string count = std::to_string(missing.size()) + " of " + std::to_string(tiles::kPictureCount);
+  const std::string count = std::to_string(missing.size()) + " of " + std::to_string(pictures::kCount);
   if (folder.found) return count + " pictures did not load from " + folder.path;
   std::string searched;
   for (const std::string& place : folder.searched) searched += (searched.empty() ? "" : ", ") + place;
-  return count + " pictures are missing: no " + std::string(tiles::pictureNames()[0]) + ".png in " + searched;
+  return count + " pictures are missing: no " + std::string(pictures::names()[0]) + ".png in " + searched;
 }
 
 std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues) {
@@ -64,10 +65,11 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
   {
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
+    const Subject& subject = *morvane::morvane;
     if (cues) {
-      drawTable(*morvane::morvane, TableView::defaultCues(), cueFacts(*morvane::morvane));
+      drawTable(subject, TableView::defaultCues(), cueFacts(subject), TextureApp::pictures());
     } else {
-      morvane::morvane->render();
+      drawTable(subject, TableView{}, CueFacts{}, TextureApp::pictures());
     }
   }
   // The table is opaque, as on screen: a cue blended over it must not leave the
@@ -85,7 +87,7 @@ std::ostream& discardedOutput() {
 Cursor cursorOf(const Subject& subject) { return {subject.currRound, subject.currTurn, subject.currLine}; }
 
 std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t from, std::uint32_t to,
-                         const std::function<void()>& draw, const std::function<bool()>& frame) {
+                         const std::function<bool()>& frame) {
   if (hand >= subject.roundCount) return 0;
   std::uint32_t framed = 0;
   subject.setRound(hand);
@@ -95,20 +97,17 @@ std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t fro
     if (subject.currTurn >= from) {
       ++framed;
       if (!frame()) break;
-    } else {
-      draw();
     }
   }
   return framed;
 }
 
-void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line, const std::function<void()>& draw) {
+void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line) {
   if (subject.roundCount == 0) return;
   if (line != 0 && subject.goToLine(line) && cursorOf(subject) == cursor) return;
   subject.setRound(std::min(cursor.round, subject.roundCount - 1));
   // Steps only move the cursor forward: one that passes the wanted place stops there.
   while (cursorOf(subject) < cursor) {
-    draw();
     if (!subject.run()) break;
   }
 }
@@ -223,7 +222,7 @@ std::optional<int> PictureSession::openOffscreen() {
   std::string error;
   offscreen = OffscreenContext::create(options.width, options.height, error);
   if (!offscreen) return failure(error);
-  Player::initTexture();
+  TextureApp::initTextures();
   if (const std::string problem = missingPicturesProblem(); !problem.empty()) return failure(problem);
   if (options.caption && !(captionPainter = CaptionPainter::create(error))) return failure(error);
   return std::nullopt;

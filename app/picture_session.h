@@ -45,12 +45,12 @@ struct Cursor {
 Cursor cursorOf(const Subject& subject);
 
 // The steps of hand `hand` (0-based) whose records lie in turns `from` to `to`, as
-// playback shows them: from the hand's start (setRound), each step is drawn with
-// `draw` and, when in the range, handed to `frame` right after; the step that reads a
-// line of a later hand (or finds the log used up) and any step past turn `to` end it.
-// `frame` returns false to stop early. Returns how many steps went to `frame`.
+// playback shows them: from the hand's start (setRound), each step in the range is
+// handed to `frame` right after it; the step that reads a line of a later hand (or
+// finds the log used up) and any step past turn `to` end it. `frame` returns false to
+// stop early. Returns how many steps went to `frame`.
 std::uint32_t replayHand(Subject& subject, std::uint32_t hand, std::uint32_t from, std::uint32_t to,
-                         const std::function<void()>& draw, const std::function<bool()>& frame);
+                         const std::function<bool()>& frame);
 
 // A stream that writes nothing: where the summary lines of a replay that must not print
 // go.
@@ -58,9 +58,9 @@ std::ostream& discardedOutput();
 
 // Brings the engine back to the step `cursor` names: the line jump to `line` when that
 // lands on it, else replaying the cursor's hand (the last hand for the log's end) from
-// its start, with `draw` between the steps, until the cursor matches. The seats' one-shot
-// slots are those the step sets, as after a step of playback.
-void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line, const std::function<void()>& draw);
+// its start until the cursor matches. The seats' one-shot slots are those the step
+// sets, as after a step of playback.
+void returnTo(Subject& subject, const Cursor& cursor, std::uint64_t line);
 
 // The options --render and --animate share.
 struct PictureOptions {

@@ -73,7 +73,10 @@ template <typename T>
 std::string jsonFour(const std::optional<std::array<T, 4>>& values) {
   if (!values) return "null";
   std::string out = "[";
-  for (std::size_t s = 0; s < 4; ++s) out += (s ? "," : "") + std::to_string((*values)[s]);
+  for (std::size_t s = 0; s < 4; ++s) {
+    if (s) out += ',';
+    out += std::to_string((*values)[s]);
+  }
   return out + "]";
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "analysis/table_reading.h"
+#include "tiles/tiles.h"
 
 class Subject;
 class WaitsView;
@@ -29,7 +30,7 @@ class UnseenPanel : public QDockWidget {
 
   // The seat counted at the last refresh, and the counts shown, by catalogue index.
   int countedSeat() const { return countedSeat_; }
-  const std::array<int, 34>& counts() const { return counts_; }
+  const std::array<int, tiles::kPlayingKinds>& counts() const { return counts_; }
   // The label that shows kind `kind`'s count.
   QLabel* countLabel(std::size_t kind) const { return countLabels_.at(kind); }
   // The label that shows kind `kind`'s picture.
@@ -45,9 +46,9 @@ class UnseenPanel : public QDockWidget {
   int loggedBottom_ = 0;
   int seat_ = -1;
   int countedSeat_ = -1;
-  std::array<int, 34> counts_{};
-  std::array<QLabel*, 34> countLabels_{};
-  std::array<QLabel*, 34> pictureLabels_{};
+  std::array<int, tiles::kPlayingKinds> counts_{};
+  std::array<QLabel*, tiles::kPlayingKinds> countLabels_{};
+  std::array<QLabel*, tiles::kPlayingKinds> pictureLabels_{};
   // The pictures' generation the labels show (TilePictures::generation).
   int pictures_ = -1;
   QLabel* caption_ = nullptr;

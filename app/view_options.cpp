@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -104,7 +105,9 @@ void ViewOptions::changed() {
   if (changed_) changed_();
 }
 
-void ViewOptions::drawTable(Subject& subject) { ::drawTable(subject, view(), tracker_.facts(subject)); }
+void ViewOptions::drawTable(const Subject& subject) {
+  ::drawTable(subject, view(), tracker_.facts(subject), TextureApp::pictures());
+}
 
 void ViewOptions::load(const QSettings& settings) {
   // Signals stay on: the labels and the table follow what is read.

@@ -33,7 +33,7 @@ class ViewOptions : public QObject {
   // to the edge at which its position is drawn.
   void seatTextsSet();
   // The table as the view shows it, on the current canvas.
-  void drawTable(Subject& subject);
+  void drawTable(const Subject& subject);
 
   void load(const QSettings& settings);
   void save(QSettings& settings) const;

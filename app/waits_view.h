@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tiles/tiles.h"
+
 class QPainter;
 class Subject;
 
@@ -36,7 +38,7 @@ class TilePictures {
   bool read_ = false;
   std::string folder_;
   int generation_ = 0;
-  std::array<QImage, 34> pictures_;
+  std::array<QImage, tiles::kPlayingKinds> pictures_;
 };
 
 // Draws one tile in `box`: its picture, or its code in a frame without one.

@@ -40,6 +40,8 @@
 #include "render/offscreen.h"
 #include "render/output_file.h"
 #include "player/player.h"
+#include "render/table_view.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 
 namespace {
@@ -137,37 +139,14 @@ class PanelFramebuffer {
   PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers_ = nullptr;
 };
 
-// The seats' one-shot slots (the drawn tile, the action picture), which drawing clears:
-// kept over an export so that the panel shows them as it would have.
-class KeptSlots {
- public:
-  explicit KeptSlots(const Subject& subject) {
-    for (std::size_t s = 0; s < 4; ++s) seats_[s] = {subject.players[s]->drawTileTexId, subject.players[s]->actionTexId};
-  }
-  void restore(Subject& subject) const {
-    for (std::size_t s = 0; s < 4; ++s) {
-      subject.players[s]->drawTileTexId = seats_[s].first;
-      subject.players[s]->actionTexId = seats_[s].second;
-    }
-  }
-
- private:
-  std::array<std::pair<Player::PictureId, Player::PictureId>, 4> seats_{};
-};
-
-// The step an export starts from, to come back to once it has drawn: the cursor, the
-// line the step read and the seats' one-shot slots.
+// The step an export starts from, to come back to once it has replayed the hand: the
+// cursor and the line the step read.
 struct StartingStep {
-  explicit StartingStep(const Subject& subject)
-      : cursor(cursorOf(subject)), line(subject.lastLineNumber()), kept(subject) {}
-  // Replays back to the step, drawing between the steps as the panel does; the one-shot
-  // slots are then those of the step, until kept.restore() puts back what the panel's
-  // paint left.
-  void replayBack(Subject& subject) const { returnTo(subject, cursor, line, [] { engine().render(); }); }
+  explicit StartingStep(const Subject& subject) : cursor(cursorOf(subject)), line(subject.lastLineNumber()) {}
+  void replayBack(Subject& subject) const { returnTo(subject, cursor, line); }
 
   const Cursor cursor;
   const std::uint64_t line;
-  const KeptSlots kept;
 };
 
 // The table's size on screen in device pixels, within what a framebuffer takes.
@@ -196,7 +175,7 @@ void drawShown(MyForm& form) {
   if (form.viewOptions() != nullptr) {
     form.viewOptions()->drawTable(engine());
   } else {
-    engine().render();
+    drawTable(engine(), TableView{}, CueFacts{}, TextureApp::pictures());
   }
 }
 
@@ -358,7 +337,6 @@ QImage WindowExports::positionPicture(bool overlays) {
   }
   pause();
   const QSize size = tablePixels(form_, panel_);
-  const StartingStep start(subject);
   const auto shown = [this] { drawShown(form_); };
   std::vector<std::uint8_t> pixels;
   std::array<std::string, 2> lines;
@@ -369,14 +347,8 @@ QImage WindowExports::positionPicture(bool overlays) {
       showFailure(tr("Cannot draw the table offscreen: no framebuffer in the panel's OpenGL context."));
       return {};
     }
-    // The position again, with the drawn tile and the action picture the panel's paint
-    // used up; the jump draws between its steps into the framebuffer.
-    subject.setSummaryStream(discardedOutput());
-    start.replayBack(subject);
-    subject.setSummaryStream(std::cout);
     pixels = framebuffer.paint(shown);
     lines = captionLines(captionFacts(subject));
-    start.kept.restore(subject);
   }
   if (overlays) {
     ResultBanner banner(&form_);
@@ -444,7 +416,6 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
     GlPanel::OutsidePaint drawing(panel_);
     PanelFramebuffer framebuffer(panel_, size.width(), size.height());
     if (!framebuffer.ready()) error = "no framebuffer in the panel's OpenGL context";
-    const auto draw = [&] { framebuffer.paint(shown); };
     ResultBanner banner(&form_);
     const auto frame = [&] {
       std::vector<std::uint8_t> pixels = framebuffer.paint(shown);
@@ -463,7 +434,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
       // by frames.
       subject.setSummaryStream(discardedOutput());
       gif::Histogram histogram;
-      const std::uint32_t frames = replayHand(subject, hand, 0, UINT32_MAX, draw, [&] {
+      const std::uint32_t frames = replayHand(subject, hand, 0, UINT32_MAX, [&] {
         histogram.add(frame());
         stopped = cancelled(static_cast<int>(std::min<std::uint32_t>(subject.currTurn, static_cast<std::uint32_t>(turns))),
                             2 * turns);
@@ -479,7 +450,7 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
         const int stepMs = static_cast<int>(std::lround(form_.numericUpDown1->value() * 1000));
         const int delay = (std::clamp(stepMs, kMinFrameDelayMs, kMaxFrameDelayMs) + 5) / 10;
         std::uint32_t written = 0;
-        replayHand(subject, hand, 0, UINT32_MAX, draw, [&] {
+        replayHand(subject, hand, 0, UINT32_MAX, [&] {
           if (!writer->addFrame(frame(), delay, error)) return false;
           ++written;
           stopped = cancelled(turns + static_cast<int>((std::uint64_t{written} * static_cast<std::uint64_t>(turns) + frames - 1) / frames),
@@ -491,7 +462,6 @@ bool WindowExports::exportHand(const QString& path, const std::function<bool(int
         }
       }
       start.replayBack(subject);
-      start.kept.restore(subject);
       subject.setSummaryStream(std::cout);
       if (overlays) form_.writeStatusLabels(form_.atEnd());
     }

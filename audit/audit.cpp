@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "analysis/waits.h"
+#include "player/player.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
+#include "tiles/tile.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
@@ -21,19 +23,15 @@ namespace audit {
 namespace {
 
 // What a seat keeps of each list before the rest is only counted, as the viewer does.
-constexpr std::size_t kMaxEntries = 1024;
-constexpr std::size_t kMaxMessageBytes = 512;
+constexpr std::size_t kMaxEntries = Player::kMaxEntries;
 constexpr int kNoTile = -1;
-constexpr int kFirstBonus = 34;
+// The bonus tiles follow the playing kinds in the catalogue.
+constexpr int kFirstBonus = static_cast<int>(tiles::kPlayingKinds);
 constexpr int kKinds = static_cast<int>(tiles::kTileCount);
 
 using Counts = std::array<int, tiles::kTileCount>;
 
-int tileIndex(std::string_view code) {
-  for (int i = 0; i < kKinds; ++i)
-    if (tiles::kCodes[static_cast<std::size_t>(i)] == code) return i;
-  return kNoTile;
-}
+int tileIndex(std::string_view code) { return tiles::codeIndex(code); }
 
 std::string codeOf(int tile) {
   return tile >= 0 && tile < kKinds ? std::string(tiles::kCodes[static_cast<std::size_t>(tile)]) : std::string("?");
@@ -192,150 +190,6 @@ class Collected {
   std::vector<std::string> skipped_;
 };
 
-std::string cutMessage(const char* what, std::size_t total, const char* noun, const char* verb) {
-  return std::string(what) + " holds " + std::to_string(total) + " " + noun + "; only the first " +
-         std::to_string(kMaxEntries) + " are " + verb;
-}
-
-// The first `bound` pieces of a list and how many it holds.
-struct Cut {
-  std::string_view kept;
-  std::size_t total = 0;
-};
-Cut cutAt(std::string_view listText, std::size_t bound) {
-  Cut cut{listText, 0};
-  text::forEachWord(listText, [&](std::string_view piece) {
-    if (++cut.total == bound) {
-      cut.kept = listText.substr(0, static_cast<std::size_t>(piece.data() + piece.size() - listText.data()));
-    }
-  });
-  return cut;
-}
-
-// What the viewer's seat would say about a record's lists: the syntax side of a seat.
-class SeatSyntax {
- public:
-  void clear() {
-    for (auto& s : seen_) s.clear();
-    for (auto& t : texts_) t.clear();
-    melds_ = 0;
-    discards_ = 0;
-    discardsCut_ = false;
-    threes_ = 0;
-    newKong_ = kNoTile;
-  }
-  template <typename Say>
-  void hand(std::string_view text, Say&& say) {
-    const Cut cut = cutAt(text, kMaxEntries);
-    if (cut.total > kMaxEntries) say(cutMessage("hand", cut.total, "tiles", "kept"));
-  }
-  template <typename Say>
-  void bonus(std::string_view text, Say&& say) {
-    const Cut cut = cutAt(text, kMaxEntries);
-    if (cut.total > kMaxEntries) say(cutMessage("bonus list", cut.total, "tiles", "kept"));
-  }
-  template <typename Say>
-  void melds(const std::array<std::string_view, 4>& texts, Say&& say) {
-    static const char* const names[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
-    std::array<std::string_view, 4> lists;
-    newKong_ = kNoTile;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Cut cut = cutAt(texts[i], kMaxEntries);
-      lists[i] = cut.kept;
-      if (cut.total > kMaxEntries) say(cutMessage(names[i], cut.total, "entries", "read"));
-    }
-    bool same = true;
-    for (std::size_t i = 0; i < 4; ++i) same = same && lists[i] == texts_[i];
-    if (same) return;
-    std::size_t notShown = 0;
-    auto room = [&] {
-      if (melds_ < kMaxEntries) {
-        ++melds_;
-        return true;
-      }
-      ++notShown;
-      return false;
-    };
-    for (const std::string& entry : newEntries(lists[0], 0)) {
-      auto code = text::parseDecimal(entry);
-      if (!code || *code < 0 || *code >= 126) {
-        say("chow entry \"" + entry + "\" is not a chow code 0 to 125; not shown");
-        continue;
-      }
-      if (room()) ++threes_;
-    }
-    static const char* const kinds[3] = {"pong", "kong", "concealed kong"};
-    for (std::size_t slot = 1; slot < 4; ++slot) {
-      for (const std::string& entry : newEntries(lists[slot], slot)) {
-        auto index = text::parseDecimal(entry);
-        if (!index || *index < 0 || *index >= kKinds) {
-          say(std::string(kinds[slot - 1]) + " entry \"" + entry + "\" is not a tile index 0 to 41; not shown");
-          continue;
-        }
-        if (!room()) continue;
-        if (slot == 1) ++threes_;
-        if (slot == 2) newKong_ = *index;
-      }
-    }
-    if (notShown > 0) {
-      say("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) + " new " +
-          (notShown == 1 ? "meld is" : "melds are") + " not shown");
-    }
-  }
-  template <typename Say>
-  void state(std::string_view word, Say&& say) {
-    if (word == words::kDiscard) {
-      if (discards_ >= kMaxEntries) {
-        if (!discardsCut_) {
-          discardsCut_ = true;
-          say("discard pile holds " + std::to_string(discards_) +
-              " tiles; this and the seat's later discards in this hand are not kept");
-        }
-        return;
-      }
-      ++discards_;
-    } else if (word == words::kAddedKong) {
-      const int kong = newKong_;
-      newKong_ = kNoTile;
-      if (kong == kNoTile) {
-        say("added kong adds no new kong to the kong list; melds kept as they were");
-        return;
-      }
-      if (threes_ == 0) {
-        say("added kong finds no pong of its tile in the melds; the kong stays a meld of its own");
-        return;
-      }
-      --threes_;
-    }
-  }
-
- private:
-  std::vector<std::string> newEntries(std::string_view listText, std::size_t slot) {
-    if (listText == texts_[slot]) return {};
-    texts_[slot].assign(listText);
-    std::vector<std::string>& seen = seen_[slot];
-    if (seen.empty() && listText.find_first_not_of(' ') == std::string_view::npos) return {};
-    std::vector<std::string> sorted;
-    text::forEachWord(listText, [&](std::string_view piece) { sorted.emplace_back(piece); });
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::string> added;
-    std::set_difference(sorted.begin(), sorted.end(), seen.begin(), seen.end(), std::back_inserter(added));
-    seen = std::move(sorted);
-    return added;
-  }
-
-  std::array<std::vector<std::string>, 4> seen_;
-  std::array<std::string, 4> texts_;
-  std::size_t melds_ = 0;
-  std::size_t discards_ = 0;
-  bool discardsCut_ = false;
-  // Melds of three tiles in the row that no added kong has grown. The check replays
-  // without pictures, where every tile's picture is the same: there an added kong grows
-  // the first meld of three, whatever its tiles, and only a row without one is told.
-  int threes_ = 0;
-  int newKong_ = kNoTile;
-};
-
 // A seat's holdings as one record gives them, read for the rules.
 struct Holdings {
   Counts hand{};
@@ -396,8 +250,16 @@ std::string describeDifference(const Counts& expected, const Counts& actual) {
   std::string missing, extra;
   for (int t = 0; t < kKinds; ++t) {
     const int d = actual[static_cast<std::size_t>(t)] - expected[static_cast<std::size_t>(t)];
-    for (int i = 0; i < -d; ++i) missing += (missing.empty() ? "" : " ") + codeOf(t);
-    for (int i = 0; i < d; ++i) extra += (extra.empty() ? "" : " ") + codeOf(t);
+    // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+    // overlapping copy (a false -Wrestrict).
+    for (int i = 0; i < -d; ++i) {
+      if (!missing.empty()) missing += ' ';
+      missing += codeOf(t);
+    }
+    for (int i = 0; i < d; ++i) {
+      if (!extra.empty()) extra += ' ';
+      extra += codeOf(t);
+    }
   }
   std::string out;
   if (!missing.empty()) out += "lacks " + missing;
@@ -1009,7 +871,7 @@ class Table {
   int dealer_ = -1, east_ = -1;
   std::array<int, 4> positions_{0, 1, 2, 3};
   std::array<Seat, 4> seats_;
-  int remain_ = 64;
+  int remain_ = tiles::kWallTiles;
   State state_ = kSetUp;
   int actor_ = -1;
   int discarder_ = -1;
@@ -1061,25 +923,11 @@ class Auditor {
 
  private:
   void syntax(std::string message) {
-    out_.add(current_.number, current_.hand, false, text::printable(message, kMaxMessageBytes));
+    out_.add(current_.number, current_.hand, false, text::printable(message, text::kMaxMessageBytes));
   }
 
   void checkCodes(bool seatLine) {
-    auto isCode = [](std::string_view code) { return tileIndex(code) != kNoTile; };
-    const text::Fields hand = text::splitWords(current_.field(4));
-    for (std::size_t i = 0; i < std::min(hand.size(), kMaxEntries); ++i) {
-      if (!isCode(hand[i])) syntax("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
-    }
-    const text::Fields bonus = text::splitWords(current_.field(9));
-    for (std::size_t i = 0; i < std::min(bonus.size(), kMaxEntries); ++i) {
-      if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
-        syntax("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
-      }
-    }
-    const std::string_view word = current_.field(2);
-    if (!seatLine && (word == words::kDraw || word == words::kDiscard) && !isCode(current_.field(3))) {
-      syntax("tile \"" + std::string(current_.field(3)) + "\" of the draw or discard is no tile code");
-    }
+    for (std::string& problem : Player::codeProblems(current_.fields, seatLine)) syntax(std::move(problem));
   }
 
   void setUpHand() {
@@ -1097,7 +945,8 @@ class Auditor {
     number(4, "East seat");
     table_.enter(header.hand);
     table_.header(header);
-    for (auto& seat : syntax_) seat.clear();
+    for (Player& seat : seats_) seat.clear();
+    latestDiscard_ = {};
 
     bool more = cursor_.next(current_);
     for (int position = 0; position < 4; ++position) {
@@ -1112,11 +961,11 @@ class Auditor {
           syntax("seat line has " + std::to_string(current_.size()) + " fields, 10 needed; missing fields read as empty");
         }
         checkCodes(true);
-        SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
-        s.clear();
-        auto say = [this](std::string m) { syntax(std::move(m)); };
-        s.hand(current_.field(4), say);
-        s.bonus(current_.field(9), say);
+        // The seat reads its lists as the replay's does, and says the same about them.
+        latestDiscard_ = {};
+        for (std::string& m : seats_[static_cast<std::size_t>(*seat)].init(current_.field(4), current_.field(9))) {
+          syntax(std::move(m));
+        }
         table_.seatLine(current_, position, *seat);
       }
       more = cursor_.next(current_);
@@ -1159,12 +1008,11 @@ class Auditor {
       return;
     }
     checkCodes(false);
-    SeatSyntax& s = syntax_[static_cast<std::size_t>(*seat)];
-    auto say = [this](std::string m) { syntax(std::move(m)); };
-    s.hand(r[4], say);
-    s.melds({r[5], r[6], r[7], r[8]}, say);
-    s.bonus(r[9], say);
-    s.state(r[2], say);
+    Player& s = seats_[static_cast<std::size_t>(*seat)];
+    for (std::string& m : s.setHand(r[4])) syntax(std::move(m));
+    for (std::string& m : s.setDoor(r[5], r[6], r[7], r[8])) syntax(std::move(m));
+    for (std::string& m : s.setBonus(r[9])) syntax(std::move(m));
+    for (std::string& m : s.setState(r[2], r[3], latestDiscard_)) syntax(std::move(m));
     table_.action(r, *seat);
   }
 
@@ -1239,7 +1087,9 @@ class Auditor {
   Cursor cursor_;
   Record current_;
   Table table_;
-  std::array<SeatSyntax, 4> syntax_;
+  // The seats as the replay reads them, for what it says about a record's lists.
+  std::array<Player, 4> seats_;
+  Player::DiscardRef latestDiscard_;
   std::array<std::int64_t, 4> scores_{};
 };
 

@@ -13,6 +13,8 @@
 #include "render/canvas.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
+#include "render/table_view.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -44,10 +46,7 @@ void BM_ReplayToTheEnd(benchmark::State& state) {
     state.PauseTiming();
     auto subject = load();
     state.ResumeTiming();
-    while (subject->run()) {
-      subject->render();
-      ++records;
-    }
+    while (subject->run()) ++records;
   }
   state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
@@ -88,7 +87,7 @@ void BM_FrameOfAFullTable(benchmark::State& state) {
     state.SkipWithError(("no OpenGL: " + error).c_str());
     return;
   }
-  Player::initTexture();
+  TextureApp::initTextures();
   Subject subject("bench", "");
   for (std::size_t s = 0; s < 4; ++s) {
     Player& p = *subject.players[s];
@@ -96,13 +95,14 @@ void BM_FrameOfAFullTable(benchmark::State& state) {
     p.wind = static_cast<std::int32_t>(s);
     p.init("0A 1A 2A 3A 4A 5A 6A 7A 8A 0B 1B 2B 3B 4B 5B 6B", "0 1 2");
     p.setDoor("0 22", "9", "30", "27");
-    for (int i = 0; i < 27; ++i) p.discardTile(tiles::kCodes[static_cast<std::size_t>(i)]);
+    Player::DiscardRef latest;
+    for (int i = 0; i < 27; ++i) p.discardTile(tiles::kCodes[static_cast<std::size_t>(i)], latest);
   }
   GlCanvas canvas;
   ScopedCanvas scope(canvas);
   for (auto _ : state) {
     beginFrame(canvas);
-    subject.render();
+    drawTable(subject, TableView{}, CueFacts{}, TextureApp::pictures());
     glFinish();
   }
 }

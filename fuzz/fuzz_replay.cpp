@@ -11,7 +11,10 @@
 #include "app/headless.h"
 #include "app/status_panel.h"
 #include "render/canvas.h"
+#include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 
@@ -21,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* commands = data + 1;
   std::string log(reinterpret_cast<const char*>(data + 1 + commandCount), size - 1 - commandCount);
 
-  // Fresh each run: names that a log looks up are added to the catalogue.
-  fillStandInPictures();
-
   Subject subject("fuzz.csv", std::move(log), [](const std::string&) {});
   subject.setSummaryStream(text::nullStream());
   RecordingCanvas recorder;
+  pictures::Catalogue standIns;
+  pictures::fillWithStandIns(standIns);
+  const auto paint = [&] { drawTable(subject, TableView::defaultCues(), cueFacts(subject), standIns); };
 
   for (std::size_t i = 0; i < commandCount; ++i) {
     const std::uint8_t c = commands[i];
@@ -36,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         subject.run();
         break;
       case 2:
-        subject.render();
+        paint();
         break;
       case 3: {
         recorder.quads.clear();
         ScopedCanvas scope(recorder);
         beginFrame(recorder);
-        subject.render();
+        paint();
         break;
       }
       case 4:

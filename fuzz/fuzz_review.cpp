@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (d.scored() && d.loss != review::Loss::kNone) written += lossLine("fuzz.csv", d).size();
     });
   }
-  fillStandInPictures();
   Subject subject("fuzz.csv", bytes, [](const std::string&) {});
   subject.setSummaryStream(text::nullStream());
   for (int steps = 0; steps < 200 && subject.run(); ++steps) written += efficiencyLines(subject).size();

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "tiles/tile.h"
 #include "tiles/words.h"
-
-thread_local tiles::PictureCatalogue Player::tileTexId;
-thread_local Player::DiscardRef Player::currTileTexId;
 
 namespace {
 
@@ -80,44 +78,47 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
   }
 }
 
-std::string quoted(std::string_view entry) { return "\"" + std::string(entry) + "\""; }
+// Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (a false -Wrestrict).
+std::string quoted(std::string_view entry) {
+  std::string out(1, '"');
+  out += entry;
+  out += '"';
+  return out;
+}
 
-// Makes `out` the picture of each of the first `bound` pieces of `text`. Written through
+// Makes `out` the tile of each of the first `bound` pieces of `text`. Written through
 // a pointer into `out`, made as long as the text can fill first and cut to what it held
 // after, since a hand is read at every record (and is about as long as the last one).
-void setPictures(std::string_view text, std::size_t bound, std::vector<Player::PictureId>& out) {
+void setTiles(std::string_view text, std::size_t bound, std::vector<Player::Tile>& out) {
   // A piece takes at least two bytes with the space after it, the last one byte.
   const std::size_t room = std::min((text.size() + 1) / 2, bound);
   out.resize(room);
-  Player::PictureId* const first = out.data();
-  Player::PictureId* const last = first + room;
-  Player::PictureId* at = first;
+  Player::Tile* const first = out.data();
+  Player::Tile* const last = first + room;
+  Player::Tile* at = first;
   // The usual text first: two-byte codes, each followed by one space.
   const char* p = text.data();
   const char* const end = p + text.size();
   // (As many as both the text and the room allow, counted once.)
   std::size_t usualCodes = std::min(static_cast<std::size_t>(end - p) / 3, static_cast<std::size_t>(last - at));
   for (; usualCodes > 0 && p[2] == ' ' && p[0] != ' ' && p[1] != ' '; --usualCodes) {
-    *at++ = Player::tileTexId.lookup(std::string_view(p, 2));
+    *at++ = Player::Tile::fromCode(std::string_view(p, 2));
     p += 3;
   }
   // Then the rest (the last code, or text of another shape) piece by piece.
   text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
-    if (at != last) *at++ = Player::tileTexId.lookup(piece);
+    if (at != last) *at++ = Player::Tile::fromCode(piece);
   });
   out.resize(static_cast<std::size_t>(at - first));
 }
 
 }  // namespace
 
-Player::~Player() {
-  if (currTileTexId.owner == this) currTileTexId = {};
-}
-
 namespace {
-void putIds(std::string& out, const std::vector<tiles::PictureId>& ids) {
-  text::appendBytes(out, ids.size());
-  out.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(tiles::PictureId));
+void putTiles(std::string& out, const std::vector<tiles::Tile>& list) {
+  text::appendBytes(out, list.size());
+  for (const tiles::Tile t : list) out += static_cast<char>(t.value());
 }
 void putTexts(std::string& out, const std::vector<std::string>& texts) {
   text::appendBytes(out, texts.size());
@@ -130,23 +131,25 @@ void Player::appendReplayState(std::string& out) const {
   text::appendBytes(out, wind);
   text::appendBytes(out, credit);
   text::appendBytes(out, creditDelta);
-  text::appendBytes(out, drawTileTexId);
-  text::appendBytes(out, actionTexId);
-  putIds(out, hand);
-  putIds(out, door);
-  putIds(out, bonus);
-  text::appendBytes(out, discardTiles.size());
-  for (const Discard& d : discardTiles) {
-    text::appendBytes(out, d.texId);
-    text::appendBytes(out, static_cast<char>(d.taken));
+  out += static_cast<char>(drawn.value());
+  out += static_cast<char>(action);
+  putTiles(out, hand);
+  text::appendBytes(out, melds.size());
+  for (const Meld& m : melds) {
+    out += static_cast<char>(m.kind);
+    for (const Tile t : m.tiles) out += static_cast<char>(t.value());
+  }
+  putTiles(out, bonus);
+  text::appendBytes(out, discards.size());
+  for (const Discard& d : discards) {
+    out += static_cast<char>(d.tile.value());
+    out += static_cast<char>(d.taken);
   }
   putTexts(out, seenChows);
   putTexts(out, seenPongs);
   putTexts(out, seenKongs);
   putTexts(out, seenConcealedKongs);
   for (const std::string& t : meldTexts_) text::appendSized(out, t);
-  text::appendBytes(out, doorCounted_);
-  text::appendBytes(out, doorMelds_);
   text::appendBytes(out, newKongAt_);
   text::appendBytes(out, static_cast<char>(discardsCut_));
 }
@@ -159,13 +162,11 @@ Player::Problems Player::init(std::string_view handText, std::string_view bonusT
 }
 
 void Player::clear() {
-  currTileTexId = {};
-  drawTileTexId = kNone;
-  actionTexId = kNone;
+  clearOneShots();
   hand.clear();
-  door.clear();
+  melds.clear();
   bonus.clear();
-  discardTiles.clear();
+  discards.clear();
   seenChows.clear();
   seenPongs.clear();
   seenKongs.clear();
@@ -173,60 +174,60 @@ void Player::clear() {
   for (std::string& text : meldTexts_) text.clear();
   newKongAt_ = std::string::npos;
   discardsCut_ = false;
-  doorCounted_ = 0;
-  doorMelds_ = 0;
 }
 
 Player::Problems Player::setHand(std::string_view handText) {
   const Cut cut = cutAt(handText, kMaxEntries);
-  setPictures(cut.kept, kMaxEntries, hand);
+  setTiles(cut.kept, kMaxEntries, hand);
   if (cut.total > kMaxEntries) return {cutMessage("hand", cut.total, "tiles", "kept")};
   return {};
 }
 
-void Player::drawTile(std::string_view code) { drawTileTexId = tileTexId.lookup(code); }
+void Player::drawTile(std::string_view code) { drawn = Tile::fromCode(code); }
 
-Player::Problems Player::discardTile(std::string_view code) {
-  if (discardTiles.size() >= kMaxEntries) {
+Player::Problems Player::discardTile(std::string_view code, DiscardRef& latest) {
+  if (discards.size() >= kMaxEntries) {
     // Nothing for a claim to take: the latest discard is one that is not kept.
-    currTileTexId = {};
+    latest = {};
     // Said once a hand: a pile that runs over does so at every later discard.
     if (discardsCut_) return {};
     discardsCut_ = true;
-    return {"discard pile holds " + std::to_string(discardTiles.size()) +
+    return {"discard pile holds " + std::to_string(discards.size()) +
             " tiles; this and the seat's later discards in this hand are not kept"};
   }
-  discardTiles.push_back({tileTexId.lookup(code), false});
-  currTileTexId = {this, discardTiles.size() - 1};
+  discards.push_back({Tile::fromCode(code), false});
+  latest = {this, discards.size() - 1};
   return {};
 }
 
-void Player::markLatestDiscardTaken() {
-  Player* owner = currTileTexId.owner;
-  // Discarding sets it, clearing a seat or destroying its owner resets it.
-  assert((!owner || currTileTexId.index < owner->discardTiles.size()) && "latest discard outside its pile");
-  if (owner && currTileTexId.index < owner->discardTiles.size()) {
-    owner->discardTiles[currTileTexId.index].taken = true;
-  }
+namespace {
+void markTaken(const Player::DiscardRef& latest) {
+  Player* owner = latest.owner;
+  // Discarding sets it; the table resets it when a seat is set up afresh or goes.
+  assert((!owner || latest.index < owner->discards.size()) && "latest discard outside its pile");
+  if (owner && latest.index < owner->discards.size()) owner->discards[latest.index].taken = true;
 }
+}  // namespace
 
-Player::Problems Player::setState(std::string_view word, std::string_view code) {
+Player::Problems Player::setState(std::string_view word, std::string_view code, DiscardRef& latest) {
+  // A claim of the latest discard takes it from its pile; a kong made from the seat's
+  // own tiles (added or concealed) and a win leave every pile as it was.
   struct Claim {
     std::string_view word;
-    std::string_view picture;
+    Action action;
     bool takesDiscard;
   };
   static constexpr Claim claims[] = {
-      {words::kChow, "chow", true},         {words::kPong, "pon", true},
-      {words::kKong, "gon", true},          {words::kAddedKong, "gon", true},
-      {words::kConcealedKong, "gon", false}, {words::kWin, "hu", false},
-      {words::kSelfDrawnWin, "zimo", false},
+      {words::kChow, Action::kChow, true},          {words::kPong, Action::kPong, true},
+      {words::kKong, Action::kKong, true},          {words::kAddedKong, Action::kKong, false},
+      {words::kConcealedKong, Action::kKong, false}, {words::kWin, Action::kWin, false},
+      {words::kSelfDrawnWin, Action::kSelfDrawnWin, false},
   };
-  if (word == words::kDiscard) return discardTile(code);
+  if (word == words::kDiscard) return discardTile(code, latest);
   for (const Claim& claim : claims) {
     if (word != claim.word) continue;
-    actionTexId = tileTexId.lookup(claim.picture);
-    if (claim.takesDiscard) markLatestDiscardTaken();
+    action = claim.action;
+    if (claim.takesDiscard) markTaken(latest);
     if (word == words::kAddedKong) return mergeAddedKong();
     return {};
   }
@@ -256,17 +257,9 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
   if (std::equal(lists.begin(), lists.end(), meldTexts_.begin())) return problems;
 
   // The row holds at most kMaxEntries melds; later ones are counted and not shown.
-  if (door.size() != doorCounted_) {
-    doorMelds_ = static_cast<std::size_t>(std::count(door.begin(), door.end(), kNone));
-    doorCounted_ = door.size();
-  }
-  std::size_t melds = doorMelds_;
   std::size_t notShown = 0;
   auto roomForOne = [&] {
-    if (melds < kMaxEntries) {
-      ++melds;
-      return true;
-    }
+    if (melds.size() < kMaxEntries) return true;
     ++notShown;
     return false;
   };
@@ -283,46 +276,40 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
     const int r = (n % 21) / 3;
     const int order = n % 3;
     const int ranks[3][3] = {{r, r + 1, r + 2}, {r, r + 2, r + 1}, {r + 1, r, r + 2}};
-    for (int rank : ranks[order]) {
-      const char tileCode[2] = {static_cast<char>('0' + rank), suit};
-      door.push_back(tileTexId.lookup(std::string_view(tileCode, 2)));
+    Meld chow{MeldKind::kChow, {}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const char tileCode[2] = {static_cast<char>('0' + ranks[order][i]), suit};
+      chow.tiles[i] = Tile::fromCode(std::string_view(tileCode, 2));
     }
-    door.push_back(kNone);
+    melds.push_back(chow);
   });
 
   // Pongs, exposed kongs and concealed kongs name a tile by its catalogue index.
   struct Kind {
     std::vector<std::string> Player::*seen;
     const char* name;
-    int count;
-    bool faceDownEnds;
+    MeldKind kind;
     std::size_t slot;
   };
   static constexpr Kind kinds[] = {
-      {&Player::seenPongs, "pong", 3, false, 1},
-      {&Player::seenKongs, "kong", 4, false, 2},
-      {&Player::seenConcealedKongs, "concealed kong", 4, true, 3},
+      {&Player::seenPongs, "pong", MeldKind::kPong, 1},
+      {&Player::seenKongs, "kong", MeldKind::kKong, 2},
+      {&Player::seenConcealedKongs, "concealed kong", MeldKind::kConcealedKong, 3},
   };
   for (const Kind& kind : kinds) {
     forEachNewEntry(lists[kind.slot], this->*kind.seen, meldTexts_[kind.slot], entryRoom_, [&](std::string_view entry) {
       auto index = text::parseDecimal(entry);
-      if (!index || *index < 0 || *index >= static_cast<int>(tiles.size())) {
+      if (!index || *index < 0 || *index >= static_cast<int>(tiles::kTileCount)) {
         problems.push_back(std::string(kind.name) + " entry " + quoted(entry) +
                            " is not a tile index 0 to 41; not shown");
         return;
       }
       if (!roomForOne()) return;
-      if (kind.slot == 2) newKongAt_ = door.size();
-      const PictureId face = tileTexId.lookup(tiles[*index]);
-      for (int i = 0; i < kind.count; ++i) {
-        const bool end = i == 0 || i == kind.count - 1;
-        door.push_back(kind.faceDownEnds && end ? tileTexId.lookup("back") : face);
-      }
-      door.push_back(kNone);
+      if (kind.kind == MeldKind::kKong) newKongAt_ = melds.size();
+      const Tile face = Tile::ofKind(static_cast<std::size_t>(*index));
+      melds.push_back({kind.kind, {face, face, face}});
     });
   }
-  doorMelds_ = melds;
-  doorCounted_ = door.size();
   if (notShown > 0) {
     problems.push_back("meld row holds " + std::to_string(kMaxEntries) + " melds; " + std::to_string(notShown) +
                        " new " + (notShown == 1 ? "meld is" : "melds are") + " not shown");
@@ -334,41 +321,51 @@ Player::Problems Player::setBonus(std::string_view bonusText) {
   const Cut cut = cutAt(bonusText, kMaxEntries);
   bonus.clear();
   text::forEachWord(cut.kept, [this](std::string_view rank) {
-    if (rank.size() == 1) {
-      const char code[2] = {rank[0], 'F'};
-      bonus.push_back(tileTexId.lookup(std::string_view(code, 2)));
-    } else {
-      bonus.push_back(tileTexId.lookup(std::string(rank) + 'F'));
-    }
+    // A bonus tile is named by its rank alone: rank r is tile rF.
+    const char code[2] = {rank[0], 'F'};
+    bonus.push_back(rank.size() == 1 ? Tile::fromCode(std::string_view(code, 2)) : Tile::unknown());
   });
   if (cut.total > kMaxEntries) return {cutMessage("bonus list", cut.total, "tiles", "kept")};
   return {};
 }
 
+Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine) {
+  Problems problems;
+  auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
+  // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
+  // cut by the seat, not listed code by code.
+  const text::Fields hand = text::splitWords(record.field(4));
+  for (std::size_t i = 0; i < std::min(hand.size(), kMaxEntries); ++i) {
+    if (!isCode(hand[i])) problems.push_back("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
+  }
+  const text::Fields bonus = text::splitWords(record.field(9));
+  for (std::size_t i = 0; i < std::min(bonus.size(), kMaxEntries); ++i) {
+    if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
+      problems.push_back("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
+    }
+  }
+  const std::string_view word = record.field(2);
+  if (!seatLine && (word == words::kDraw || word == words::kDiscard) && !isCode(record.field(3))) {
+    problems.push_back("tile \"" + std::string(record.field(3)) + "\" of the draw or discard is no tile code");
+  }
+  return problems;
+}
+
 Player::Problems Player::mergeAddedKong() {
-  // The kong this record's lists added: four tiles of one face and a separator.
+  // The kong this record's lists added.
   const std::size_t kong = newKongAt_;
   newKongAt_ = std::string::npos;
-  // The search below walks melds up to their separators.
-  assert((door.empty() || door.back() == kNone) && "meld row does not end in a separator");
-  if (kong == std::string::npos || kong + 5 > door.size() || door[kong + 4] != kNone) {
+  if (kong >= melds.size() || melds[kong].kind != MeldKind::kKong) {
     return {"added kong adds no new kong to the kong list; melds kept as they were"};
   }
-  const PictureId v = door[kong];
-  if (std::count(door.begin() + static_cast<std::ptrdiff_t>(kong), door.begin() + static_cast<std::ptrdiff_t>(kong + 4),
-                 v) != 4) {
-    return {"added kong adds no new kong to the kong list; melds kept as they were"};
-  }
-  // The first pong of the same face before it: a whole group of three v.
-  for (std::size_t start = 0; start + 4 <= kong;) {
-    std::size_t end = start;
-    while (door[end] != kNone) ++end;
-    if (end - start == 3 && door[start] == v && door[start + 1] == v && door[start + 2] == v) {
-      door.erase(door.begin() + static_cast<std::ptrdiff_t>(kong), door.begin() + static_cast<std::ptrdiff_t>(kong + 5));
-      door.insert(door.begin() + static_cast<std::ptrdiff_t>(start), v);
+  // The first pong of the same face before it grows into the kong in place.
+  const Tile face = melds[kong].face();
+  for (std::size_t at = 0; at < kong; ++at) {
+    if (melds[at].kind == MeldKind::kPong && melds[at].face() == face) {
+      melds[at].kind = MeldKind::kKong;
+      melds.erase(melds.begin() + static_cast<std::ptrdiff_t>(kong));
       return {};
     }
-    start = end + 1;
   }
   return {"added kong finds no pong of its tile in the melds; the kong stays a meld of its own"};
 }

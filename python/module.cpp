@@ -80,7 +80,6 @@ struct Source {
   // A replay of the log from its start. `messages`, when given, hears the loader's
   // findings as (line, text).
   std::unique_ptr<Subject> open(std::vector<std::pair<std::uint64_t, std::string>>* messages = nullptr) const {
-    pyview::prepareThread();
     auto quiet = [](const std::string&) {};
     std::unique_ptr<Subject> subject;
     if (bytes) {
@@ -118,20 +117,13 @@ struct Source {
   }
 };
 
-// A replay and the one piece of class-wide seat state (the latest discard at the table)
-// that belongs to it: several replays take turns in one thread.
+// A replay: it holds all its state (the seats keep no class-wide state), so several
+// take turns in one thread, or run in several.
 struct Engine {
   std::unique_ptr<Subject> subject;
-  Player::DiscardRef latest;
 
   template <typename F>
   auto with(F&& f) {
-    pyview::prepareThread();
-    Player::currTileTexId = latest;
-    struct Keep {
-      Engine& e;
-      ~Keep() { e.latest = Player::currTileTexId; }
-    } keep{*this};
     return f(*subject);
   }
 };
@@ -183,7 +175,6 @@ struct Position {
       Engine& e = walk->behind;
       if (!e.subject || walk->behindSerial > serial) {
         e.subject = walk->core->source.open();
-        e.latest = {};
         walk->behindSerial = 0;
       }
       e.with([&](Subject& s) {
@@ -594,7 +585,7 @@ PYBIND11_MODULE(mahjong_replay, m) {
             std::string text;
             {
               py::gil_scoped_release release;
-              Engine e{log.core->source.open(), {}};
+              Engine e{log.core->source.open()};
               std::ostringstream out;
               e.with([&](Subject& s) {
                 {

@@ -49,10 +49,6 @@ struct PositionView {
   std::array<analysis::SeatTiles, 4> table;
 };
 
-// The picture catalogue of this thread filled with the stand-in ids the headless modes
-// use, once per thread (the engine keeps it per thread).
-void prepareThread();
-
 PositionView readPosition(const Subject& subject);
 
 // The tile code of a catalogue index.

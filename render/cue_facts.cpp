@@ -95,13 +95,13 @@ int seatToAct(const Subject& s, const CueFacts& facts) {
 }
 
 void discardFacts(const Subject& s, CueFacts& facts) {
-  const Player::DiscardRef& latest = Player::currTileTexId;
+  const Player::DiscardRef& latest = s.latestDiscard();
   for (int seat = 0; seat < 4; ++seat) {
     const Player* p = s.players[static_cast<std::size_t>(seat)].get();
-    if (latest.owner != p || latest.index >= p->discardTiles.size()) continue;
+    if (latest.owner != p || latest.index >= p->discards.size()) continue;
     facts.lastDiscardSeat = seat;
     facts.lastDiscardIndex = latest.index;
-    facts.lastDiscardTaken = p->discardTiles[latest.index].taken;
+    facts.lastDiscardTaken = p->discards[latest.index].taken;
   }
 }
 
@@ -193,19 +193,18 @@ CueFacts CueTracker::facts(const Subject& s) {
     if (winKind_[seat] == 0) continue;
     won = true;
     const Player& winner = *s.players[seat];
-    std::uint32_t& picture = facts.winningTile[seat];
+    tiles::Tile& tile = facts.winningTile[seat];
     if (!winCode_[seat].empty()) {
-      // Read only: the seats looked the code up when they took the record's hand.
-      picture = Player::tileTexId.find(winCode_[seat]);
+      tile = tiles::Tile::fromCode(winCode_[seat]);
     } else if (winKind_[seat] == 1) {
       // On a discard the record does not name: the latest discard.
-      const Player::DiscardRef& latest = Player::currTileTexId;
-      if (latest.owner != nullptr && latest.index < latest.owner->discardTiles.size()) {
-        picture = latest.owner->discardTiles[latest.index].texId;
+      const Player::DiscardRef& latest = s.latestDiscard();
+      if (latest.owner != nullptr && latest.index < latest.owner->discards.size()) {
+        tile = latest.owner->discards[latest.index].tile;
       }
     } else if (!winner.hand.empty()) {
       // Self-drawn: the hand lists the tile drawn last.
-      picture = winner.hand.back();
+      tile = winner.hand.back();
     }
   }
   facts.handOver = won || handReadThrough(s, hand);

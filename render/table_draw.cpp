@@ -1,13 +1,15 @@
-// How one seat draws itself: the seat frame, the wind marker, the hand and the tile
-// just drawn, bonus tiles and melds, the action picture and the discards. Every call
-// goes to the current canvas, so the same code paints the window, an offscreen
-// picture, a test's recorder, or nothing at all.
+// How the table is drawn: for each seat the seat frame, the wind marker, the hand and
+// the tile just drawn, bonus tiles and melds, the action picture and the discards. A
+// view of the replay: it reads the seats and changes nothing. Every call goes to the
+// current canvas, so the same code paints the window, an offscreen picture, a test's
+// recorder, or nothing at all.
 
 #include <array>
 #include <cstdint>
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/pictures.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
 
@@ -45,14 +47,8 @@ struct SeatLook {
   bool ready = false;
   bool fadeClaims = false;
   std::size_t highlight = SIZE_MAX;  // the index in the pile of the discard to tint
-  Player::PictureId winning = Player::kNone;  // the tile won on, tinted in the hand
+  tiles::Tile winning;  // the tile won on, tinted in the hand; none for no win
 };
-
-SeatLook plainLook(const Player& p) {
-  SeatLook look;
-  look.edge = shownEdge(p.position, 0);
-  return look;
-}
 
 // The cues' colours: red, green, blue, alpha.
 struct Colour {
@@ -78,7 +74,26 @@ void fill(Canvas& canvas, Colour colour, double x0, double y0, double x1, double
   canvas.setTexturing(true);
 }
 
-void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
+// The ids of the pictures a drawing uses, read from the pictures table once a drawing.
+// A tile that is no kind (unknown) is drawn with id 0: blank.
+struct Pictures {
+  explicit Pictures(const pictures::Catalogue& table) {
+    for (std::size_t k = 0; k < tiles::kTileCount; ++k) faces[k] = table.find(tiles::kCodes[k]);
+    back = table.find("back");
+    for (std::size_t a = 1; a < actions.size(); ++a) {
+      actions[a] = table.find(actionPictureName(static_cast<Player::Action>(a)));
+    }
+    for (std::size_t w = 0; w < winds.size(); ++w) winds[w] = table.find(pictures::windName(static_cast<std::int32_t>(w)));
+  }
+  pictures::Id of(tiles::Tile t) const { return t.isKind() ? faces[t.kind()] : 0; }
+
+  std::array<pictures::Id, tiles::kTileCount> faces{};
+  pictures::Id back = 0;
+  std::array<pictures::Id, 6> actions{};
+  std::array<pictures::Id, 4> winds{};
+};
+
+void tile(Canvas& canvas, pictures::Id id, bool reversed) {
   canvas.pushMatrix();
   canvas.bindTexture(id);
   canvas.quad(reversed ? kTileQuadReversed : kTileQuad);
@@ -86,80 +101,84 @@ void tile(Canvas& canvas, Player::PictureId id, bool reversed) {
 }
 
 // `marked`: the index of a tile to tint as the one won on; SIZE_MAX for none.
-void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, Player::PictureId back, bool hide,
+void drawHandTiles(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures, bool hide,
                    std::size_t marked = SIZE_MAX) {
   for (std::size_t i = 0; i < p.hand.size(); ++i) {
-    tile(canvas, hide ? back : p.hand[i], reversed);
+    tile(canvas, hide ? pictures.back : pictures.of(p.hand[i]), reversed);
     if (i == marked) fill(canvas, kWinningColour, 0, 0, 1, 2);
     canvas.translate(1, 0);
   }
 }
 
-// The last tile of the hand that shows `winning`: the tile won on; SIZE_MAX when none does.
-std::size_t winningIndex(const Player& p, Player::PictureId winning) {
-  if (winning == Player::kNone) return SIZE_MAX;
+// The last tile of the hand that is `winning`: the tile won on; SIZE_MAX when none is.
+std::size_t winningIndex(const Player& p, tiles::Tile winning) {
+  if (winning.isNone()) return SIZE_MAX;
   for (std::size_t i = p.hand.size(); i > 0; --i) {
     if (p.hand[i - 1] == winning) return i - 1;
   }
   return SIZE_MAX;
 }
 
-void drawDoor(Canvas& canvas, const Player& p, bool reversed) {
+void drawDoor(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(10, 10);
   canvas.scale(2);
   // Seat-frame x of the next tile's left end: a tile that starts past the view is not drawn.
   double x = 10;
-  for (const Player::PictureId& id : p.bonus) {
+  for (const tiles::Tile t : p.bonus) {
     if (x >= kViewFarX) break;
-    tile(canvas, id, reversed);
+    tile(canvas, pictures.of(t), reversed);
     canvas.translate(1, 0);
     x += 2;
   }
   canvas.translate(1, 0);
   x += 2;
   canvas.scale(1.2);
-  for (const Player::PictureId& id : p.door) {
-    if (id == Player::kNone) {
-      canvas.translate(0.3, 0);
-      x += 0.72;
-    } else {
+  for (const Player::Meld& meld : p.melds) {
+    const std::size_t size = meld.size();
+    for (std::size_t i = 0; i < size; ++i) {
       if (x >= kViewFarX) break;
+      pictures::Id id = pictures.of(meld.face());
+      if (meld.kind == Player::MeldKind::kChow) id = pictures.of(meld.tiles[i]);
+      if (meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == size)) id = pictures.back;
       tile(canvas, id, reversed);
       canvas.translate(1, 0);
       x += 2.4;
     }
+    if (x >= kViewFarX) break;
+    // The gap after each meld.
+    canvas.translate(0.3, 0);
+    x += 0.72;
   }
   canvas.popMatrix();
 }
 
-void drawAction(Canvas& canvas, Player& p, bool reversed) {
+void drawAction(Canvas& canvas, const Player& p, bool reversed, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(22, -8);
   canvas.scale(3.5);
-  if (p.actionTexId != Player::kNone) {
-    canvas.bindTexture(p.actionTexId);
+  if (p.action != Player::Action::kNone) {
+    canvas.bindTexture(pictures.actions[static_cast<std::size_t>(p.action)]);
     canvas.quad(reversed ? kActionQuadReversed : kActionQuad);
-    p.actionTexId = Player::kNone;
   }
   canvas.popMatrix();
 }
 
-void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook& look) {
+void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook& look, const Pictures& pictures) {
   canvas.pushMatrix();
   canvas.translate(24, 24);
   canvas.scale(3);
   std::size_t count = 0;
-  for (std::size_t i = 0; i < p.discardTiles.size(); ++i) {
-    const Player::Discard& discard = p.discardTiles[i];
+  for (std::size_t i = 0; i < p.discards.size(); ++i) {
+    const Player::Discard& discard = p.discards[i];
     if (count == kDiscardsPerRow * kDiscardRowsShown) break;
     if (discard.taken && !look.fadeClaims) continue;
     if (discard.taken) {
       canvas.setColour(kFadedColour.r, kFadedColour.g, kFadedColour.b, kFadedColour.a);
-      tile(canvas, discard.texId, reversed);
+      tile(canvas, pictures.of(discard.tile), reversed);
       canvas.setColour(1, 1, 1, 1);
     } else {
-      tile(canvas, discard.texId, reversed);
+      tile(canvas, pictures.of(discard.tile), reversed);
     }
     if (i == look.highlight && !discard.taken) fill(canvas, kHighlightColour, 0, 0, 1, 2);
     ++count;
@@ -172,16 +191,10 @@ void drawDiscards(Canvas& canvas, const Player& p, bool reversed, const SeatLook
   canvas.popMatrix();
 }
 
-void drawSeat(Player& p, const SeatLook& look) {
+void drawSeat(const Player& p, const SeatLook& look, const Pictures& pictures) {
   Canvas& canvas = currentCanvas();
-  if (canvas.drawsNothing()) {
-    // Nothing to see, but the one-shot pictures are consumed as by any drawing.
-    p.drawTileTexId = Player::kNone;
-    p.actionTexId = Player::kNone;
-    return;
-  }
+  if (canvas.drawsNothing()) return;
   const bool reversed = look.edge == 2;
-  const Player::PictureId back = look.hideHand ? Player::tileTexId.lookup("back") : Player::kNone;
 
   canvas.setTexturing(true);
   canvas.pushMatrix();
@@ -211,7 +224,7 @@ void drawSeat(Player& p, const SeatLook& look) {
   // The seat's wind marker; never turned, so the top seat's reads upside down.
   canvas.pushMatrix();
   canvas.translate(40.5, 32);
-  canvas.bindTexture(Player::tileTexId.lookup(tiles::windPictureName(p.wind)));
+  canvas.bindTexture(pictures.winds[static_cast<std::uint32_t>(p.wind) & 3u]);
   canvas.scale(3);
   canvas.quad(kWindQuad);
   canvas.popMatrix();
@@ -225,27 +238,26 @@ void drawSeat(Player& p, const SeatLook& look) {
     canvas.translate(static_cast<double>(kHandRoom - p.hand.size()), 0);
     // Declared ready: a strip just left of the hand's first tile, a mark on the seat.
     if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
-    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
+    drawHandTiles(canvas, p, reversed, pictures, look.hideHand, marked);
   } else {
     if (look.ready) fill(canvas, kReadyColour, -kReadyGap - kReadyWidth, 0, -kReadyGap, 2);
     // Start at the left end and shrink the row so that it ends where a full hand ends.
     canvas.pushMatrix();
     canvas.scale(static_cast<double>(kHandRoom) / static_cast<double>(p.hand.size()));
-    drawHandTiles(canvas, p, reversed, back, look.hideHand, marked);
+    drawHandTiles(canvas, p, reversed, pictures, look.hideHand, marked);
     canvas.popMatrix();
     canvas.translate(static_cast<double>(kHandRoom), 0);
   }
   canvas.translate(1, 0);
-  if (p.drawTileTexId != Player::kNone) {
-    tile(canvas, look.hideHand ? back : p.drawTileTexId, reversed);
-    if (marked == SIZE_MAX && p.drawTileTexId == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
-    p.drawTileTexId = Player::kNone;
+  if (!p.drawn.isNone()) {
+    tile(canvas, look.hideHand ? pictures.back : pictures.of(p.drawn), reversed);
+    if (marked == SIZE_MAX && p.drawn == look.winning) fill(canvas, kWinningColour, 0, 0, 1, 2);
   }
   canvas.popMatrix();
 
-  drawDoor(canvas, p, reversed);
-  drawAction(canvas, p, reversed);
-  drawDiscards(canvas, p, reversed, look);
+  drawDoor(canvas, p, reversed, pictures);
+  drawAction(canvas, p, reversed, pictures);
+  drawDiscards(canvas, p, reversed, look, pictures);
 
   canvas.popMatrix();
   canvas.setTexturing(false);
@@ -253,7 +265,18 @@ void drawSeat(Player& p, const SeatLook& look) {
 
 }  // namespace
 
-void Player::update() { drawSeat(*this, plainLook(*this)); }
+std::string_view actionPictureName(Player::Action action) {
+  static constexpr std::array<std::string_view, 6> names = {"-", "chow", "pon", "gon", "hu", "zimo"};
+  const auto index = static_cast<std::size_t>(action);
+  return index < names.size() ? names[index] : names[0];
+}
+
+void drawSeat(const Player& player, const pictures::Catalogue& pictures) {
+  SeatLook look;
+  look.edge = shownEdge(player.position, 0);
+  if (currentCanvas().drawsNothing()) return;
+  drawSeat(player, look, Pictures(pictures));
+}
 
 int bottomPosition(const Subject& subject, const TableView& view) {
   if (view.bottomSeat < 0 || view.bottomSeat > 3) return 0;
@@ -261,11 +284,14 @@ int bottomPosition(const Subject& subject, const TableView& view) {
   return position >= 0 && position <= 3 ? position : 0;
 }
 
-void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
+void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
+               const pictures::Catalogue& table) {
+  if (currentCanvas().drawsNothing()) return;
+  const Pictures pictures(table);
   const int bottom = bottomPosition(subject, view);
-  // In the order Subject::render draws them, so that what overlaps overlaps the same way.
+  // Seat by seat, so that what overlaps overlaps the same way in every view.
   for (int seat = 0; seat < 4; ++seat) {
-    Player& p = *subject.players[static_cast<std::size_t>(seat)];
+    const Player& p = *subject.players[static_cast<std::size_t>(seat)];
     SeatLook look;
     look.edge = shownEdge(p.position, bottom);
     // Once the hand is over, every hand is shown, as at a real table.
@@ -277,19 +303,6 @@ void drawTable(Subject& subject, const TableView& view, const CueFacts& facts) {
     if (view.lastDiscard && facts.lastDiscardSeat == seat && !facts.lastDiscardTaken) {
       look.highlight = facts.lastDiscardIndex;
     }
-    drawSeat(p, look);
+    drawSeat(p, look, pictures);
   }
 }
-
-void Player::renderHand() {
-  Canvas& canvas = currentCanvas();
-  drawHandTiles(canvas, *this, isReversed(), kNone, false);
-}
-
-void Player::renderTile(const PictureId& id) { tile(currentCanvas(), id, isReversed()); }
-
-void Player::renderDoor() { drawDoor(currentCanvas(), *this, isReversed()); }
-
-void Player::renderAction() { drawAction(currentCanvas(), *this, isReversed()); }
-
-void Player::renderDiscardTiles() { drawDiscards(currentCanvas(), *this, isReversed(), plainLook(*this)); }

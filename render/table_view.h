@@ -2,11 +2,17 @@
 // How the table is looked at: which seat sits at the bottom, whether the other seats'
 // hands are hidden, and which cues are drawn over the table. A view changes only the
 // picture: the seats' table positions and everything the engine reports stay as the
-// log gives them. The default view draws the table exactly as Subject::render does.
+// log gives them.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include <string_view>
+
+#include "player/player.h"
+#include "render/pictures.h"
+#include "tiles/tiles.h"
 
 class Subject;
 
@@ -48,9 +54,9 @@ struct CueFacts {
   // From the step that reads a win record (or a drawn hand's last step) until the next
   // hand starts: every hand is shown face up, whatever the view hides.
   bool handOver = false;
-  // Per seat, the picture of the tile it won on (the win record's tile: the discard
-  // taken, or the tile drawn); 0xFFFFFFFF for a seat that did not win.
-  std::array<std::uint32_t, 4> winningTile{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Per seat, the tile it won on (the win record's tile: the discard taken, or the tile
+  // drawn); none for a seat that did not win.
+  std::array<tiles::Tile, 4> winningTile{};
 };
 
 // The table position drawn at the bottom: that of the view's bottom seat, else 0.
@@ -63,6 +69,12 @@ inline int shownEdge(int position, int bottom) {
   return (p - b + 4) % 4;
 }
 
-// Has the four seats draw themselves on the current canvas as `view` looks at them,
-// with the cues it turns on. Consumes the one-shot pictures as Subject::render does.
-void drawTable(Subject& subject, const TableView& view, const CueFacts& facts);
+// Draws the four seats on the current canvas as `view` looks at them, with the cues it
+// turns on, each picture by its id in `pictures`. A view of the replay: nothing it does
+// is seen by the engine, so a position looks the same however often it is drawn.
+void drawTable(const Subject& subject, const TableView& view, const CueFacts& facts,
+               const pictures::Catalogue& pictures);
+// The picture an action shows: "chow", "pon", "gon", "hu" or "zimo"; "-" for none.
+std::string_view actionPictureName(Player::Action action);
+// One seat alone, at its own table position and without cues.
+void drawSeat(const Player& player, const pictures::Catalogue& pictures);

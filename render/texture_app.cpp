@@ -22,8 +22,8 @@
 #include <system_error>
 #include <vector>
 
-#include "player/player.h"
 #include "render/picture_reader.h"
+#include "render/pictures.h"
 #include "render/program_module.h"
 #include "tiles/tiles.h"
 
@@ -400,7 +400,7 @@ std::vector<std::string> pictureFolderCandidates(std::string_view first) {
 PictureFolder findPictureFolder(std::vector<std::string> candidates) {
   PictureFolder folder;
   folder.searched = std::move(candidates);
-  const std::string first = std::string(tiles::pictureNames()[0]) + ".png";
+  const std::string first = std::string(pictures::names()[0]) + ".png";
   for (const std::string& candidate : folder.searched) {
     if (isRegularFile(candidate + first)) {
       folder.path = candidate;
@@ -471,7 +471,7 @@ PictureSource pictureSource(std::string_view name) {
 // the tile faces and the back 1 wide and 2 high, the action badges and wind markers
 // square, as the default pictures are made.
 std::pair<int, int> drawnShape(std::size_t index) {
-  if (index < tiles::kTileCount || tiles::pictureNames()[index] == "back") return {1, 2};
+  if (index < tiles::kTileCount || pictures::names()[index] == "back") return {1, 2};
   return {1, 1};
 }
 
@@ -570,7 +570,7 @@ std::uint32_t uploadDecoded(const DecodedPicture& picture, GLuint into = 0) {
   return upload(picture.path.c_str(), picture.width, picture.height, internal, format, picture.pixels.get(), into);
 }
 
-// The names initTexture could not load.
+// The names initTextures could not load.
 std::vector<std::string>& missingNames() {
   static std::vector<std::string> names;
   return names;
@@ -595,7 +595,7 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
   const bool pngOnly = TextureApp::tileFolderExtensions().empty();
   std::size_t next = 0, lacking = 0, fitted = 0, passedOver = 0, unreadable = 0;
   std::string firstLacking, firstFitted, firstPassedOver, firstUnreadable, whyFirstUnreadable;
-  const auto& names = tiles::pictureNames();
+  const auto& names = pictures::names();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const PictureSource source = pictureSource(names[i]);
     const bool ready = next < decoded.size() && decoded[next].path == source.path;
@@ -626,10 +626,10 @@ void loadAll(std::vector<DecodedPicture> decoded, bool reload) {
     if (fromTiles && picture.ok && fitToShape(picture, drawnShape(i)) && fitted++ == 0) {
       firstFitted = source.path + ", " + std::to_string(picture.fileWidth) + "x" + std::to_string(picture.fileHeight);
     }
-    const GLuint existing = reload ? Player::tileTexId.find(names[i]) : 0;
+    const GLuint existing = reload ? pictures().find(names[i]) : 0;
     const std::uint32_t id = uploadDecoded(picture, existing);
     if (id == 0) missingNames().emplace_back(names[i]);
-    if (existing == 0) Player::tileTexId.set(names[i], id);
+    if (existing == 0) pictures().set(names[i], id);
   }
   const std::string total = std::to_string(names.size());
   if (passedOver > 0) {
@@ -679,7 +679,7 @@ std::string useTileFolder(const std::string& folder) {
   if (::access(folder.c_str(), R_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
   const std::string dir = folder.back() == '/' ? folder : folder + "/";
   std::size_t found = 0, other = 0;
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     const std::string base = dir + std::string(name);
     if (isRegularFile(base + ".png") || !firstWithExtension(base, tileFolderExtensions()).empty()) {
       ++found;
@@ -688,13 +688,13 @@ std::string useTileFolder(const std::string& folder) {
     }
   }
   if (found == 0) {
-    const std::string names = std::string(tiles::pictureNames().front()) + ".png to " +
-                              std::string(tiles::pictureNames().back()) + ".png";
+    const std::string names = std::string(pictures::names().front()) + ".png to " +
+                              std::string(pictures::names().back()) + ".png";
     if (other > 0) {
-      return dir + " holds none of the " + std::to_string(tiles::kPictureCount) + " pictures as PNG (" + names +
+      return dir + " holds none of the " + std::to_string(pictures::kCount) + " pictures as PNG (" + names +
              "), and this program reads tileset pictures as PNG only (built without OpenCV)";
     }
-    return dir + " holds none of the " + std::to_string(tiles::kPictureCount) + " pictures (" + names +
+    return dir + " holds none of the " + std::to_string(pictures::kCount) + " pictures (" + names +
            (tileFolderExtensions().empty() ? "" : ", or JPEG, BMP, WebP or TIFF under those names") + ")";
   }
   userFolder() = dir;
@@ -712,7 +712,7 @@ void preloadPictures() {
   // Only PNG pictures are decoded ahead: the image-library module is loaded by the thread
   // that paints.
   std::vector<std::string> paths;
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     std::string path = pictureSource(name).path;
     if (hasPngExtension(path)) paths.push_back(std::move(path));
   }
@@ -740,10 +740,10 @@ std::uint32_t GenTexture(const char* path) {
 void releaseTextures() {
   if (!texturesLoaded) return;
   texturesLoaded = false;
-  for (const std::string_view name : tiles::pictureNames()) {
-    const GLuint id = Player::tileTexId.find(name);
+  for (const std::string_view name : pictures::names()) {
+    const GLuint id = pictures().find(name);
     if (id != 0) glDeleteTextures(1, &id);
-    Player::tileTexId.set(name, 0);
+    pictures().set(name, 0);
   }
   missingNames().clear();
 }
@@ -757,7 +757,14 @@ bool texturesAreLoaded() { return texturesLoaded; }
 
 }  // namespace TextureApp
 
-void Player::initTexture() {
+namespace TextureApp {
+
+pictures::Catalogue& pictures() {
+  static pictures::Catalogue table;
+  return table;
+}
+
+void initTextures() {
   if (TextureApp::texturesLoaded) return;
   // Set first: a picture that fails is not tried again at later paints.
   TextureApp::texturesLoaded = true;
@@ -765,3 +772,5 @@ void Player::initTexture() {
   if (TextureApp::preloaded().valid()) decoded = TextureApp::preloaded().get();
   TextureApp::loadAll(std::move(decoded), false);
 }
+
+}  // namespace TextureApp

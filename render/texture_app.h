@@ -9,7 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "render/pictures.h"
+#include "tiles/tiles.h"
+
 namespace TextureApp {
+
+// The process's pictures table: each picture's name (pictures::names) and its
+// texture, 0 for one that did not load. Filled by initTextures; the table is drawn
+// through it.
+pictures::Catalogue& pictures();
+// Loads the 52 pictures as textures, once; needs a current OpenGL context.
+void initTextures();
 
 // The largest width or height a picture may have; bigger files are refused before
 // any pixel memory is taken.
@@ -49,7 +59,7 @@ const PictureFolder& pictureFolder();
 
 // The extensions tried after ".png", in order; empty when only PNG is read.
 const std::vector<std::string>& tileFolderExtensions();
-// Uses `folder` from the next Player::initTexture or reloadTextures on; an empty
+// Uses `folder` from the next initTextures or reloadTextures on; an empty
 // `folder` goes back to the default pictures. Returns an empty string, or why the folder
 // cannot be used (missing, not a folder, holding none of the pictures), and then keeps
 // the folder used before.
@@ -61,7 +71,7 @@ const std::vector<std::string>& tileFolderNotes();
 // Loads every picture again from the folder now in use into the texture it has, so that
 // the ids the seats hold stay valid; a picture that cannot be loaded keeps its texture
 // and is counted in missingPictureNames(). Needs the context the textures live in to be
-// current; does nothing before Player::initTexture loaded them.
+// current; does nothing before initTextures loaded them.
 void reloadTextures();
 
 // Where "cannot find" lines go: standard output unless told otherwise (a picture
@@ -92,22 +102,22 @@ bool LoadPngImageWithin(const char* path, int maxWidth, int maxHeight, int& outW
                         int& fileHeight);
 
 // Starts decoding the table's pictures on a worker thread, so that the first paint
-// only has to upload them; needs no OpenGL context. Player::initTexture takes what the
+// only has to upload them; needs no OpenGL context. initTextures takes what the
 // worker decoded (waiting for it if need be) and reads nothing that was decoded
-// already; what goes wrong is still reported by initTexture, in the usual order. A
+// already; what goes wrong is still reported by initTextures, in the usual order. A
 // second call does nothing.
 void preloadPictures();
 
-// The picture names (as in tiles::pictureNames) that Player::initTexture could not
+// The picture names (as in pictures::names) that initTextures could not
 // load; empty before it ran and when every picture loaded.
 const std::vector<std::string>& missingPictureNames();
 
-// The table's textures live in the context that was current when Player::initTexture
+// The table's textures live in the context that was current when initTextures
 // loaded them. Before that context is destroyed, make it current and call
 // releaseTextures: it deletes them and sets every picture id back to 0, and the next
-// Player::initTexture (in whatever context is then current) loads them again.
+// initTextures (in whatever context is then current) loads them again.
 void releaseTextures();
-// True from Player::initTexture until releaseTextures.
+// True from initTextures until releaseTextures.
 bool texturesAreLoaded();
 
 }  // namespace TextureApp

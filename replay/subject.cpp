@@ -121,6 +121,7 @@ void Subject::finishInput() {
 }
 
 void Subject::createPlayers() {
+  latestDiscard_ = {};
   for (auto& player : players) player = std::make_unique<Player>();
 }
 
@@ -157,7 +158,7 @@ void Subject::report(const std::string& message) const {
   std::string text = text::printable(fileName_);
   const std::uint64_t line = lastLineNumber();
   if (line > 0) text += ":" + std::to_string(line);
-  text += ": " + text::printable(message, kMaxMessageBytes);
+  text += ": " + text::printable(message, text::kMaxMessageBytes);
   if (messageSink_) {
     messageSink_(text);
   } else {
@@ -167,27 +168,7 @@ void Subject::report(const std::string& message) const {
 
 void Subject::checkCodes(const Record& record, bool seatLine) const {
   if (!checkTileCodes_) return;
-  auto isCode = [](std::string_view code) {
-    for (std::string_view known : tiles::kCodes) {
-      if (code == known) return true;
-    }
-    return false;
-  };
-  // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
-  // cut by the seat, not listed code by code.
-  const text::Fields hand = text::splitWords(record.field(4));
-  for (std::size_t i = 0; i < std::min(hand.size(), Player::kMaxEntries); ++i) {
-    if (!isCode(hand[i])) report("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
-  }
-  const text::Fields bonus = text::splitWords(record.field(9));
-  for (std::size_t i = 0; i < std::min(bonus.size(), Player::kMaxEntries); ++i) {
-    if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
-      report("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
-    }
-  }
-  if (!seatLine && (record.field(2) == words::kDraw || record.field(2) == words::kDiscard) && !isCode(record.field(3))) {
-    report("tile \"" + std::string(record.field(3)) + "\" of the draw or discard is no tile code");
-  }
+  for (const std::string& problem : Player::codeProblems(record, seatLine)) report(problem);
 }
 
 Subject::Record Subject::parseNextLog() {
@@ -218,6 +199,8 @@ Subject::Record Subject::parseNextLog() {
 }
 
 bool Subject::run() {
+  // The tile just drawn and the action picture belong to the step that set them.
+  for (auto& player : players) player->clearOneShots();
   setUpSeats_ = 0;
   Record record = parseNextLog();
   if (!record.empty() && record[0] == words::kDrawnHand) record = parseNextLog();
@@ -254,7 +237,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
   const std::int32_t eastSeat = number(4, "East seat", -1);
 
   Record record = parseNextLog();
-  remainCount = 64;
+  remainCount = tiles::kWallTiles;
   for (int position = 0; position < 4; ++position) {
     auto seat = record.size() >= 2 ? text::parseDecimal(record[1]) : std::nullopt;
     if (record.empty()) {
@@ -271,6 +254,8 @@ Subject::Record Subject::setUpHand(const Record& header) {
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
       setUpSeats_ |= 1u << *seat;
+      // A seat set up afresh ends the claims on the discard before it.
+      latestDiscard_ = {};
       for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
       remainCount -= player.getBonusCnt();
     }
@@ -319,7 +304,7 @@ void Subject::action(const Record& record) {
   for (const std::string& problem : player.setHand(record[4])) report(problem);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
   for (const std::string& problem : player.setBonus(record[9])) report(problem);
-  for (const std::string& problem : player.setState(record[2], record[3])) report(problem);
+  for (const std::string& problem : player.setState(record[2], record[3], latestDiscard_)) report(problem);
   if (record[2] == words::kDraw) {
     player.drawTile(record[3]);
     --remainCount;
@@ -492,10 +477,10 @@ std::string Subject::replayState() const {
   // The latest discard at the table, by the seat that holds it.
   std::int32_t owner = -1;
   for (std::size_t s = 0; s < 4; ++s) {
-    if (Player::currTileTexId.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
+    if (latestDiscard_.owner == players[s].get()) owner = static_cast<std::int32_t>(s);
   }
   text::appendBytes(out, owner);
-  text::appendBytes(out, owner < 0 ? std::size_t{0} : Player::currTileTexId.index);
+  text::appendBytes(out, owner < 0 ? std::size_t{0} : latestDiscard_.index);
   for (const auto& player : players) player->appendReplayState(out);
   return out;
 }
@@ -515,12 +500,10 @@ void Subject::turnJump(std::uint32_t hand, std::uint32_t t) {
     // hand whose first turn line is numbered higher, which would end the jump a step early.
     const std::uint32_t target = logs.nextFilledTurn(hand, t);
     while (currRound == hand && currTurn < target && currTurn != 0) {
-      render();
       if (!run()) break;
     }
   } else {
     while (currTurn != t && currTurn != 0) {
-      render();
       if (!run()) break;
     }
   }
@@ -553,7 +536,6 @@ void Subject::replayTo(const Position& to) {
   enterHand(to.hand, true);
   if (!run()) return;
   for (std::uint32_t i = 1; i < to.step; ++i) {
-    render();
     if (!run()) return;
   }
   if (to.end) run();
@@ -574,7 +556,7 @@ auto Subject::onScratch(F&& f) {
   const auto table = std::make_tuple(dealer, seats, currSeat, remainCount);
   const auto lastLine = std::make_tuple(lastLineNumber_, lastLineStart_, lastLineFromLog_);
   const auto step = std::make_tuple(stepHand_, stepIndex_, readHand_, usedUp_);
-  const Player::DiscardRef latestDiscard = Player::currTileTexId;
+  const Player::DiscardRef latestDiscard = latestDiscard_;
   std::ostream* summary = summaryOut_;
   MessageSink sink = std::move(messageSink_);
   summaryOut_ = &nowhere();
@@ -584,11 +566,12 @@ auto Subject::onScratch(F&& f) {
     kept[i] = std::move(players[i]);
     players[i] = std::make_unique<Player>();
   }
+  latestDiscard_ = {};
 
   auto result = f();
 
   players = std::move(kept);  // the scratch seats go, and with them any discard they held
-  Player::currTileTexId = latestDiscard;
+  latestDiscard_ = latestDiscard;
   summaryOut_ = summary;
   messageSink_ = std::move(sink);
   std::tie(currRound, currTurn, currLine, turnCount) = cursor;
@@ -784,12 +767,11 @@ void Subject::resetReplay() {
   currTurn = 0;
   currLine = 0;
   windText.clear();
-  Player::currTileTexId = {};
   createPlayers();
   dealer = {0, 0};
   seats = {0, 0, 0, 0};
   currSeat = -1;
-  remainCount = 64;
+  remainCount = tiles::kWallTiles;
   stepHand_ = kNoHand;
   stepIndex_ = 0;
   readHand_ = kNoHand;
@@ -858,9 +840,5 @@ std::array<std::string, 4> Subject::getDealer() const {
     break;
   }
   return marks;
-}
-
-void Subject::render() {
-  for (auto& player : players) player->update();
 }
 

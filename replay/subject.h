@@ -17,14 +17,13 @@
 #include "player/player.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
+#include "tiles/tiles.h"
 
 class Subject {
  public:
   using Record = text::Fields;
 
   using MessageSink = std::function<void(const std::string&)>;
-  // A message is cut to this many bytes (a quoted field can be megabytes long).
-  static constexpr std::size_t kMaxMessageBytes = 512;
 
   // How much of a log file is indexed when it is opened.
   enum class Indexing {
@@ -92,7 +91,9 @@ class Subject {
 
   // Advances the cursor by one line; an empty record at the end of the log.
   Record parseNextLog();
-  // One replay step; false when the log is used up.
+  // One replay step; false when the log is used up. Every step, also the one that finds
+  // the end, starts by clearing each seat's drawn tile and action picture, so that they
+  // show until the next step however often the table is drawn.
   bool run();
   // Interprets one record.
   void action(const Record& record);
@@ -148,8 +149,6 @@ class Subject {
   // construction with that file; on failure (unreadable, wrong encoding) the log and
   // the position stay and the result says why.
   GameLog::LoadResult open(const std::string& fileName);
-  // Has the four seats draw themselves on the current canvas.
-  void render();
 
   // Replaying hands in parallel (--summary in worker processes). A worker starts at a
   // hand with fresh seats that hold the credits and score changes forward playback
@@ -208,7 +207,10 @@ class Subject {
   std::pair<std::int32_t, std::int32_t> dealer{0, 0};
   std::array<std::int32_t, 4> seats{0, 0, 0, 0};
   std::int32_t currSeat = -1;
-  std::int32_t remainCount = 64;
+  std::int32_t remainCount = tiles::kWallTiles;
+  // Where the latest discard at the table lies; nowhere before any, and after a seat is
+  // set up afresh.
+  const Player::DiscardRef& latestDiscard() const { return latestDiscard_; }
 
  private:
   using Scores = std::array<std::int32_t, 4>;
@@ -262,6 +264,7 @@ class Subject {
   void report(const std::string& message) const;
   void checkCodes(const Record& record, bool seatLine) const;
 
+  Player::DiscardRef latestDiscard_;
   std::string fileName_;
   Indexing indexing_ = Indexing::kWhole;
   std::string loadProblem_;

@@ -156,7 +156,10 @@ std::string seatJson(const Sums& sums, std::size_t seat) {
         break;
       case Figure::kPlacements:
         out += "[";
-        for (std::size_t r = 0; r < 4; ++r) out += (r ? "," : "") + std::to_string(figure.placements[r]);
+        for (std::size_t r = 0; r < 4; ++r) {
+          if (r) out += ',';
+          out += std::to_string(figure.placements[r]);
+        }
         out += "]";
         break;
     }
@@ -399,7 +402,10 @@ std::string json(const Sums& sums) {
   std::string out = "{\"files\":" + std::to_string(sums.files) + ",\"games\":" + std::to_string(sums.games) +
                     ",\"hands\":" + std::to_string(sums.hands) + ",\"drawn\":" + std::to_string(sums.drawn) +
                     ",\"drawn_rate\":" + estimateJson(rate(sums.drawn, sums.hands)) + ",\"seats\":[";
-  for (std::size_t s = 0; s < 4; ++s) out += (s ? ",\n" : "\n") + seatJson(sums, s);
+  for (std::size_t s = 0; s < 4; ++s) {
+    out += s ? ",\n" : "\n";
+    out += seatJson(sums, s);
+  }
   return out + "\n]}";
 }
 
@@ -481,7 +487,10 @@ std::string tsv(const Sums& sums) {
                  tsvOptional(figure.estimate.high) + "\t" + std::to_string(figure.estimate.n);
           break;
         case Figure::kPlacements:
-          for (const std::uint64_t c : figure.placements) out += "\t" + std::to_string(c);
+          for (const std::uint64_t c : figure.placements) {
+            out += '\t';
+            out += std::to_string(c);
+          }
           break;
       }
     }
@@ -513,14 +522,27 @@ std::string versusText(const Sums& a, const Sums& b) {
       };
       std::string difference = shown(d.difference);
       if (d.low && d.high) {
-        difference += " (" + (isRate ? fixed(*d.low * 100, 1) : fixed(*d.low, 2)) + "\u2013" +
-                      (isRate ? fixed(*d.high * 100, 1) : fixed(*d.high, 2)) + ")";
+        difference += " (";
+        difference += isRate ? fixed(*d.low * 100, 1) : fixed(*d.low, 2);
+        difference += "\u2013";
+        difference += isRate ? fixed(*d.high * 100, 1) : fixed(*d.high, 2);
+        difference += ")";
       }
       const std::string p = !d.p ? "-" : *d.p < 0.001 ? "<0.001" : fixed(*d.p, 3);
-      rows.push_back({"p" + std::to_string(s), std::string(figure.title), shown(d.a), shown(d.b), difference, p});
+      std::string seat(1, 'p');
+      seat += std::to_string(s);
+      rows.push_back({seat, std::string(figure.title), shown(d.a), shown(d.b), difference, p});
     }
   }
-  return "A\n" + text(a) + "\nB\n" + text(b) + "\n" + aligned(rows, 2);
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+  // overlapping copy (a false -Wrestrict).
+  std::string out = "A\n";
+  out += text(a);
+  out += "\nB\n";
+  out += text(b);
+  out += '\n';
+  out += aligned(rows, 2);
+  return out;
 }
 
 std::string versusTsv(const Sums& a, const Sums& b) {
@@ -528,7 +550,8 @@ std::string versusTsv(const Sums& a, const Sums& b) {
   for (std::size_t s = 0; s < 4; ++s) {
     for (const Compared& figure : comparedFigures()) {
       const Difference d = figure.compare(a, b, s);
-      out += "p" + std::to_string(s) + "\t" + std::string(figure.name) + "\t" + tsvOptional(d.a) + "\t" +
+      out += 'p';
+      out += std::to_string(s) + "\t" + std::string(figure.name) + "\t" + tsvOptional(d.a) + "\t" +
              tsvOptional(d.b) + "\t" + tsvOptional(d.difference) + "\t" + tsvOptional(d.low) + "\t" +
              tsvOptional(d.high) + "\t" + tsvOptional(d.p) + "\n";
     }
@@ -739,7 +762,10 @@ std::string partial(const Sums& sums) {
            ",\"dealer_hands\":" + std::to_string(seat.dealerHands) +
            ",\"dealer_repeats\":" + std::to_string(seat.dealerRepeats) + momentsJson("tai", seat.tai) +
            momentsJson("score", seat.score) + ",\"placements\":[";
-    for (std::size_t r = 0; r < 4; ++r) out += (r ? "," : "") + std::to_string(seat.placements[r]);
+    for (std::size_t r = 0; r < 4; ++r) {
+      if (r) out += ',';
+      out += std::to_string(seat.placements[r]);
+    }
     out += "]}";
   }
   return out + "\n]}\n";

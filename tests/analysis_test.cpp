@@ -46,6 +46,8 @@ struct WaitsCase {
   const char* hand;
   const char* waits;  // codes in catalogue order, "-" for none
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const WaitsCase& c, std::ostream* out) { *out << c.name; }
 
 class Waits : public ::testing::TestWithParam<WaitsCase> {};
 
@@ -133,13 +135,10 @@ constexpr std::string_view kSeat0Hand = "0A 1A 2A 3A 4A 5A 6A 7A 8A 0C 0C 0C 4C 
 
 class TableReading : public ::testing::Test {
  protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  // Plays up to the step that reads seat 0's draw (line 11), drawing after every step
-  // before it as the window does (a drawing ends the one-step drawn tile).
+  // Plays up to the step that reads seat 0's draw (line 11).
   static void replay(Subject& s) {
     const std::uint64_t last = 11;
     for (int steps = 0; steps < 100 && s.lastLineNumber() < last && s.run(); ++steps) {
-      if (s.lastLineNumber() < last) s.render();
     }
     ASSERT_EQ(s.lastLineNumber(), last);
   }
@@ -185,7 +184,7 @@ TEST(SeatWaits, LeaveOutAKindHeldFourTimesWithTheMelds) {
   }
 }
 
-TEST_F(TableReading, TilesWithoutAPictureMakeTheHandWaitOnNothing) {
+TEST_F(TableReading, UnknownTilesMakeTheHandWaitOnNothing) {
   // The 13 known tiles alone would wait on 1C and 2C.
   Subject s("table.csv", tableLog(kSeat0Hand, "0B 1B 2B 3B 4B 5B 6B 7B 8B 1C 1C 2C 2C 9Z 9Z 9Z"),
             [](const std::string&) {});
@@ -193,15 +192,14 @@ TEST_F(TableReading, TilesWithoutAPictureMakeTheHandWaitOnNothing) {
   EXPECT_EQ(codes(analysis::currentWaits(s)[1]), "-");
 }
 
-TEST_F(TableReading, APictureTwoCodesShareNamesNeither) {
-  // 0A and 1A drawn with one picture: seat 0 cannot be read, and neither is counted.
-  Player::tileTexId.set("1A", Player::tileTexId.find("0A"));
+TEST_F(TableReading, TheSeatsAreReadByTheirTilesWhateverPicturesAreLoaded) {
+  // No picture is loaded in this process: the seats hold tiles, not pictures.
   Subject s("table.csv", tableLog(kSeat0Hand), [](const std::string&) {});
   replay(s);
-  EXPECT_EQ(codes(analysis::currentWaits(s)[0]), "-");
+  EXPECT_EQ(codes(analysis::currentWaits(s)[0]), "4C 7C");
   const std::array<int, 34> unseen = analysis::unseenTiles(s, 0);
-  EXPECT_EQ(unseen[indexOf("0A")], 4);
-  EXPECT_EQ(unseen[indexOf("1A")], 4);
+  EXPECT_EQ(unseen[indexOf("0A")], 3);
+  EXPECT_EQ(unseen[indexOf("1A")], 3);
   EXPECT_EQ(unseen[indexOf("0C")], 1);
 }
 
@@ -211,6 +209,8 @@ struct UnseenCase {
   const char* kind;
   int unseen;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const UnseenCase& c, std::ostream* out) { *out << c.name; }
 
 class Unseen : public TableReading, public ::testing::WithParamInterface<UnseenCase> {};
 

@@ -204,6 +204,8 @@ struct RangeCase {
   std::vector<int> lines;  // per frame, the line --render --line names its step by
   std::string drawing;     // options of the drawing, for --render too
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
 
 // The palette's error on the fixture's frames: every pixel stays within this of each
 // channel (a median cut that splits the widest box, not the one of most error, misses
@@ -301,6 +303,8 @@ struct BadCase {
   std::string arguments;  // after "--animate"; OUT is the test's a.gif unless said
   std::string message;    // part of what standard error says
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 
 class AnimateRefuses : public Animate, public testing::WithParamInterface<BadCase> {};
 

@@ -18,6 +18,8 @@ struct DecodeCase {
   std::string big5;
   std::string utf8;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 class DecodeBig5 : public testing::TestWithParam<DecodeCase> {};
 

@@ -36,6 +36,8 @@ struct FaultCase {
   const char* name;  // the fixture, tests/data/audit/NAME.csv
   std::vector<std::string> expected;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 // Big5 of the unknown word 想.
 const std::string kUnknownWord = "\xB7\x51";
@@ -243,6 +245,8 @@ struct CommandCase {
   std::string out;
   int status;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kScore = kFixtures + "score_not_zero.csv";
 const std::string kClean = kFixtures + "clean.csv";

@@ -164,6 +164,8 @@ struct ModeCase {
   std::string mode;
   bool summary;  // lines prefixed with the file's name
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
 class BatchModes : public Batch, public testing::WithParamInterface<ModeCase> {};
 

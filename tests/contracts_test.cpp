@@ -50,6 +50,8 @@ struct Contract {
   std::function<void()> breakIt;
   std::string message;  // what the failed check says
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const Contract& c, std::ostream* out) { *out << c.name; }
 
 std::vector<Contract> contracts() {
   return {
@@ -61,23 +63,14 @@ std::vector<Contract> contracts() {
        "field index past the end of the record"},
       {"LatestDiscardOutsideItsPile",
        [] {
-         tiles::fillWithStandIns(Player::tileTexId);
          Player discarder;
          Player claimer;
-         discarder.discardTile("1A");
-         Player::currTileTexId.index = 5;
-         claimer.setState(words::kPong, "1A");
+         Player::DiscardRef latest;
+         discarder.discardTile("1A", latest);
+         latest.index = 5;
+         claimer.setState(words::kPong, "1A", latest);
        },
        "latest discard outside its pile"},
-      {"MeldRowWithoutItsLastSeparator",
-       [] {
-         tiles::fillWithStandIns(Player::tileTexId);
-         Player p;
-         p.setDoor("", "3", "3", "");
-         p.door.pop_back();
-         p.setState(words::kAddedKong, "3A");
-       },
-       "meld row does not end in a separator"},
       {"HandWithoutLinesInItsLastTurnGroup",
        [] {
          GameLog log = twoHands();
@@ -121,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Engine, BreakingAContract, ::testing::ValuesIn(contract
 
 // The same calls on intact state run through: each death above comes from the break.
 TEST(KeptContracts, LetTheSameCallsRun) {
-  tiles::fillWithStandIns(Player::tileTexId);
   EXPECT_EQ(text::splitAll("a,b", ',').field(2), "");
   Player discarder;
   Player claimer;
-  discarder.discardTile("1A");
-  EXPECT_TRUE(claimer.setState(words::kPong, "1A").empty());
-  EXPECT_TRUE(discarder.discardTiles.back().taken);
+  Player::DiscardRef latest;
+  discarder.discardTile("1A", latest);
+  EXPECT_TRUE(claimer.setState(words::kPong, "1A", latest).empty());
+  EXPECT_TRUE(discarder.discards.back().taken);
   GameLog log = twoHands();
   EXPECT_FALSE(log.line(0, 1, 0).empty());
   EXPECT_FALSE(log.line(0, log.turnGroupCount(0) - 1, 0).empty());

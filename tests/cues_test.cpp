@@ -12,9 +12,11 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 #include "tests/fixture_logs.h"
 
 namespace {
@@ -25,8 +27,7 @@ std::string logText() { return cuesLog("\n"); }
 
 class Cues : public ::testing::Test {
  protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
+  static pictures::Id id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // A replay of the fixture, its summary lines kept out of the test's output.
   struct Replay {
@@ -42,7 +43,7 @@ class Cues : public ::testing::Test {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      drawTable(s, view, facts);
+      drawTable(s, view, facts, seat_names::standIns());
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -116,7 +117,8 @@ TEST_F(Cues, FactsFollowTheReplayStepByStep) {
     EXPECT_EQ(facts.ready, c.ready);
     EXPECT_EQ(facts.handOver, c.over);
     for (int seat = 0; seat < 4; ++seat) {
-      EXPECT_EQ(facts.winningTile[static_cast<std::size_t>(seat)], seat == c.winner ? id("4A") : Player::kNone)
+      EXPECT_EQ(facts.winningTile[static_cast<std::size_t>(seat)],
+                seat == c.winner ? tiles::Tile::fromCode("4A") : tiles::Tile::none())
           << "seat " << seat;
     }
     // Read afresh, the same facts.
@@ -167,7 +169,7 @@ TEST_F(Cues, BeforeAnyStepThereIsNothingToShow) {
 
 // ---- The pictures -------------------------------------------------------------------
 
-// The default view draws exactly what the plain table drawing draws, whatever the facts.
+// The default view draws exactly what each seat alone draws, whatever the facts.
 TEST_F(Cues, TheDefaultViewDrawsTheTableAsBefore) {
   for (int steps : {1, 2, 6, 10}) {
     SCOPED_TRACE(steps);
@@ -176,7 +178,7 @@ TEST_F(Cues, TheDefaultViewDrawsTheTableAsBefore) {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      plain.subject.render();
+      for (const auto& player : plain.subject.players) drawSeat(*player, seat_names::standIns());
     }
     EXPECT_TRUE(sameQuads(drawWith(viewed.subject, TableView{}, cueFacts(viewed.subject)), canvas.quads));
   }
@@ -228,7 +230,7 @@ TEST_F(Cues, AHandOverShowsEveryHandAndMarksTheTileWonOn) {
   TableView view;
   view.hideOtherHands = true;
   view.winningTile = true;
-  const tiles::PictureId back = id("back");
+  const pictures::Id back = id("back");
   for (const auto& [steps, over] : {std::pair{7, false}, std::pair{8, true}, std::pair{9, true}}) {
     SCOPED_TRACE(steps);
     Replay replay(steps);
@@ -272,9 +274,10 @@ TEST_F(Cues, AClaimedDiscardIsNotTintedAndShowsFadedInItsPlaceOnlyWhenAsked) {
 
 TEST_F(Cues, AFadedClaimTakesItsRoomAndMovesTheNextDiscard) {
   Subject s("t.csv", "");
-  s.players[0]->discardTile("1A");
-  s.players[0]->discardTile("2A");
-  s.players[0]->discardTiles[0].taken = true;
+  Player::DiscardRef latest;
+  s.players[0]->discardTile("1A", latest);
+  s.players[0]->discardTile("2A", latest);
+  s.players[0]->discards[0].taken = true;
   struct Case {
     bool faded;
     double secondLeft;  // view x of 2A
@@ -372,15 +375,23 @@ TEST_F(Cues, HiddenHandsShowOnlyTheBottomSeatsTiles) {
   }
 }
 
-TEST_F(Cues, WithoutACanvasTheViewStillUsesUpTheOneShotPictures) {
+TEST_F(Cues, DrawingAViewLeavesTheReplayAsItWas) {
   Replay replay(1);
   Player& seat0 = *replay.subject.players[0];
-  ASSERT_NE(seat0.drawTileTexId, tiles::kNone);
+  ASSERT_FALSE(seat0.drawn.isNone());
+  const std::string before = replay.subject.replayState();
   TableView view = TableView::defaultCues();
   view.bottomSeat = 2;
   view.hideOtherHands = true;
-  drawTable(replay.subject, view, cueFacts(replay.subject));
-  EXPECT_EQ(seat0.drawTileTexId, tiles::kNone);
+  // Without a canvas, and on one that records.
+  drawTable(replay.subject, view, cueFacts(replay.subject), seat_names::standIns());
+  RecordingCanvas canvas;
+  {
+    ScopedCanvas scope(canvas);
+    drawTable(replay.subject, view, cueFacts(replay.subject), seat_names::standIns());
+  }
+  EXPECT_EQ(replay.subject.replayState(), before);
+  EXPECT_FALSE(seat0.drawn.isNone());
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ struct Start {
   int hand;            // the hand shown there (0-based)
   int handSteps;       // the steps of that hand
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const Start& c, std::ostream* out) { *out << c.name; }
 
 class Exports : public testing::TestWithParam<Start> {
  protected:

@@ -11,96 +11,133 @@
 #include "player/player.h"
 #include "render/canvas.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 #include "tiles/words.h"
 
 namespace {
 
-// Stand-in ids: picture i of the loading order has id i + 1.
+using seat_names::door;
+using seat_names::names;
+using tiles::Tile;
+using Action = Player::Action;
+
+using seat_names::standIns;
+
 class PlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tiles::fillWithStandIns(Player::tileTexId);
-  }
-  static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
-  static std::vector<tiles::PictureId> ids(std::initializer_list<std::string_view> names) {
-    std::vector<tiles::PictureId> out;
-    for (auto n : names) out.push_back(n == "|" ? tiles::kNone : id(n));
-    return out;
-  }
+  static std::vector<std::string> ids(std::initializer_list<std::string_view> list) { return names(list); }
+  // Where the latest discard at the table lies, as the table keeps it.
+  Player::DiscardRef latest;
 };
 
 TEST_F(PlayerTest, HandDrawAndDiscard) {
   Player p;
   p.init("0A 1A  2A", "0 3");
-  EXPECT_EQ(p.hand, ids({"0A", "1A", "2A"}));
-  EXPECT_EQ(p.bonus, ids({"0F", "3F"}));
+  EXPECT_EQ(names(p.hand), ids({"0A", "1A", "2A"}));
+  EXPECT_EQ(names(p.bonus), ids({"0F", "3F"}));
   EXPECT_EQ(p.getBonusCnt(), 2);
   p.drawTile("5B");
-  EXPECT_EQ(p.drawTileTexId, id("5B"));
-  p.setState(words::kDiscard, "1A");
-  ASSERT_EQ(p.discardTiles.size(), 1u);
-  EXPECT_EQ(p.discardTiles[0].texId, id("1A"));
-  EXPECT_FALSE(p.discardTiles[0].taken);
-  // An unknown code is a picture id 0, never a failure.
+  EXPECT_EQ(p.drawn, Tile::fromCode("5B"));
+  p.setState(words::kDiscard, "1A", latest);
+  ASSERT_EQ(p.discards.size(), 1u);
+  EXPECT_EQ(p.discards[0].tile, Tile::fromCode("1A"));
+  EXPECT_FALSE(p.discards[0].taken);
+  EXPECT_EQ(latest.owner, &p);
+  // An unknown code is an unknown tile, never a failure; so is a picture's name that is
+  // no tile code, in the hand, as the drawn tile and as a discard.
   p.setHand("0A ZZ");
-  EXPECT_EQ(p.hand, (std::vector<tiles::PictureId>{id("0A"), 0}));
+  EXPECT_EQ(names(p.hand), ids({"0A", "0"}));
+  for (const char* name : {"east", "hu", "back", "pon", "9A", "3D", "8F"}) {
+    Player q;
+    q.setHand(std::string(name) + " 1A " + name);
+    EXPECT_EQ(names(q.hand), ids({"0", "1A", "0"})) << name;
+    q.drawTile(name);
+    EXPECT_TRUE(q.drawn.isUnknown()) << name;
+    q.setState(words::kDiscard, name, latest);
+    ASSERT_EQ(q.discards.size(), 1u);
+    EXPECT_TRUE(q.discards[0].tile.isUnknown()) << name;
+  }
 }
 
 TEST_F(PlayerTest, ClaimsTakeTheLatestDiscardAtTheTable) {
   Player a, b;
-  a.setState(words::kDiscard, "3A");
-  a.setState(words::kDiscard, "4A");
-  b.setState(words::kPong, "4A");
-  EXPECT_EQ(b.actionTexId, id("pon"));
-  EXPECT_FALSE(a.discardTiles[0].taken);
-  EXPECT_TRUE(a.discardTiles[1].taken);
+  a.setState(words::kDiscard, "3A", latest);
+  a.setState(words::kDiscard, "4A", latest);
+  b.setState(words::kPong, "4A", latest);
+  EXPECT_EQ(b.action, Action::kPong);
+  EXPECT_FALSE(a.discards[0].taken);
+  EXPECT_TRUE(a.discards[1].taken);
 
   struct Case {
     std::string_view word;
+    Action action;
     const char* picture;
     bool takes;
   };
   const Case cases[] = {
-      {words::kChow, "chow", true},          {words::kKong, "gon", true},  {words::kAddedKong, "gon", true},
-      {words::kConcealedKong, "gon", false}, {words::kWin, "hu", false},  {words::kSelfDrawnWin, "zimo", false},
+      {words::kChow, Action::kChow, "chow", true},
+      {words::kKong, Action::kKong, "gon", true},
+      {words::kAddedKong, Action::kKong, "gon", false},
+      {words::kConcealedKong, Action::kKong, "gon", false},
+      {words::kWin, Action::kWin, "hu", false},
+      {words::kSelfDrawnWin, Action::kSelfDrawnWin, "zimo", false},
   };
   for (const Case& c : cases) {
     Player owner, claimer;
-    owner.setState(words::kDiscard, "1C");
-    claimer.setState(c.word, "1C");
-    EXPECT_EQ(claimer.actionTexId, id(c.picture)) << c.picture;
-    EXPECT_EQ(owner.discardTiles[0].taken, c.takes) << c.picture;
+    Player::DiscardRef table;
+    owner.setState(words::kDiscard, "1C", table);
+    claimer.setState(c.word, "1C", table);
+    EXPECT_EQ(claimer.action, c.action) << c.picture;
+    EXPECT_EQ(actionPictureName(claimer.action), c.picture);
+    EXPECT_EQ(owner.discards[0].taken, c.takes) << c.picture;
   }
   // A word that only begins with a keyword, and an unknown word, change nothing.
   Player p;
-  p.setState(std::string(words::kPong) + "x", "1C");
-  p.setState("??", "1C");
-  EXPECT_EQ(p.actionTexId, tiles::kNone);
-  EXPECT_TRUE(p.discardTiles.empty());
+  p.setState(std::string(words::kPong) + "x", "1C", latest);
+  p.setState("??", "1C", latest);
+  EXPECT_EQ(p.action, Action::kNone);
+  EXPECT_TRUE(p.discards.empty());
 }
 
-TEST_F(PlayerTest, ClearForgetsTheLatestDiscardSoALaterClaimTakesNothing) {
+TEST_F(PlayerTest, AClaimWithNoLatestDiscardTakesNothing) {
   Player a, b;
-  a.setState(words::kDiscard, "3A");
-  a.clear();
-  a.setState(words::kDiscard, "5A");
-  b.clear();  // a new hand at another seat also forgets it
-  b.setState(words::kChow, "5A");
-  EXPECT_FALSE(a.discardTiles[0].taken);
+  a.setState(words::kDiscard, "5A", latest);
+  Player::DiscardRef none;
+  b.setState(words::kChow, "5A", none);
+  EXPECT_FALSE(a.discards[0].taken);
+  EXPECT_EQ(b.action, Action::kChow);
+}
+
+// The table forgets the latest discard when a seat is set up for a hand, so that a claim
+// before the hand's first discard takes nothing from the hand before.
+TEST_F(PlayerTest, ASeatSetUpForgetsTheLatestDiscard) {
+  const std::string seats = ",0,,,0A,,,,,\n,1,,,0A,,,,,\n,2,,,0A,,,,,\n,3,,,0A,,,,,\n";
+  const std::string header = std::string(",") + std::string(words::kWind) + ",0,0,0\n";
+  const std::string log = header + seats + "1,0," + std::string(words::kDiscard) + ",0A,,,,,,\nscore,0,0,0,0\n" +
+                          header + seats + "1,1," + std::string(words::kPong) + ",0A,0A,,0,,,\nscore,0,0,0,0\n";
+  Subject s("t.csv", log, [](const std::string&) {});
+  ASSERT_TRUE(s.run());  // the set-up and seat 0's discard
+  EXPECT_EQ(s.latestDiscard().owner, s.players[0].get());
+  ASSERT_TRUE(s.run());  // the score record
+  ASSERT_TRUE(s.run());  // the next hand's set-up and its pong
+  EXPECT_EQ(s.latestDiscard().owner, nullptr);
+  EXPECT_EQ(s.players[1]->action, Action::kPong);
+  EXPECT_TRUE(s.players[0]->discards.empty());
 }
 
 TEST_F(PlayerTest, MeldsAreAddedOnlyWhenNew) {
   Player p;
   EXPECT_TRUE(p.setDoor("", "4", "", "").empty());
-  EXPECT_EQ(p.door, ids({"4A", "4A", "4A", "|"}));
+  EXPECT_EQ(door(p), ids({"4A", "4A", "4A", "|"}));
   // The same lists again add nothing; a chow then comes in front of the pong's row end.
   EXPECT_TRUE(p.setDoor("0", "4", "", "").empty());
-  EXPECT_EQ(p.door, ids({"4A", "4A", "4A", "|", "0A", "1A", "2A", "|"}));
+  EXPECT_EQ(door(p), ids({"4A", "4A", "4A", "|", "0A", "1A", "2A", "|"}));
 
   Player k;
   k.setDoor("", "", "31", "27");
-  EXPECT_EQ(k.door, ids({"1E", "1E", "1E", "1E", "|", "back", "0D", "0D", "back", "|"}));
+  EXPECT_EQ(door(k), ids({"1E", "1E", "1E", "1E", "|", "back", "0D", "0D", "back", "|"}));
 
   // Chow codes: suit n / 21, lowest rank (n % 21) / 3, order n % 3.
   struct Case {
@@ -108,14 +145,13 @@ TEST_F(PlayerTest, MeldsAreAddedOnlyWhenNew) {
     std::initializer_list<std::string_view> tiles;
   };
   const Case chows[] = {{"0", {"0A", "1A", "2A"}}, {"1", {"0A", "2A", "1A"}}, {"2", {"1A", "0A", "2A"}},
-                        {"53", {"4C", "3C", "5C"}}, {"20", {"7A", "6A", "8A"}}, {"125", {"7F", "6F", "8F"}}};
+                        {"53", {"4C", "3C", "5C"}}, {"20", {"7A", "6A", "8A"}}, {"125", {"7F", "6F", "0"}}};  // 8F is no tile
   for (const Case& c : chows) {
     Player q;
     q.setDoor(c.code, "", "", "");
-    std::vector<tiles::PictureId> want;
-    for (auto t : c.tiles) want.push_back(Player::tileTexId.lookup(t));
-    want.push_back(tiles::kNone);
-    EXPECT_EQ(q.door, want) << c.code;
+    std::vector<std::string> want = names(c.tiles);
+    want.push_back("|");
+    EXPECT_EQ(door(q), want) << c.code;
   }
 }
 
@@ -123,22 +159,23 @@ TEST_F(PlayerTest, MeldEntriesThatNameNoMeldAreReportedAndAddNothing) {
   Player p;
   const auto problems = p.setDoor("126 -1 x", "42 -3", "abc", "99999999999");
   EXPECT_EQ(problems.size(), 7u);
-  EXPECT_TRUE(p.door.empty());
+  EXPECT_TRUE(door(p).empty());
   // Good entries next to bad ones still count.
   Player q;
   EXPECT_EQ(q.setDoor("", "5 42", "", "").size(), 1u);
-  EXPECT_EQ(q.door, ids({"5A", "5A", "5A", "|"}));
+  EXPECT_EQ(door(q), ids({"5A", "5A", "5A", "|"}));
 }
 
 TEST_F(PlayerTest, AddedKongMergesIntoItsPong) {
   Player owner, p;
   p.setDoor("", "9", "", "");  // pong of 0B
   p.setDoor("1", "9", "", "");  // then a chow
-  owner.setState(words::kDiscard, "0B");
+  owner.setState(words::kDiscard, "0B", latest);
   p.setDoor("1", "", "9", "");
-  p.setState(words::kAddedKong, "0B");
-  EXPECT_EQ(p.door, ids({"0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"}));
-  EXPECT_EQ(p.actionTexId, id("gon"));
+  p.setState(words::kAddedKong, "0B", latest);
+  EXPECT_EQ(door(p), ids({"0B", "0B", "0B", "0B", "|", "0A", "2A", "1A", "|"}));
+  EXPECT_EQ(p.action, Action::kKong);
+  EXPECT_FALSE(owner.discards[0].taken);
 }
 
 // A list of n entries, each `entry`.
@@ -165,11 +202,10 @@ struct CutCase {
   // Hands the seat a list; returns the messages and how many entries the seat kept.
   std::function<std::pair<Player::Problems, std::size_t>(Player&, const std::string&)> apply;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
-class ListsAreCutAtTheBound : public ::testing::TestWithParam<CutCase> {
- protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-};
+class ListsAreCutAtTheBound : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(ListsAreCutAtTheBound, KeepsTheFirstEntriesAndSaysHowManyThereWere) {
   const CutCase& c = GetParam();
@@ -188,7 +224,7 @@ TEST_P(ListsAreCutAtTheBound, KeepsTheFirstEntriesAndSaysHowManyThereWere) {
   EXPECT_TRUE(mentions(problems, "only the first " + std::to_string(bound))) << problems[0];
 }
 
-std::size_t groups(const Player& p) { return static_cast<std::size_t>(std::count(p.door.begin(), p.door.end(), tiles::kNone)); }
+std::size_t groups(const Player& p) { return p.melds.size(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Seat, ListsAreCutAtTheBound,
@@ -233,23 +269,25 @@ TEST_F(PlayerTest, TheMeldRowHoldsAtMostTheBound) {
   EXPECT_EQ(groups(p), Player::kMaxEntries);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_TRUE(mentions(problems, "2 new melds are not shown")) << problems[0];
-  EXPECT_EQ(p.door.size(), Player::kMaxEntries * 4);
+  EXPECT_EQ(door(p).size(), Player::kMaxEntries * 4);
+  EXPECT_EQ(p.melds.size(), Player::kMaxEntries);
 }
 
 TEST_F(PlayerTest, TheDiscardPileHoldsAtMostTheBoundAndAClaimThenTakesNothing) {
   Player owner, claimer;
-  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) EXPECT_TRUE(owner.setState(words::kDiscard, "2D").empty());
-  const auto problems = owner.setState(words::kDiscard, "3D");
+  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) EXPECT_TRUE(owner.setState(words::kDiscard, "2D", latest).empty());
+  const auto problems = owner.setState(words::kDiscard, "3D", latest);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_TRUE(mentions(problems, "not kept")) << problems[0];
-  EXPECT_EQ(owner.discardTiles.size(), Player::kMaxEntries);
-  EXPECT_TRUE(claimer.setState(words::kPong, "3D").empty());
-  EXPECT_FALSE(owner.discardTiles.back().taken);
+  EXPECT_EQ(owner.discards.size(), Player::kMaxEntries);
+  EXPECT_EQ(latest.owner, nullptr);
+  EXPECT_TRUE(claimer.setState(words::kPong, "3D", latest).empty());
+  EXPECT_FALSE(owner.discards.back().taken);
   // Said once a hand, not at every later discard.
-  EXPECT_TRUE(owner.setState(words::kDiscard, "4D").empty());
+  EXPECT_TRUE(owner.setState(words::kDiscard, "4D", latest).empty());
   owner.clear();
-  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) owner.discardTile("2D");
-  EXPECT_EQ(owner.discardTile("2D").size(), 1u);
+  for (std::size_t i = 0; i < Player::kMaxEntries; ++i) owner.discardTile("2D", latest);
+  EXPECT_EQ(owner.discardTile("2D", latest).size(), 1u);
 }
 
 // An added kong merges only the kong its own record appended, and only into a pong of
@@ -263,15 +301,15 @@ struct AddedKongCase {
   std::vector<std::string_view> merged;
   const char* problem;  // words of the message, or nullptr for none
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const AddedKongCase& c, std::ostream* out) { *out << c.name; }
 
 class AddedKong : public ::testing::TestWithParam<AddedKongCase> {
  protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-  static std::vector<tiles::PictureId> ids(const std::vector<std::string_view>& names) {
-    std::vector<tiles::PictureId> out;
-    for (auto n : names) out.push_back(n == "|" ? tiles::kNone : Player::tileTexId.find(n));
-    return out;
+  static std::vector<std::string> ids(const std::vector<std::string_view>& list) {
+    return std::vector<std::string>(list.begin(), list.end());
   }
+  Player::DiscardRef latest;
 };
 
 TEST_P(AddedKong, MergesIntoItsPongOrKeepsTheMelds) {
@@ -279,9 +317,9 @@ TEST_P(AddedKong, MergesIntoItsPongOrKeepsTheMelds) {
   Player p;
   for (const auto& lists : c.before) p.setDoor(lists[0], lists[1], lists[2], lists[3]);
   p.setDoor(c.record[0], c.record[1], c.record[2], c.record[3]);
-  EXPECT_EQ(p.door, ids(c.door));
-  const auto problems = p.setState(words::kAddedKong, "0B");
-  EXPECT_EQ(p.door, ids(c.merged));
+  EXPECT_EQ(door(p), ids(c.door));
+  const auto problems = p.setState(words::kAddedKong, "0B", latest);
+  EXPECT_EQ(door(p), ids(c.merged));
   if (c.problem) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(mentions(problems, c.problem)) << problems[0];
@@ -289,9 +327,9 @@ TEST_P(AddedKong, MergesIntoItsPongOrKeepsTheMelds) {
     EXPECT_TRUE(problems.empty()) << problems.front();
   }
   // The merge belongs to its record: a second added kong with no new kong changes nothing.
-  const auto door = p.door;
-  EXPECT_EQ(p.setState(words::kAddedKong, "0B").size(), 1u);
-  EXPECT_EQ(p.door, door);
+  const auto row = door(p);
+  EXPECT_EQ(p.setState(words::kAddedKong, "0B", latest).size(), 1u);
+  EXPECT_EQ(door(p), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -356,7 +394,7 @@ TEST_F(PlayerTest, TheReplayReportsWhatTheSeatCutOrKept) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("t.csv:7: added kong adds no new kong", 0), 0u) << messages[0];
   EXPECT_EQ(messages[1].rfind("t.csv:8: hand holds 1025 tiles; only the first 1024 are kept", 0), 0u) << messages[1];
-  EXPECT_EQ(s.players[0]->door, ids({"0B", "0B", "0B", "|"}));
+  EXPECT_EQ(door(*s.players[0]), ids({"0B", "0B", "0B", "|"}));
 }
 
 // Which way the top of a drawn picture points on the screen.
@@ -386,17 +424,17 @@ TEST_F(PlayerTest, TheTopSeatsPicturesReadUprightAndTheSideSeatsFaceTheirPlayers
     Player p;
     p.position = c.position;
     p.init("1A 2A", "");
-    p.actionTexId = Player::tileTexId.lookup("pon");
+    p.action = Action::kPong;
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      p.update();
+      drawSeat(p, standIns());
     }
     // The wind marker, the two hand tiles, the action picture.
     ASSERT_EQ(canvas.quads.size(), 4u);
     EXPECT_EQ(facing(canvas.quads[1]), c.hand);
     EXPECT_EQ(facing(canvas.quads[2]), c.hand);
-    EXPECT_EQ(canvas.quads[3].texId, Player::tileTexId.lookup("pon"));
+    EXPECT_EQ(canvas.quads[3].texId, standIns().find("pon"));
     EXPECT_EQ(facing(canvas.quads[3]), c.hand);
   }
 }

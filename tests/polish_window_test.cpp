@@ -74,6 +74,8 @@ struct NoHandCase {
   Subject::Indexing indexing;
   bool banner;  // the "holds no hand" line, and the exit status 1 it brings
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const NoHandCase& c, std::ostream* out) { *out << c.name; }
 
 class NoHandBanner : public PolishWindow, public testing::WithParamInterface<NoHandCase> {};
 

@@ -182,6 +182,24 @@ TEST_F(Program, CheckSaysOnceWhatALineReadTwiceBreaks) {
   EXPECT_EQ(r.out.find(finding, r.out.find(finding) + 1), std::string::npos) << r.out;
 }
 
+// An added kong grows only a pong of its own tile: the log check says so as the replay
+// does, also where the row holds another meld of three (a chow) before the kong.
+TEST_F(Program, CheckAndScriptAgreeOnAnAddedKongWithoutItsPong) {
+  const std::string wind = "\xAD\xB7";
+  const std::string chow = "\xA6\x59";
+  const std::string addedKong = "\xA5\x5B\xBA\x62";
+  const std::string log = write("added.csv", ",E" + wind + "E,0,0,0\n,0,,,0A 0B,,,,,\n,1,,,0A,,,,,\n,2,,,0A,,,,,\n"
+                                             ",3,,,0A,,,,,\n1,0," + chow + ",1A,0A,1,,,,\n2,0," + addedKong +
+                                             ",0B,0A,1,,9,,\nscore,0,0,0,0\n");
+  const std::string finding = log + ":7: added kong finds no pong of its tile in the melds; the kong stays a meld of its own";
+  const Outcome checked = run("--check " + quote(log));
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find(finding), std::string::npos) << checked.out;
+  const Outcome script = run("--script " + quote(log), write("steps", "step\nstep\nstate\n"));
+  EXPECT_NE(script.err.find(finding), std::string::npos) << script.err;
+  EXPECT_NE(script.out.find("door 0A 2A 1A | 0B 0B 0B 0B |"), std::string::npos) << script.out;
+}
+
 TEST_F(Program, CheckListsAtMostItsCapAndCountsTheRest) {
   std::string log;
   for (int i = 0; i < 100005; ++i) log += "junk\n";
@@ -334,6 +352,36 @@ TEST_F(Program, ScriptStepsBackAndGoesToALineWithoutOutputOfTheirOwn) {
     EXPECT_NE(states(moved.out), "") << c.what;
     EXPECT_EQ(states(moved.out), states(same.out)) << c.what;
   }
+}
+
+// The same position has one state: a paint draws it and changes nothing, wherever the
+// replay stands (after a draw, a claim, a jump, a step back, at the end).
+TEST_F(Program, ScriptPaintLeavesTheStateAsItWas) {
+  const struct {
+    const char* what;
+    const char* commands;
+  } cases[] = {
+      {"after the first draw", "step\n"},
+      {"after a claim", "step\nstep\nstep\nstep\nstep\n"},
+      {"after a hand jump", "hand 1\n"},
+      {"after a turn jump", "hand 0\nturn 2\n"},
+      {"after a step back", "step\nstep\nstep\nback\n"},
+      {"at a line", "line 8\n"},
+      {"at the end", "turn 0\nstep\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r =
+        run("--script " + quote(kLog), write("commands", std::string(c.commands) + "state\npaint\nstate\npaint\npaint\nstate\n"));
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    const std::string blocks = states(r.out);
+    const std::size_t third = blocks.size() / 3;
+    ASSERT_EQ(third * 3, blocks.size()) << c.what;
+    EXPECT_EQ(blocks.substr(0, third), blocks.substr(third, third)) << c.what;
+    EXPECT_EQ(blocks.substr(0, third), blocks.substr(2 * third)) << c.what;
+  }
+  // After a draw the block shows the drawn tile, painted or not.
+  const Outcome drawn = run("--script " + quote(kLog), write("commands", "step\npaint\nstate\n"));
+  EXPECT_NE(drawn.out.find(" draw=7B "), std::string::npos) << drawn.out;
 }
 
 TEST_F(Program, ScriptRefusesALineInNoHandAndGoesOn) {

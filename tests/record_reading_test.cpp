@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/player.h"
+#include "seat_names.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
@@ -64,24 +65,20 @@ struct PongListsCase {
   std::vector<std::string> lists;
   std::vector<std::vector<std::string>> added;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const PongListsCase& c, std::ostream* out) { *out << c.name; }
 
-class MeldListsThatChange : public ::testing::TestWithParam<PongListsCase> {
- protected:
-  void SetUp() override { tiles::fillWithStandIns(Player::tileTexId); }
-};
+class MeldListsThatChange : public ::testing::TestWithParam<PongListsCase> {};
 
 TEST_P(MeldListsThatChange, AddOnlyWhatIsNewAsAMultiset) {
   const PongListsCase& c = GetParam();
   ASSERT_EQ(c.lists.size(), c.added.size());
   Player p;
-  std::vector<tiles::PictureId> row;
+  std::vector<std::string> row;
   for (std::size_t r = 0; r < c.lists.size(); ++r) {
     EXPECT_TRUE(p.setDoor("", c.lists[r], "", "").empty()) << "record " << r;
-    for (const std::string& tile : c.added[r]) {
-      const tiles::PictureId face = Player::tileTexId.find(tile);
-      row.insert(row.end(), {face, face, face, tiles::kNone});
-    }
-    EXPECT_EQ(p.door, row) << "record " << r << ": \"" << c.lists[r] << "\"";
+    for (const std::string& tile : c.added[r]) row.insert(row.end(), {tile, tile, tile, "|"});
+    EXPECT_EQ(seat_names::door(p), row) << "record " << r << ": \"" << c.lists[r] << "\"";
   }
 }
 
@@ -108,7 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PongListsCase>& info) { return std::string(info.param.name); });
 
 TEST(MeldListEntries, ThatNameNoTileAreReportedInByteOrderWithHighBytesLast) {
-  tiles::fillWithStandIns(Player::tileTexId);
   Player p;
   // Byte order as unsigned bytes: 'Z' (0x5A), 'z' (0x7A), then a Big5 byte (0xA5).
   const Player::Problems problems = p.setDoor("", "\xA5x z Z", "", "");
@@ -116,7 +112,7 @@ TEST(MeldListEntries, ThatNameNoTileAreReportedInByteOrderWithHighBytesLast) {
   EXPECT_NE(problems[0].find("\"Z\""), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("\"z\""), std::string::npos) << problems[1];
   EXPECT_NE(problems[2].find("\"\xA5x\""), std::string::npos) << problems[2];
-  EXPECT_TRUE(p.door.empty());
+  EXPECT_TRUE(p.melds.empty());
 }
 
 std::string times(std::string_view entry, std::size_t n) {
@@ -128,10 +124,9 @@ std::string times(std::string_view entry, std::size_t n) {
   return out;
 }
 
-std::size_t melds(const Player& p) { return static_cast<std::size_t>(std::count(p.door.begin(), p.door.end(), tiles::kNone)); }
+std::size_t melds(const Player& p) { return p.melds.size(); }
 
 TEST(MeldRowBound, AnAddedKongMakesRoomForOneMoreMeld) {
-  tiles::fillWithStandIns(Player::tileTexId);
   constexpr std::size_t bound = Player::kMaxEntries;
   Player p;
   // A full row: bound - 1 pongs of tile 5 and the kong of tile 5, which the added kong
@@ -139,7 +134,8 @@ TEST(MeldRowBound, AnAddedKongMakesRoomForOneMoreMeld) {
   const std::string pongs = times("5", bound - 1);
   ASSERT_TRUE(p.setDoor("", pongs, "5", "").empty());
   ASSERT_EQ(melds(p), bound);
-  EXPECT_TRUE(p.setState(words::kAddedKong, "5A").empty());
+  Player::DiscardRef latest;
+  EXPECT_TRUE(p.setState(words::kAddedKong, "5A", latest).empty());
   ASSERT_EQ(melds(p), bound - 1);
   // One new pong fits; a chow after it does not.
   EXPECT_TRUE(p.setDoor("", pongs + " 9", "5", "").empty());
@@ -151,7 +147,6 @@ TEST(MeldRowBound, AnAddedKongMakesRoomForOneMoreMeld) {
 }
 
 TEST(MeldRowBound, ANewHandStartsWithAnEmptyRow) {
-  tiles::fillWithStandIns(Player::tileTexId);
   Player p;
   ASSERT_TRUE(p.setDoor(times("7", Player::kMaxEntries), "", "", "").empty());
   p.init("1A", "");

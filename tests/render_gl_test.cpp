@@ -36,7 +36,9 @@
 #include "render/gl_canvas.h"
 #include "app/render_command.h"
 #include "render/offscreen.h"
+#include "render/pictures.h"
 #include "render/program_module.h"
+#include "render/table_view.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
 #include "run_program.h"
@@ -558,38 +560,38 @@ TEST(InitTexture, LoadsThePicturesOnceAndReportsEachMissingOneByItsPath) {
   writeSolid(dir.file("assets/texture/north.png"), {0, 0, 255});
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path() / "run");
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   TextureApp::preloadPictures();
   TextureApp::preloadPictures();  // a second call starts nothing
 
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   const std::string first = testing::internal::GetCapturedStdout();
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   const std::string second = testing::internal::GetCapturedStdout();
   fs::current_path(previous);
 
   std::string expected;
-  for (std::string_view name : tiles::pictureNames()) {
+  for (std::string_view name : pictures::names()) {
     if (name != "0A" && name != "north") expected += "cannot find ../assets/texture/" + std::string(name) + ".png \n";
   }
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, "");
   std::vector<std::string> missing;
-  for (std::string_view name : tiles::pictureNames()) {
+  for (std::string_view name : pictures::names()) {
     if (name != "0A" && name != "north") missing.emplace_back(name);
   }
   EXPECT_EQ(TextureApp::missingPictureNames(), missing);
-  EXPECT_EQ(Player::tileTexId.size(), tiles::kPictureCount);
-  const std::uint32_t red = Player::tileTexId.find("0A");
-  const std::uint32_t blue = Player::tileTexId.find("north");
+  EXPECT_EQ(TextureApp::pictures().size(), pictures::kCount);
+  const std::uint32_t red = TextureApp::pictures().find("0A");
+  const std::uint32_t blue = TextureApp::pictures().find("north");
   EXPECT_NE(red, 0u);
   EXPECT_NE(blue, 0u);
   EXPECT_NE(red, blue);
-  EXPECT_EQ(Player::tileTexId.find("1A"), 0u);
+  EXPECT_EQ(TextureApp::pictures().find("1A"), 0u);
   const Bytes bluePixels = readTexture(blue, 3).pixels;
   EXPECT_EQ(Bytes(bluePixels.begin(), bluePixels.begin() + 3), (Bytes{0, 0, 255}));
 }
@@ -605,14 +607,14 @@ class TableFrame : public ::testing::Test {
 
   void SetUp() override {
     gl();
-    Player::tileTexId.clear();
-    const auto& names = tiles::pictureNames();
+    TextureApp::pictures().clear();
+    const auto& names = pictures::names();
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string path = dir_.file(std::string(names[i]) + ".png");
       writeSolid(path, pictureColour(i));
       const std::uint32_t id = TextureApp::GenTexture(path.c_str());
       ASSERT_NE(id, 0u);
-      Player::tileTexId.set(names[i], id);
+      TextureApp::pictures().set(names[i], id);
       colourOf_[id] = pictureColour(i);
     }
   }
@@ -622,7 +624,7 @@ class TableFrame : public ::testing::Test {
     GlCanvas canvas;
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    subject.render();
+    drawTable(subject, TableView{}, CueFacts{}, TextureApp::pictures());
     pixels_ = gl().readPixels();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
@@ -663,22 +665,41 @@ struct SeatSnapshot {
   std::size_t takenDiscards;
 };
 
+// The picture id of a tile in the pictures table: 0 for unknown, kNone for none.
+std::uint32_t pictureOf(tiles::Tile t) {
+  if (t.isNone()) return pictures::kNone;
+  return t.isKind() ? TextureApp::pictures().find(t.code()) : 0;
+}
+
 SeatSnapshot snapshot(const Player& p) {
   static const std::array<const char*, 4> winds{"east", "south", "west", "north"};
-  SeatSnapshot s{p.position, Player::tileTexId.find(winds[static_cast<std::size_t>(p.wind) & 3u]), p.hand, p.door,
-                 p.bonus, {}, p.drawTileTexId, p.actionTexId, 0};
-  for (const Player::Discard& d : p.discardTiles) {
+  SeatSnapshot s{p.position, TextureApp::pictures().find(winds[static_cast<std::size_t>(p.wind) & 3u]), {}, {}, {}, {},
+                 pictureOf(p.drawn), pictures::kNone, 0};
+  if (p.action != Player::Action::kNone) s.action = TextureApp::pictures().find(actionPictureName(p.action));
+  for (const tiles::Tile t : p.hand) s.hand.push_back(pictureOf(t));
+  for (const tiles::Tile t : p.bonus) s.bonus.push_back(pictureOf(t));
+  // The meld row as drawn: each meld's tiles (a concealed kong face down at both ends),
+  // then a gap, kNone.
+  for (const Player::Meld& meld : p.melds) {
+    for (std::size_t i = 0; i < meld.size(); ++i) {
+      const bool faceDown = meld.kind == Player::MeldKind::kConcealedKong && (i == 0 || i + 1 == meld.size());
+      s.door.push_back(faceDown ? TextureApp::pictures().find("back")
+                                : pictureOf(meld.kind == Player::MeldKind::kChow ? meld.tiles[i] : meld.face()));
+    }
+    s.door.push_back(pictures::kNone);
+  }
+  for (const Player::Discard& d : p.discards) {
     if (d.taken) {
       ++s.takenDiscards;
     } else {
-      s.visibleDiscards.push_back(d.texId);
+      s.visibleDiscards.push_back(pictureOf(d.tile));
     }
   }
   return s;
 }
 
 // Checks every picture of one seat at the centre of the quad the layout gives it.
-void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneShotsShown) {
+void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s) {
   SCOPED_TRACE("position " + std::to_string(s.position));
   const int p = s.position;
   EXPECT_EQ(frame.atSeat(p, 42, 33.5), frame.colour(s.wind)) << "wind marker";
@@ -686,12 +707,12 @@ void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneSho
   for (std::size_t k = 0; k < s.hand.size(); ++k) {
     EXPECT_EQ(frame.atSeat(p, handStart + 3.5 * k + 1.75, 3.5), frame.colour(s.hand[k])) << "hand tile " << k;
   }
-  if (s.drawn != tiles::kNone && oneShotsShown) {
+  if (s.drawn != pictures::kNone) {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), frame.colour(s.drawn)) << "drawn tile";
   } else {
     EXPECT_EQ(frame.atSeat(p, 71.75, 3.5), kWhite) << "no drawn tile";
   }
-  if (s.action != tiles::kNone && oneShotsShown) {
+  if (s.action != pictures::kNone) {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), frame.colour(s.action)) << "action picture";
   } else {
     EXPECT_EQ(frame.atSeat(p, 25.5, -4.5), kWhite) << "no action picture";
@@ -701,7 +722,7 @@ void expectSeatDrawn(const TableFrame& frame, const SeatSnapshot& s, bool oneSho
   }
   double x = 10 + 2.0 * (s.bonus.size() + 1);
   for (std::size_t j = 0; j < s.door.size(); ++j) {
-    if (s.door[j] == tiles::kNone) {
+    if (s.door[j] == pictures::kNone) {
       x += 0.72;
       continue;
     }
@@ -723,39 +744,54 @@ std::unique_ptr<Subject> loadTwoHands() {
   return subject;
 }
 
-// Six steps into the first hand: draws, discards, a discard taken by a pong, bonus
-// tiles and a meld, and one-shot pictures at three seats.
+// Five steps into the first hand: draws, discards, a discard taken by a pong, bonus
+// tiles and a meld; each seat is given a drawn tile and an action picture as well, so
+// that the one-shot pictures are seen at all four positions.
 TEST_F(TableFrame, EveryPictureLandsWhereTheLayoutPutsItAtAllFourPositions) {
   auto subject = loadTwoHands();
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(subject->run());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(subject->run());
+  for (const auto& player : subject->players) {
+    player->drawTile("7F");
+    if (player->action == Player::Action::kNone) player->action = Player::Action::kSelfDrawnWin;
+  }
   std::vector<SeatSnapshot> seats;
   for (const auto& player : subject->players) seats.push_back(snapshot(*player));
-  std::size_t taken = 0, melds = 0, bonus = 0, actions = 0;
+  std::size_t taken = 0, melds = 0, bonus = 0;
   for (const SeatSnapshot& s : seats) {
     taken += s.takenDiscards;
     melds += s.door.size();
     bonus += s.bonus.size();
-    actions += s.action != tiles::kNone;
   }
   ASSERT_GT(taken, 0u) << "the log's pong takes a discard";
   ASSERT_GT(melds, 0u);
   ASSERT_GT(bonus, 0u);
-  ASSERT_GT(actions, 0u);
+  ASSERT_EQ(seats[2].action, TextureApp::pictures().find("pon"));
 
   paint(*subject);
-  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, true);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s);
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{50, 50}, {2, 2}, {98, 98}, {2, 98}, {98, 2}, {50, 22}}) {
     EXPECT_EQ(at(x, y), kWhite) << "nothing is drawn at " << x << "," << y;
   }
 
+  // A paint changes nothing: the next one draws the same.
   paint(*subject);
-  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s, false);
+  for (const SeatSnapshot& s : seats) expectSeatDrawn(*this, s);
+
+  // The next step ends them: the pong's seat discards, and no seat shows a one-shot.
+  ASSERT_TRUE(subject->run());
+  paint(*subject);
+  for (const auto& player : subject->players) {
+    const SeatSnapshot s = snapshot(*player);
+    EXPECT_EQ(s.drawn, pictures::kNone);
+    EXPECT_EQ(s.action, pictures::kNone);
+    expectSeatDrawn(*this, s);
+  }
 }
 
 TEST_F(TableFrame, BeforeTheFirstHandEachSeatShowsOnlyItsWind) {
   Subject subject("empty.csv", "");
   paint(subject);
-  EXPECT_EQ(at(50, 41.5), colour(Player::tileTexId.find("east")));
+  EXPECT_EQ(at(50, 41.5), colour(TextureApp::pictures().find("east")));
   std::size_t coloured = 0;
   for (std::size_t i = 0; i < pixels_.size(); i += 4) coloured += Rgb{pixels_[i], pixels_[i + 1], pixels_[i + 2]} != kWhite;
   EXPECT_GT(coloured, 0u);
@@ -774,12 +810,12 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   fs::current_path(dir.path() / "run");
   // Whatever an earlier test loaded in this process goes first.
   TextureApp::releaseTextures();
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
-  const std::uint32_t first = Player::tileTexId.find("0A");
+  const std::uint32_t first = TextureApp::pictures().find("0A");
   if (first == 0) fs::current_path(previous);
   ASSERT_NE(first, 0u);
   EXPECT_TRUE(glIsTexture(first));
@@ -787,7 +823,7 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
 
   TextureApp::releaseTextures();
   EXPECT_FALSE(glIsTexture(first)) << "the texture is deleted in its context";
-  EXPECT_EQ(Player::tileTexId.find("0A"), 0u);
+  EXPECT_EQ(TextureApp::pictures().find("0A"), 0u);
   EXPECT_FALSE(TextureApp::texturesAreLoaded());
   EXPECT_TRUE(TextureApp::missingPictureNames().empty());
 
@@ -796,16 +832,16 @@ TEST(InitTexture, TexturesAreReleasedWithTheirContextAndLoadedAgainInTheNext) {
   if (!next) fs::current_path(previous);
   ASSERT_TRUE(next) << error;
   testing::internal::CaptureStdout();
-  Player::initTexture();
+  TextureApp::initTextures();
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
   fs::current_path(previous);
-  const std::uint32_t again = Player::tileTexId.find("0A");
+  const std::uint32_t again = TextureApp::pictures().find("0A");
   ASSERT_NE(again, 0u);
   EXPECT_TRUE(glIsTexture(again));
   const Bytes pixels = readTexture(again, 3).pixels;
   EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 3), (Bytes{255, 0, 0}));
-  EXPECT_EQ(TextureApp::missingPictureNames().size(), tiles::kPictureCount - 1);
+  EXPECT_EQ(TextureApp::missingPictureNames().size(), pictures::kCount - 1);
   TextureApp::releaseTextures();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   next.reset();
@@ -927,7 +963,7 @@ class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_.path() / "assets" / "texture");
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     for (std::size_t i = 0; i < names.size(); ++i) {
       writeSolid(dir_.file("assets/texture/" + std::string(names[i]) + ".png"), pictureColour(i));
     }
@@ -1427,7 +1463,7 @@ TEST_F(RenderCommand, CuesMarkTheSeatToActAndAreAnOptionOfTheirOwn) {
     };
     const Rgb shown = pixel(47.9, 41.5);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], c.frame[i], 2) << i;
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     const auto east = static_cast<std::size_t>(std::find(names.begin(), names.end(), "east") - names.begin());
     EXPECT_EQ(pixel(50, 41.5), pictureColour(east));  // the wind itself
   }
@@ -1479,7 +1515,7 @@ TEST(RenderPictures, AreFoundBesideTheProgramWhereverItIsStartedFrom) {
     const std::string program = dir.file("tree/bin/mahjong-replay");
     fs::copy_file(MAHJONG_REPLAY, program);
     fs::copy_file(std::string(TEST_DATA_DIR) + "/two_hands.csv", dir.file("game.csv"));
-    const auto& names = tiles::pictureNames();
+    const auto& names = pictures::names();
     for (std::size_t f = 0; f < c.folders.size(); ++f) {
       fs::create_directories(dir.path() / c.folders[f]);
       for (std::size_t i = 0; i < names.size(); ++i) {

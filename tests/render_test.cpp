@@ -5,8 +5,11 @@
 
 #include "player/player.h"
 #include "render/canvas.h"
+#include "render/pictures.h"
 #include "render/recording_canvas.h"
+#include "render/table_view.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 
 namespace {
 
@@ -14,17 +17,14 @@ using Quad = RecordingCanvas::Quad;
 
 class TableDraw : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tiles::fillWithStandIns(Player::tileTexId);
-  }
-  static tiles::PictureId id(std::string_view name) { return Player::tileTexId.find(name); }
+  static pictures::Id id(std::string_view name) { return seat_names::standIns().find(name); }
 
   // Draws one seat and returns its quads.
   static std::vector<Quad> draw(Player& p) {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      p.update();
+      drawSeat(p, seat_names::standIns());
     }
     EXPECT_EQ(canvas.depth(), 0u);
     EXPECT_EQ(canvas.underflows, 0);
@@ -39,10 +39,13 @@ class TableDraw : public ::testing::Test {
   static void fill(Player& p) {
     p.init("0A 1A 2A 3A 4A 5A 6A 7A 8A 0B 1B 2B 3B 4B 5B 6B", "0");
     p.drawTile("7B");
-    p.actionTexId = id("pon");
+    p.action = Player::Action::kPong;
     p.setDoor("", "9", "", "");
-    for (int i = 0; i < 19; ++i) p.discardTile("1C");
+    Player::DiscardRef pile;
+    for (int i = 0; i < 19; ++i) p.discardTile("1C", pile);
   }
+  // Where the latest discard at the table lies, as the table keeps it.
+  Player::DiscardRef latest;
 };
 
 TEST_F(TableDraw, BottomSeatLandsWhereTheTableIsLaidOut) {
@@ -72,14 +75,18 @@ TEST_F(TableDraw, BottomSeatLandsWhereTheTableIsLaidOut) {
   EXPECT_DOUBLE_EQ(quads[1].view[2].y, 15);
 }
 
-TEST_F(TableDraw, OneShotPicturesShowInOneFrameOnly) {
+TEST_F(TableDraw, OneShotPicturesShowInEveryFrameUntilTheyAreCleared) {
   Player p;
   fill(p);
   const auto first = draw(p);
-  EXPECT_EQ(p.drawTileTexId, tiles::kNone);
-  EXPECT_EQ(p.actionTexId, tiles::kNone);
+  EXPECT_EQ(p.drawn, tiles::Tile::fromCode("7B"));
+  EXPECT_EQ(p.action, Player::Action::kPong);
   const auto second = draw(p);
-  EXPECT_EQ(second.size(), first.size() - 2);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].texId, first[i].texId) << i;
+  // What the next step starts with: the drawn tile and the action picture are gone.
+  p.clearOneShots();
+  EXPECT_EQ(draw(p).size(), first.size() - 2);
 }
 
 TEST_F(TableDraw, SeatsAreTurnedAboutTheMiddle) {
@@ -104,7 +111,7 @@ TEST_F(TableDraw, TheTopSeatsTilesStandUprightButItsWindDoesNot) {
   Player p;
   p.position = 2;
   p.setHand("0A");
-  p.actionTexId = id("hu");
+  p.action = Player::Action::kWin;
   const auto quads = draw(p);
   ASSERT_EQ(quads.size(), 3u);
   // Upright on screen: texture t = 1 (the picture's top) at the quad's top edge.
@@ -157,10 +164,10 @@ TEST_F(TableDraw, HandKeepsItsRightEndAndALongHandStaysOnTheTable) {
 
 TEST_F(TableDraw, TakenDiscardsLeaveNoGapAndMeldsAreSeparated) {
   Player p;
-  p.discardTile("1A");
-  p.discardTile("2A");
-  p.discardTiles[0].taken = true;
-  p.discardTile("3A");
+  p.discardTile("1A", latest);
+  p.discardTile("2A", latest);
+  p.discards[0].taken = true;
+  p.discardTile("3A", latest);
   p.setDoor("", "0 1", "", "");
   const auto quads = draw(p);
   ASSERT_EQ(quads.size(), 1u + 6 + 2);
@@ -177,8 +184,8 @@ TEST_F(TableDraw, APileDrawsOnlyTheRowsThatReachTheView) {
   for (int position : {0, 1, 2, 3}) {
     Player p;
     p.position = position;
-    for (int i = 0; i < 200; ++i) p.discardTile("1C");
-    p.discardTiles[5].taken = true;  // a taken discard takes no room and is not counted
+    for (int i = 0; i < 200; ++i) p.discardTile("1C", latest);
+    p.discards[5].taken = true;  // a taken discard takes no room and is not counted
     const auto quads = draw(p);
     // The wind, then 7 rows of 9; the 7th row lies partly over the seat's edge.
     ASSERT_EQ(quads.size(), 1u + 7 * 9) << position;
@@ -187,7 +194,7 @@ TEST_F(TableDraw, APileDrawsOnlyTheRowsThatReachTheView) {
     }
   }
   Player p;
-  for (int i = 0; i < 200; ++i) p.discardTile("1C");
+  for (int i = 0; i < 200; ++i) p.discardTile("1C", latest);
   const auto quads = draw(p);
   expectBox(quads.back(), 56, 59, -4, 2, "last discard drawn: the 7th row's end");
 }
@@ -221,7 +228,7 @@ TEST_F(TableDraw, ANewSeatDrawsOnlyItsWind) {
   Subject s("t.csv", "");
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
-  s.render();
+  drawTable(s, TableView{}, CueFacts{}, seat_names::standIns());
   ASSERT_EQ(canvas.quads.size(), 4u);
   for (const Quad& q : canvas.quads) {
     EXPECT_EQ(q.texId, id("east"));
@@ -237,7 +244,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   RecordingCanvas canvas;
   ScopedCanvas scope(canvas);
   beginFrame(canvas);
-  p.update();
+  drawSeat(p, seat_names::standIns());
   const auto first = canvas.quads;
   ASSERT_FALSE(first.empty());
 
@@ -248,7 +255,7 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   canvas.quads.clear();
   fill(p);
   beginFrame(canvas);
-  p.update();
+  drawSeat(p, seat_names::standIns());
   ASSERT_EQ(canvas.quads.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     expectBox(canvas.quads[i], first[i].minX(), first[i].maxX(), first[i].minY(), first[i].maxY(),
@@ -256,13 +263,18 @@ TEST_F(TableDraw, EachFrameLaysTheTableOutAfreshWhateverTheLastOneLeft) {
   }
 }
 
-TEST_F(TableDraw, WithoutACanvasNothingIsDrawnButTheOneShotPicturesAreUsedUp) {
+TEST_F(TableDraw, WithoutACanvasNothingIsDrawnAndTheSeatStaysAsItWas) {
   Player p;
   p.drawTile("1A");
-  p.actionTexId = id("pon");
-  p.update();
-  EXPECT_EQ(p.drawTileTexId, tiles::kNone);
-  EXPECT_EQ(p.actionTexId, tiles::kNone);
+  p.action = Player::Action::kPong;
+  std::string before;
+  p.appendReplayState(before);
+  drawSeat(p, seat_names::standIns());
+  std::string after;
+  p.appendReplayState(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(p.drawn, tiles::Tile::fromCode("1A"));
+  EXPECT_EQ(p.action, Player::Action::kPong);
 }
 
 }  // namespace

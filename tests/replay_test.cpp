@@ -17,6 +17,7 @@
 
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "seat_names.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
@@ -532,6 +533,8 @@ TEST(Subject, RecordsThatCannotBeAppliedAreSkippedWithFileAndLine) {
       {"1,7," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"7\" is not 0 to 3; skipped"},
       {"1,x," + kDraw + ",1A,0A,,,,,", "t.csv:6: action record's seat \"x\" is not 0 to 3; skipped"},
       {"1,0," + kDraw + ",1A", "t.csv:6: action record has 4 fields, 10 needed; skipped"},
+      // One field short: the bonus list (field 9) is not there to be read.
+      {"1,0," + kDraw + ",1A,0A,,,,", "t.csv:6: action record has 9 fields, 10 needed; skipped"},
       {"1,0,x,,,200,,,,", "t.csv:6: chow entry \"200\" is not a chow code 0 to 125; not shown"},
   };
   for (const Case& c : cases) {
@@ -579,7 +582,6 @@ TEST(Subject, HostileBytesAreReplayedWithoutHarm) {
   Replay r(log);
   std::size_t steps = 0;
   while (r.subject.run() && steps < 1000) {
-    r.subject.render();
     ++steps;
   }
   EXPECT_LT(steps, 1000u);
@@ -648,13 +650,14 @@ TEST(Subject, TurnJumps) {
   s.setTurn(1);  // ends after the second record of turn 1
   EXPECT_EQ(s.currTurn, 1u);
   EXPECT_EQ(s.currLine, 2u);
-  EXPECT_EQ(s.players[2]->discardTiles.size(), 1u);
+  EXPECT_EQ(s.players[2]->discards.size(), 1u);
 
   s.setTurn(2);
   EXPECT_EQ(s.currTurn, 2u);
-  // The last two steps were a draw and a discard: the drawn tile waits for the next paint.
-  EXPECT_NE(s.players[3]->drawTileTexId, tiles::kNone);
-  EXPECT_EQ(s.players[2]->drawTileTexId, tiles::kNone);  // consumed by a render on the way
+  // The last two steps were a draw and a discard: only the discard's step shows, so the
+  // drawn tile of the step before is gone, as are those of the steps on the way.
+  EXPECT_TRUE(s.players[3]->drawn.isNone());
+  EXPECT_TRUE(s.players[2]->drawn.isNone());
 
   const auto before = std::make_tuple(s.currRound, s.currTurn, s.currLine);
   s.setTurn(4);  // not below turnCount
@@ -725,9 +728,9 @@ TEST(Subject, TurnJumpPastTheHandsLastTurnRunsIntoTheNextHands) {
 
 const std::string kSample = TEST_DATA_DIR "/../../assets/logs/test2.csv";
 
-std::string ids(const std::vector<tiles::PictureId>& list) {
+std::string ids(const std::vector<std::string>& list) {
   std::string out;
-  for (tiles::PictureId id : list) out += " " + std::to_string(id);
+  for (const std::string& name : list) out += " " + name;
   return out;
 }
 
@@ -741,10 +744,10 @@ std::string snapshot(Subject& s) {
   o << "table " << s.remainCount << " " << s.currSeat << " " << s.dealer.first << "," << s.dealer.second << " "
     << s.seats[0] << s.seats[1] << s.seats[2] << s.seats[3] << " " << s.windText << "\n";
   for (const auto& p : s.players) {
-    o << "seat " << p->position << " " << p->wind << " " << p->credit << " " << p->creditDelta << " " << p->drawTileTexId
-      << " " << p->actionTexId << "\n hand" << ids(p->hand) << "\n door" << ids(p->door) << "\n bonus" << ids(p->bonus)
-      << "\n discards";
-    for (const auto& d : p->discardTiles) o << " " << d.texId << (d.taken ? "*" : "");
+    o << "seat " << p->position << " " << p->wind << " " << p->credit << " " << p->creditDelta << " "
+      << seat_names::name(p->drawn) << " " << static_cast<int>(p->action) << "\n hand" << ids(seat_names::names(p->hand))
+      << "\n door" << ids(seat_names::door(*p)) << "\n bonus" << ids(seat_names::names(p->bonus)) << "\n discards"
+      << ids(seat_names::discards(*p));
     o << "\n";
   }
   return o.str();
@@ -766,7 +769,6 @@ std::vector<std::string> playback(const std::string& path) {
   std::vector<std::string> states;
   while (s.run()) {
     states.push_back(withJumpTurnCount(s));
-    s.render();
   }
   return states;
 }
@@ -777,7 +779,6 @@ class SampleGame : public testing::Test {
     subject.setSummaryStream(summary);
   }
   static void SetUpTestSuite() {
-    tiles::fillWithStandIns(Player::tileTexId);
     forward = new std::vector<std::string>(playback(kSample));
   }
   static void TearDownTestSuite() {
@@ -788,7 +789,6 @@ class SampleGame : public testing::Test {
   void playTo(std::size_t k) {
     subject.setRound(0);
     for (std::size_t i = 0; i < k; ++i) {
-      subject.render();
       ASSERT_TRUE(subject.run());
     }
   }
@@ -805,7 +805,8 @@ TEST_F(SampleGame, CoversWonSelfDrawnDoubleAndDrawnHands) {
   std::ostringstream lines;
   Subject s(kSample);
   s.setSummaryStream(lines);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   const std::string text = lines.str();
   EXPECT_NE(text.find(words::kSelfDrawnWin), std::string::npos);
   std::size_t drawn = 0;
@@ -832,7 +833,8 @@ TEST_F(SampleGame, OneStepBackFromEveryStepIsTheStepBeforeInPlayback) {
 }
 
 TEST_F(SampleGame, StepsBackFromTheEndToTheFirstStepAndNoFurther) {
-  while (subject.run()) subject.render();
+  while (subject.run()) {
+  }
   summary.str("");
   for (std::size_t k = forward->size(); k-- > 0;) {
     ASSERT_TRUE(subject.stepBack()) << "to step " << k;
@@ -861,7 +863,6 @@ TEST_F(SampleGame, AHandJumpGivesTheCreditsPlaybackHoldsOnEnteringTheHand) {
     while (s.run()) {
       if (s.currRound != hand) entering.push_back(s.getCredit());
       hand = s.currRound;
-      s.render();
     }
   }
   ASSERT_EQ(entering.size(), subject.roundCount);
@@ -896,7 +897,8 @@ TEST_F(SampleGame, TurnStepsGoOneTurnAtATimeThroughEveryHand) {
   EXPECT_EQ(snapshot(subject), stepped);
 
   // And back again, from the end of the log.
-  while (subject.run()) subject.render();
+  while (subject.run()) {
+  }
   summary.str("");
   auto last = where();
   std::size_t moves = 0;
@@ -985,7 +987,6 @@ std::string numberedHands() {
 }
 
 TEST(Subject, ALineNamesTheStepThatReadsIt) {
-  tiles::fillWithStandIns(Player::tileTexId);
   const struct {
     const char* what;
     std::uint64_t line;
@@ -1007,7 +1008,6 @@ TEST(Subject, ALineNamesTheStepThatReadsIt) {
     Replay r(numberedHands());
     while (r.subject.run()) {
       states.push_back(withJumpTurnCount(r.subject));
-      r.subject.render();
     }
   }
   for (const auto& c : cases) {
@@ -1055,12 +1055,11 @@ TEST(Subject, ALineThatNoStepReadsChangesNothing) {
 }
 
 TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
-  tiles::fillWithStandIns(Player::tileTexId);
   Replay r(numberedHands());
   Subject& s = r.subject;
   s.setRound(2);
   s.run();
-  ASSERT_NE(Player::currTileTexId.owner, nullptr);
+  ASSERT_NE(s.latestDiscard().owner, nullptr);
   const std::string kept = snapshot(s);
 
   const std::string utf8 = testing::TempDir() + "/open-utf8.csv";
@@ -1091,7 +1090,7 @@ TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
   ASSERT_TRUE(s.open(kSample));
   EXPECT_EQ(&s, address);
   EXPECT_EQ(s.fileName(), kSample);
-  EXPECT_EQ(Player::currTileTexId.owner, nullptr);
+  EXPECT_EQ(s.latestDiscard().owner, nullptr);
   Subject fresh(kSample);
   EXPECT_EQ(snapshot(s), snapshot(fresh));
   EXPECT_EQ(s.roundCount, fresh.roundCount);
@@ -1103,7 +1102,6 @@ TEST(Subject, OpeningAnotherLogStartsItAfreshAndAFailureKeepsTheOldOne) {
     e.setSummaryStream(quiet);
     for (int i = 0; i < 40; ++i) {
       EXPECT_TRUE(e.run());
-      e.render();
     }
     return snapshot(e);
   };
@@ -1149,7 +1147,6 @@ const std::string& bigLog() {
 }
 
 TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes) {
-  tiles::fillWithStandIns(Player::tileTexId);
   struct Case {
     const char* what;
     // `hands` in the log, `known` of them indexed at first on demand.
@@ -1176,7 +1173,8 @@ TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes)
          }
        }, false},
       {"play to the end", [](Subject& s, std::uint32_t, std::uint32_t) {
-         while (s.run()) s.render();
+         while (s.run()) {
+  }
        }, true},
   };
   for (const Case& c : cases) {
@@ -1207,7 +1205,6 @@ TEST(IndexedOnDemand, EveryMoveReadsOnAsFarAsItNeedsAndLandsWhereAWholeLoadDoes)
 
 TEST(IndexedOnDemand, APipeIsReadOnAsPlaybackReachesItsHands) {
   // A pipe's hands are kept in memory, which grows under the hands already read.
-  tiles::fillWithStandIns(Player::tileTexId);
   const std::string bytes = readFile(bigLog());
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
@@ -1226,8 +1223,10 @@ TEST(IndexedOnDemand, APipeIsReadOnAsPlaybackReachesItsHands) {
     EXPECT_FALSE(lazy.logComplete());
     Subject whole(bigLog(), [](const std::string&) {});
     whole.setSummaryStream(wholeSummary);
-    while (lazy.run()) lazy.render();
-    while (whole.run()) whole.render();
+    while (lazy.run()) {
+  }
+    while (whole.run()) {
+  }
     EXPECT_TRUE(lazy.logComplete());
     EXPECT_EQ(lazy.roundCount, whole.roundCount);
     EXPECT_EQ(snapshot(lazy), snapshot(whole));
@@ -1357,6 +1356,17 @@ TEST(FollowedLog, TheChangeCheckTellsAnAppendFromARewrite) {
     c.change();
     EXPECT_EQ(log.checkFile(since), c.want) << c.what << ": " << GameLog::describe(log.checkFile(since));
   }
+  // A file last seen larger than what was read (it grew while it was read), now smaller
+  // than it was seen though not than what was read, was cut short, not appended to.
+  {
+    writeFile(path, bytes);
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path, {}, {GameLog::kAllHands, true}));
+    GameLog::FileState since = log.fileState();
+    since.size = since.end + 10;
+    writeFile(path, "1,0,x", true);
+    EXPECT_EQ(log.checkFile(since), GameLog::Change::kTruncated) << GameLog::describe(log.checkFile(since));
+  }
   // Bytes in memory and pipes are never rewritten.
   GameLog memory;
   memory.load(bytes);
@@ -1372,7 +1382,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   std::ostringstream summary;
   Subject s(path, [](const std::string&) {}, {}, Subject::Indexing::kFollow);
   s.setSummaryStream(summary);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   EXPECT_TRUE(s.waitingForMore());
   const std::string firstSummary = summary.str();
   ASSERT_FALSE(firstSummary.empty());
@@ -1387,7 +1398,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   EXPECT_EQ(s.takeInMore(), 1u);
   writeFile(path, second.substr(endLine + 3), true);
   EXPECT_EQ(s.takeInMore(), 2u);
-  while (s.run()) s.render();
+  while (s.run()) {
+  }
   EXPECT_TRUE(s.waitingForMore());
   s.finishInput();
   EXPECT_TRUE(s.logComplete());
@@ -1396,7 +1408,8 @@ TEST(FollowedLog, PlaybackAtTheEndWaitsForTheNextHandAndAnOpenHandPrintsNothing)
   std::ostringstream wholeSummary;
   Subject whole("whole", oneHand() + second, [](const std::string&) {});
   whole.setSummaryStream(wholeSummary);
-  while (whole.run()) whole.render();
+  while (whole.run()) {
+  }
   EXPECT_EQ(summary.str(), wholeSummary.str());
   EXPECT_EQ(snapshot(s), snapshot(whole));
   ::unlink(path.c_str());
@@ -1537,7 +1550,6 @@ std::vector<bool> takeOvers(Subject& s) {
 }
 
 TEST(TakeOver, EveryHandOfTheSampleGamesIsOne) {
-  tiles::fillWithStandIns(Player::tileTexId);
   for (const char* name : {"test2.csv", "full_game.csv", "short_game.csv"}) {
     Subject s(std::string(TEST_DATA_DIR "/../../assets/logs/") + name, [](const std::string&) {});
     ASSERT_GT(s.roundCount, 1u) << name;
@@ -1559,7 +1571,6 @@ std::vector<std::vector<std::string>> fourHands() {
 }
 
 TEST(TakeOver, NotWhereAHandLeansOnTheOneBefore) {
-  tiles::fillWithStandIns(Player::tileTexId);
   using Hands = std::vector<std::vector<std::string>>;
   struct Case {
     const char* what;

@@ -24,7 +24,7 @@ std::string lines(std::initializer_list<std::string> ls) {
 }
 
 std::string header(int dealer, int run) { return ",E" + kWind + "E," + std::to_string(dealer) + "," + std::to_string(run) + ",0"; }
-std::string seat(int s) { return "," + std::to_string(s) + ",,,1A 2A,,,,,"; }
+std::string seat(int s) { return std::string(",") += std::to_string(s) + ",,,1A 2A,,,,,"; }
 std::string act(int turn, int s, std::string_view word, const std::string& tile = "1A") {
   return std::to_string(turn) + "," + std::to_string(s) + "," + std::string(word) + "," + tile + ",1A 2A,,,,,";
 }
@@ -143,6 +143,29 @@ TEST(Results, StandingsRankByTheLastScoresAndCountWinsAndDealIns) {
   EXPECT_EQ(table[0].selfDrawn, 1u);
   EXPECT_EQ(table[3].dealtIn, 2u);  // seat 0 gave both wins of the double win
   EXPECT_EQ(table[1].wins, 1u);
+}
+
+// A win on an added kong's tile (robbing the kong) is won from the seat that added it,
+// not from the discard before.
+TEST(Results, AWinOnAnAddedKongIsWonFromTheKongsSeat) {
+  const auto entries = read(lines({header(0, 0), seats(), act(1, 3, words::kDiscard, "2A"),
+                                   act(2, 0, words::kAddedKong, "5A"), act(2, 1, words::kWin, "5A"),
+                                   kTai + ",1,,1,,a", "score,-1,1,0,0"}));
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_EQ(entries[0].wins.size(), 1u);
+  EXPECT_EQ(entries[0].wins[0].winner, 1);
+  EXPECT_EQ(entries[0].wins[0].from, 0);
+}
+
+// Seats that tie for first place share rank 1, and the next seat is third.
+TEST(Results, ATieForFirstPlaceSharesTheFirstRank) {
+  const auto entries = read(lines({header(0, 0), seats(), act(1, 0, words::kDiscard), act(1, 1, words::kWin),
+                                   kTai + ",1,,1,,a", "score,3,3,-2,-4"}));
+  const auto table = results::standings(entries);
+  const std::int32_t ranks[] = {1, 1, 3, 4};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(table[i].rank, ranks[i]) << i;
+  EXPECT_EQ(table[2].seat, 2);
+  EXPECT_EQ(table[3].seat, 3);
 }
 
 TEST(Results, TheSummaryTaiAddsTheDealerRunAsTheSummaryLineDoes) {

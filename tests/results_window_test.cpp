@@ -99,6 +99,8 @@ struct RowCase {
   std::array<const char*, 4> changes;
   const char* taiItems;  // the Tai cell's tooltip
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 
 class HandListRow : public testing::TestWithParam<RowCase> {};
 
@@ -160,6 +162,8 @@ struct ProgressCase {
   std::vector<int> listed;
   std::vector<int> withResult;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
 
 class HandListProgress : public testing::TestWithParam<ProgressCase> {};
 
@@ -303,6 +307,8 @@ struct BannerCase {
   int hand;
   const char* text;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const BannerCase& c, std::ostream* out) { *out << c.name; }
 
 class BannerText : public testing::TestWithParam<BannerCase> {};
 
@@ -495,6 +501,8 @@ struct ExportCase {
   const char* file;
   bool written;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 
 class ChartExport : public testing::TestWithParam<ExportCase> {};
 
@@ -546,7 +554,7 @@ TEST(ChartExport, FailedExportLeavesTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old picture");
   }
-  if (geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  if (geteuid() == 0) GTEST_SKIP() << "runs as a user other than root only: root writes in any folder";
   ScoreChart chart;
   chart.setEntries(sampleEntries());
   QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

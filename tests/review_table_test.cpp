@@ -20,8 +20,8 @@
 namespace {
 
 TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGames) {
-  tiles::fillWithStandIns(Player::tileTexId);
   std::uint64_t compared = 0;
+  bool addedKong = false;  // a game holds one, and the decisions after it are compared too
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     simulate::GameOptions options;
     options.seed = seed;
@@ -32,7 +32,6 @@ TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGam
     review::Reviewer reviewer;
     // The decisions of every hand by the line of the record before them.
     std::map<std::uint64_t, review::Decision> byBefore;
-    bool addedKong = false;
     for (std::uint32_t h = 0; h < subject.logs.handCount(); ++h) {
       const std::vector<review::HandLine> lines = review::handLines(subject.logs, h);
       std::map<std::uint64_t, std::uint64_t> lineAt;
@@ -42,19 +41,12 @@ TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGam
         byBefore[lineAt.at(d.before)] = d;
       });
     }
-    std::uint32_t hand = UINT32_MAX;
-    // Painted after every step as the window paints it (a drawn tile shows for one step),
-    // after the dock has read the step.
-    for (; subject.run(); subject.render()) {
-      if (subject.currRound != hand) {
-        hand = subject.currRound;
-        addedKong = false;
-      }
+    // Step by step, as the window plays; an added kong leaves every discard in its pile
+    // in the replay as in the review, so every decision is compared.
+    while (subject.run()) {
       const std::uint64_t line = subject.lastLineNumber();
-      // The replay takes a discard passed over before an added kong as claimed; the
-      // review leaves it unclaimed, so hands with an added kong are not compared after it.
       const auto found = byBefore.find(line);
-      if (found == byBefore.end() || addedKong) {
+      if (found == byBefore.end()) {
         const std::string_view text = subject.logs.line(subject.currRound, subject.currTurn, subject.currLine - 1);
         if (text.find(words::kAddedKong) != std::string_view::npos) addedKong = true;
         continue;
@@ -67,6 +59,7 @@ TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGam
     }
   }
   EXPECT_GT(compared, 1000u);
+  EXPECT_TRUE(addedKong);
 }
 
 }  // namespace

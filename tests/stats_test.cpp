@@ -124,7 +124,7 @@ std::vector<results::Entry> twoGames() {
     return "," + wind + "," + std::to_string(dealer) + "," + std::to_string(run) + ",0\n";
   };
   std::string seats;
-  for (int s = 0; s < 4; ++s) seats += "," + std::to_string(s) + ",,,1A,,,,,\n";
+  for (int s = 0; s < 4; ++s) (seats += ',') += std::to_string(s) + ",,,1A,,,,,\n";
   const auto act = [](int turn, int seat, std::string_view word) {
     return std::to_string(turn) + "," + std::to_string(seat) + "," + std::string(word) + ",1A,1A,,,,,\n";
   };

@@ -32,6 +32,7 @@
 #include "render/cue_facts.h"
 #include "render/recording_canvas.h"
 #include "render/table_view.h"
+#include "render/texture_app.h"
 #include "replay/subject.h"
 #include "window_fixture.h"
 
@@ -68,7 +69,7 @@ class TableWindow : public testing::Test {
     RecordingCanvas canvas;
     {
       ScopedCanvas scope(canvas);
-      drawTable(*subject_, form_->viewOptions()->view(), cueFacts(*subject_));
+      drawTable(*subject_, form_->viewOptions()->view(), cueFacts(*subject_), TextureApp::pictures());
     }
     const QRect table = form_->tableRect();
     std::vector<QRectF> rects;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/pictures.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
 
@@ -80,7 +81,7 @@ TEST(Text, ParseDecimalReadsLikeTheStandardConversion) {
 }
 
 TEST(Tiles, PictureNamesAreTheCodesThenTheWords) {
-  const auto& names = tiles::pictureNames();
+  const auto& names = pictures::names();
   ASSERT_EQ(names.size(), 52u);
   EXPECT_EQ(names[0], "0A");
   EXPECT_EQ(names[41], "7F");
@@ -90,7 +91,7 @@ TEST(Tiles, PictureNamesAreTheCodesThenTheWords) {
 }
 
 TEST(Tiles, CatalogueAddsUnknownNamesWithIdZero) {
-  tiles::PictureCatalogue c;
+  pictures::Catalogue c;
   c.set("0A", 7);
   EXPECT_EQ(c.lookup("0A"), 7u);
   EXPECT_EQ(c.find("9Z"), 0u);
@@ -100,8 +101,8 @@ TEST(Tiles, CatalogueAddsUnknownNamesWithIdZero) {
   c.set("9Z", 3);
   EXPECT_EQ(c.lookup("9Z"), 3u);
   // Endless distinct junk names stop being kept at the bound.
-  for (std::size_t i = 0; i < tiles::PictureCatalogue::kMaxNames + 10; ++i) c.lookup("junk" + std::to_string(i));
-  EXPECT_EQ(c.size(), tiles::PictureCatalogue::kMaxNames);
+  for (std::size_t i = 0; i < pictures::Catalogue::kMaxNames + 10; ++i) c.lookup("junk" + std::to_string(i));
+  EXPECT_EQ(c.size(), pictures::Catalogue::kMaxNames);
   EXPECT_EQ(c.lookup("more junk"), 0u);
   EXPECT_EQ(c.lookup("0A"), 7u);
 }

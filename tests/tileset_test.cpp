@@ -25,6 +25,7 @@
 
 #include "player/player.h"
 #include "render/offscreen.h"
+#include "render/pictures.h"
 #include "render/texture_app.h"
 #include "run_program.h"
 #include "tiles/tiles.h"
@@ -110,7 +111,7 @@ class TileFolder : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir_.path() / "assets" / "texture");
     fs::create_directories(dir_.path() / "tiles");
-    for (const std::string_view name : tiles::pictureNames()) {
+    for (const std::string_view name : pictures::names()) {
       fs::copy_file(builtPicture(name), dir_.file("assets/texture/" + std::string(name) + ".png"));
     }
     fs::copy_file(std::string(SAMPLE_LOG_DIR) + "/full_game.csv", dir_.file("game.csv"));
@@ -144,7 +145,7 @@ TEST_F(TileFolder, PicturesInTheImageLibrarysFormatsDrawAsTheDefaultPngOnes) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_.path() / "tiles");
     fs::create_directories(dir_.path() / "tiles");
-    for (const std::string_view name : tiles::pictureNames()) writeAs(dir_.file("tiles"), name, c.extension);
+    for (const std::string_view name : pictures::names()) writeAs(dir_.file("tiles"), name, c.extension);
     const RunResult r = render("other.png", "--tiles ../tiles");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -160,7 +161,7 @@ TEST_F(TileFolder, PicturesInTheImageLibrarysFormatsDrawAsTheDefaultPngOnes) {
 
 TEST_F(TileFolder, WhatTheFolderLacksComesFromTheDefaultPicturesWithOneMessage) {
   // The folder's own 0A is solid red: the bottom seat's first tile in the first hand.
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     if (name == "0B" || name == "north" || name == "hu") continue;
     fs::copy_file(builtPicture(name), tiles() + std::string(name) + ".png", fs::copy_options::overwrite_existing);
   }
@@ -282,7 +283,7 @@ TEST_F(TileFolder, TheWindowsTilesOptionNeedsOneFolder) {
 
 TEST_F(TileFolder, WithoutTheImageLibraryAFolderTakesPngOnlyAndSaysSo) {
   if (MAHJONG_OPENCV) GTEST_SKIP() << "built with OpenCV: a tileset folder takes its other formats";
-  for (const std::string_view name : tiles::pictureNames()) writeAs(dir_.file("tiles"), name, ".jpg");
+  for (const std::string_view name : pictures::names()) writeAs(dir_.file("tiles"), name, ".jpg");
   RunResult r = render("out.png", "--tiles ../tiles");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "mahjong-replay --render: --tiles ../tiles/ holds none of the 52 pictures as PNG (0A.png to "
@@ -382,10 +383,10 @@ TEST(TileShape, APictureOfAnotherShapeIsFittedIntoItsTileKeepingItsProportions) 
     writeSolid(dir.file("tiles/" + std::string(c.picture) + c.extension), c.width, c.height, colour);
   }
   ASSERT_EQ(TextureApp::useTileFolder(dir.file("tiles")), "");
-  Player::tileTexId.clear();
+  TextureApp::pictures().clear();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  Player::initTexture();
+  TextureApp::initTextures();
   testing::internal::GetCapturedStdout();  // the default pictures are missing here
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string folder = dir.file("tiles") + "/";
@@ -398,7 +399,7 @@ TEST(TileShape, APictureOfAnotherShapeIsFittedIntoItsTileKeepingItsProportions) 
   for (const Case& c : cases) {
     if (!MAHJONG_OPENCV && std::string(c.extension) != ".png") continue;
     SCOPED_TRACE(c.name);
-    const std::uint32_t id = Player::tileTexId.find(c.picture);
+    const std::uint32_t id = TextureApp::pictures().find(c.picture);
     ASSERT_NE(id, 0u);
     const Texture texture = readTexture(id);
     for (const auto& [x, y] : c.white) EXPECT_TRUE(texture.white(x, y)) << x << ", " << y;
@@ -420,13 +421,13 @@ TEST(TileShape, ReloadingKeepsEveryTexturesIdAndShowsTheNewPictures) {
   TempDir dir;
   for (const char* folder : {"run", "assets/texture", "tiles"}) fs::create_directories(dir.path() / folder);
   const WorkingFolder working(dir.path() / "run");
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     writeSolid(dir.file("assets/texture/" + std::string(name) + ".png"), 4, 8, QColor(10, 20, 30));
   }
   writeSolid(dir.file("tiles/0A.png"), 4, 8, QColor(250, 0, 0));
-  Player::tileTexId.clear();
-  Player::initTexture();
-  const std::uint32_t id = Player::tileTexId.find("0A");
+  TextureApp::pictures().clear();
+  TextureApp::initTextures();
+  const std::uint32_t id = TextureApp::pictures().find("0A");
   ASSERT_NE(id, 0u);
   EXPECT_EQ(readTexture(id).colour(0.5, 0.5), (std::vector<int>{10, 20, 30}));
   for (const auto& [folder, seen] : std::vector<std::pair<std::string, std::vector<int>>>{
@@ -436,7 +437,7 @@ TEST(TileShape, ReloadingKeepsEveryTexturesIdAndShowsTheNewPictures) {
     testing::internal::CaptureStderr();
     TextureApp::reloadTextures();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Player::tileTexId.find("0A"), id);
+    EXPECT_EQ(TextureApp::pictures().find("0A"), id);
     EXPECT_EQ(readTexture(id).colour(0.5, 0.5), seen);
     EXPECT_TRUE(TextureApp::missingPictureNames().empty());
   }
@@ -464,7 +465,7 @@ TEST(MakePictures, RendersEveryOtherKdeTilesetIntoAFolderTheViewerTakes) {
   TempDir dir;
   fs::copy_file(std::string(SAMPLE_LOG_DIR) + "/short_game.csv", dir.file("game.csv"));
   fs::create_directories(dir.path() / "assets" / "texture");
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     fs::copy_file(builtPicture(name), dir.file("assets/texture/" + std::string(name) + ".png"));
   }
   for (const fs::path& tileset : tilesets) {

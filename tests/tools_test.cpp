@@ -402,6 +402,8 @@ struct SeedBlock {
   int firstSeed;
   int lastSeed;
 };
+// A failing case prints its name, not its bytes.
+void PrintTo(const SeedBlock& c, std::ostream* out) { *out << c.name; }
 
 class SimulatorSeeds : public ::testing::TestWithParam<SeedBlock> {};
 
@@ -439,7 +441,7 @@ TEST(Simulator, TheLogCheckerFindsBrokenLogs) {
   options.seed = 17;
   options.windRounds = 1;
   const std::string log = playGame(options);
-  const auto lineStarting = [&](std::string_view start) { return log.find("\r\n" + std::string(start)) + 2; };
+  const auto lineStarting = [&](std::string_view start) { return log.find(std::string("\r\n").append(start)) + 2; };
   const auto withoutLine = [&](std::size_t at) { return log.substr(0, at) + log.substr(log.find("\r\n", at) + 2); };
   struct Case {
     const char* what;
@@ -516,19 +518,7 @@ TEST(Simulator, SampleLogsAreWhatTheirOptionsMake) {
   }
 }
 
-// The name whose stand-in picture id is `id`: the catalogue is filled with 1..52 in the
-// loading order, as the headless modes do.
-std::string pictureName(tiles::PictureId id) {
-  if (id == 0xFFFFFFFFu) return "|";
-  if (id == 0 || id > tiles::kPictureCount) return "?";
-  return std::string(tiles::pictureNames()[id - 1]);
-}
-
 TEST(Simulator, GamesReplayInTheEngineAndTheTableFollowsTheLog) {
-  Player::tileTexId.clear();
-  for (std::size_t i = 0; i < tiles::kPictureCount; ++i)
-    Player::tileTexId.set(tiles::pictureNames()[i], static_cast<tiles::PictureId>(i + 1));
-
   for (std::uint64_t seed : {1u, 2u, 5u, 11u}) {
     GameOptions options;
     options.seed = seed;
@@ -554,10 +544,10 @@ TEST(Simulator, GamesReplayInTheEngineAndTheTableFollowsTheLog) {
       if (f.size() != 10 || f[0].empty() || f[2] == words::kReady) continue;
       const Player& seat = *subject.players[number(f[1])];
       std::vector<std::string> hand;
-      for (tiles::PictureId id : seat.hand) hand.push_back(pictureName(id));
+      for (const tiles::Tile t : seat.hand) hand.push_back(t.isKind() ? std::string(t.code()) : "?");
       ASSERT_EQ(hand, words(f[4])) << "seed " << seed << ": " << last;
       std::size_t meldTiles = 0;
-      for (tiles::PictureId id : seat.door) meldTiles += id != tiles::kNone;
+      for (const Player::Meld& meld : seat.melds) meldTiles += meld.size();
       const std::size_t expected = 3 * (words(f[5]).size() + words(f[6]).size()) +
                                    4 * (words(f[7]).size() + words(f[8]).size());
       ASSERT_EQ(meldTiles, expected) << "seed " << seed << ": " << last;

@@ -22,6 +22,7 @@
 
 #include "app/gl_panel.h"
 #include "app/my_form.h"
+#include "render/pictures.h"
 #include "tiles/tiles.h"
 
 namespace window_fixture {
@@ -46,7 +47,7 @@ inline bool isTilePicture(std::string_view name) { return name.size() == 2 && na
 // Writes the 52 pictures into `folder`, made when missing.
 inline void writePictures(const QString& folder, const StandIns& colours) {
   QDir().mkpath(folder);
-  for (std::string_view name : tiles::pictureNames()) {
+  for (std::string_view name : pictures::names()) {
     const bool tile = isTilePicture(name);
     const bool wind = name == "east" || name == "south" || name == "west" || name == "north";
     QImage picture(16, tile ? 32 : colours.otherHeight, QImage::Format_RGB888);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/pictures.h"
 #include "tests/fixture_logs.h"
 
 #include <QApplication>
@@ -1323,6 +1324,45 @@ TEST_F(Window, StartsAtTheAskedPositionOnceThePicturesAreLoaded) {
   }
 }
 
+// Paused on a step where a seat drew, the drawn tile stays on the table however often
+// the window is painted again: resized, and back to its size.
+TEST_F(Window, APausedStepsDrawnTileSurvivesRepaints) {
+  const std::string fullGame = std::string(TEST_DATA_DIR) + "/../../assets/logs/full_game.csv";
+  FormOptions options;
+  options.line = 8;  // the top seat draws 4B
+  form_.reset();
+  subject_ = std::make_unique<Subject>(fullGame);
+  reference_ = std::make_unique<Subject>("log.csv", std::string());
+  subject_->setSummaryStream(summary_);
+  form_ = std::make_unique<MyForm>(*subject_, options);
+  ASSERT_TRUE(window_fixture::showWindow(*form_));
+  QTRY_VERIFY(subject_->lastLineNumber() == 8);
+  ASSERT_FALSE(form().timer1->isActive());
+  closeDocks();
+  const Player& top = *subject_->players[2];
+  ASSERT_EQ(top.position, 2);
+  const tiles::Tile drawn = top.drawn;
+  ASSERT_EQ(drawn, tiles::Tile::fromCode("4B"));
+  // The top seat's drawn tile, in the table's 100 x 100 view with y upwards: the bottom
+  // seat's slot (79.5, 11.5) turned half a turn.
+  auto drawnSlot = [&] {
+    const QImage frame = window_fixture::panelFrame(form());
+    return frame.pixelColor(static_cast<int>(20.5 / 100 * frame.width()), static_cast<int>((1 - 88.5 / 100) * frame.height()));
+  };
+  EXPECT_EQ(drawnSlot(), kTileColour);
+  const QSize size = form().size();
+  for (const QSize& other : {size + QSize(120, 0), size + QSize(0, 90), size}) {
+    form().resize(other);
+    QApplication::processEvents();
+    form().lumooglPanelControl1->update();
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(form().size(), size);
+  EXPECT_EQ(drawnSlot(), kTileColour) << "the drawn tile is still on the table";
+  EXPECT_EQ(drawnSlot(), kTileColour) << "and after one more paint";
+  EXPECT_EQ(top.drawn, drawn);
+}
+
 TEST_F(Window, SettingsKeepTheIntervalTheSizeAndTheRecentFiles) {
   const LogFile log(readFile(kTwoHandsPath));
   QSettings().clear();
@@ -1601,8 +1641,8 @@ TEST_F(Window, UsableLogShowsNoBanner) {
 }
 
 TEST_F(Window, MissingPicturesAreCountedInTheBanner) {
-  const std::string first(tiles::pictureNames().front());
-  const std::string second(tiles::pictureNames().back());
+  const std::string first(pictures::names().front());
+  const std::string second(pictures::names().back());
   struct Case {
     const char* label;
     std::vector<std::string> names;
@@ -1670,8 +1710,8 @@ TEST(Program, MissingPicturesAreReportedAfterTheFirstPaint) {
   const ProgramRun run = runProgram("", quotedPath(kTwoHandsPath), false);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1) << run.err;
-  const std::string line = "mahjong-replay: " + std::to_string(tiles::pictureNames().size()) +
-                           " pictures could not be loaded (first: " + std::string(tiles::pictureNames().front()) + ")";
+  const std::string line = "mahjong-replay: " + std::to_string(pictures::names().size()) +
+                           " pictures could not be loaded (first: " + std::string(pictures::names().front()) + ")";
   EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
 }
 

@@ -14,6 +14,10 @@
 
 namespace text {
 
+// A message about a record is cut to this many bytes (a quoted field can be megabytes
+// long), wherever it is written.
+inline constexpr std::size_t kMaxMessageBytes = 512;
+
 // A split line or list: views into the text that was split, which must outlive it.
 // Holds up to 16 fields without allocating. Only the first kMaxStored fields are kept
 // (no record reads further); size() still counts them all, and a field past the kept

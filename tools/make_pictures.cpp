@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "render/pictures.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -258,7 +259,7 @@ void checkFont() {
 QStringList pictureNames() {
   QStringList names;
   for (std::string_view code : tiles::kCodes) names << QString::fromLatin1(code.data(), code.size());
-  for (std::string_view word : tiles::kWords) names << QString::fromLatin1(word.data(), word.size());
+  for (std::string_view word : pictures::kWords) names << QString::fromLatin1(word.data(), word.size());
   return names;
 }
 

@@ -1,21 +1,21 @@
-#include "tiles/tiles.h"
+#include "render/pictures.h"
 
-namespace tiles {
+namespace pictures {
 
-const std::array<std::string_view, kPictureCount>& pictureNames() {
+const std::array<std::string_view, kCount>& names() {
   static const auto names = [] {
-    std::array<std::string_view, kPictureCount> all{};
+    std::array<std::string_view, kCount> all{};
     std::size_t i = 0;
-    for (auto code : kCodes) all[i++] = code;
+    for (auto code : tiles::kCodes) all[i++] = code;
     for (auto word : kWords) all[i++] = word;
     return all;
   }();
   return names;
 }
 
-PictureId PictureCatalogue::lookupInMap(std::string_view name, int slot) {
+Id Catalogue::lookupInMap(std::string_view name, int slot) {
   auto it = ids_.find(name);
-  PictureId id = 0;
+  Id id = 0;
   if (it != ids_.end()) {
     id = it->second;
   } else if (ids_.size() < kMaxNames) {
@@ -25,7 +25,7 @@ PictureId PictureCatalogue::lookupInMap(std::string_view name, int slot) {
   return id;
 }
 
-void PictureCatalogue::set(std::string_view name, PictureId id) {
+void Catalogue::set(std::string_view name, Id id) {
   const int slot = slotOf(name);
   if (slot >= 0) codeSlots_[static_cast<std::size_t>(slot)] = id;
   auto it = ids_.find(name);
@@ -36,15 +36,15 @@ void PictureCatalogue::set(std::string_view name, PictureId id) {
   }
 }
 
-PictureId PictureCatalogue::find(std::string_view name) const {
+Id Catalogue::find(std::string_view name) const {
   auto it = ids_.find(name);
   return it == ids_.end() ? 0 : it->second;
 }
 
-void fillWithStandIns(PictureCatalogue& catalogue) {
+void fillWithStandIns(Catalogue& catalogue) {
   catalogue.clear();
-  const auto& names = pictureNames();
-  for (std::size_t i = 0; i < names.size(); ++i) catalogue.set(names[i], static_cast<PictureId>(i + 1));
+  const auto& all = names();
+  for (std::size_t i = 0; i < all.size(); ++i) catalogue.set(all[i], static_cast<Id>(i + 1));
 }
 
-}  // namespace tiles
+}  // namespace pictures

@@ -1,0 +1,73 @@
+#pragma once
+// A tile as the engine keeps it: one of the 42 kinds of the catalogue, "none" (an empty
+// slot: no tile drawn, the end of a meld), or "unknown" (a field that names no tile code,
+// which prints as 0 and is drawn blank). The one mapping between tile codes and kinds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tiles/tiles.h"
+
+namespace tiles {
+
+// The catalogue index of a tile code ("0A" to "8C", "0D" to "2D", "0E" to "3E", "0F" to
+// "7F"), or -1 for any other text.
+constexpr int codeIndex(std::string_view code) {
+  if (code.size() != 2) return -1;
+  const int rank = code[0] - '0';
+  if (rank < 0 || rank > 9) return -1;
+  switch (code[1]) {
+    case 'A':
+    case 'B':
+    case 'C':
+      return rank <= 8 ? (code[1] - 'A') * 9 + rank : -1;
+    case 'D':
+      return rank <= 2 ? 27 + rank : -1;
+    case 'E':
+      return rank <= 3 ? 30 + rank : -1;
+    case 'F':
+      return rank <= 7 ? 34 + rank : -1;
+    default:
+      return -1;
+  }
+}
+
+class Tile {
+ public:
+  constexpr Tile() = default;
+  static constexpr Tile none() { return Tile(); }
+  static constexpr Tile unknown() { return Tile(kUnknownValue); }
+  // Kind `kind` of the catalogue; unknown past its end.
+  static constexpr Tile ofKind(std::size_t kind) {
+    return kind < kTileCount ? Tile(static_cast<std::uint8_t>(kind)) : unknown();
+  }
+  // The tile a log field names: its kind, or unknown for anything but a tile code.
+  static constexpr Tile fromCode(std::string_view code) {
+    const int index = codeIndex(code);
+    return index < 0 ? unknown() : Tile(static_cast<std::uint8_t>(index));
+  }
+
+  constexpr bool isNone() const { return value_ == kNoneValue; }
+  constexpr bool isUnknown() const { return value_ == kUnknownValue; }
+  constexpr bool isKind() const { return value_ < kTileCount; }
+  // The catalogue index; only for a kind.
+  constexpr std::size_t kind() const { return value_; }
+  // The tile code of a kind; empty for none and unknown.
+  constexpr std::string_view code() const { return isKind() ? kCodes[value_] : std::string_view(); }
+  // The bytes that stand for the tile in a replay state.
+  constexpr std::uint8_t value() const { return value_; }
+
+  friend constexpr bool operator==(Tile, Tile) = default;
+
+ private:
+  static constexpr std::uint8_t kNoneValue = 0xFF;
+  static constexpr std::uint8_t kUnknownValue = 0xFE;
+  constexpr explicit Tile(std::uint8_t value) : value_(value) {}
+  std::uint8_t value_ = kNoneValue;
+};
+
+static_assert(Tile::fromCode("0A").kind() == 0 && Tile::fromCode("7F").kind() == 41 && Tile::fromCode("3D").isUnknown());
+static_assert(Tile::fromCode("hu").isUnknown() && Tile::fromCode("8C").code() == "8C" && Tile::fromCode("2D").code() == "2D");
+
+}  // namespace tiles
