@@ -311,7 +311,7 @@ struct DecisionRows {
 #ifdef MAHJONG_HAVE_REVIEW
 DecisionRows readDecisions(const Source& source, std::optional<int> only) {
   DecisionRows rows;
-  Engine e{source.open(), {}};
+  Engine e{source.open()};
   const GameLog log = source.load();
   review::Reviewer reviewer;
   struct Pending {
