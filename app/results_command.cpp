@@ -10,6 +10,7 @@
 
 #include "app/batch.h"
 #include "app/big5.h"
+#include "app/format_option.h"
 #include "app/text_output.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
@@ -152,12 +153,8 @@ int resultsCommand(int argc, char** argv) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--format") {
-      if (format) return badArguments("--format given twice");
-      if (i + 1 >= argc) return badArguments("--format needs tsv or json");
-      format = argv[++i];
-      if (*format != "tsv" && *format != "json") {
-        return badArguments("--format needs tsv or json, not '" + text::printable(*format) + "'");
-      }
+      const std::string problem = takeFormat(argc, argv, i, format, {"tsv", "json"});
+      if (!problem.empty()) return badArguments(problem);
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return badArguments("unknown option " + text::printable(arg));
     } else {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/format_option.h"
 #include "app/parallel_summary.h"
 #include "app/results_command.h"
 #include "replay/game_log.h"
@@ -336,12 +337,8 @@ int reviewCommand(int argc, char** argv) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--format") {
-      if (format) return badArguments("--format given twice");
-      if (i + 1 >= argc) return badArguments("--format needs text, json or tsv");
-      format = argv[++i];
-      if (*format != "text" && *format != "json" && *format != "tsv") {
-        return badArguments("--format needs text, json or tsv, not '" + text::printable(*format) + "'");
-      }
+      const std::string problem = takeFormat(argc, argv, i, format, {"text", "json", "tsv"});
+      if (!problem.empty()) return badArguments(problem);
     } else if (!optionsEnded && arg == "--seat") {
       if (seat) return badArguments("--seat given twice");
       if (i + 1 >= argc) return badArguments("--seat needs a seat number 0 to 3");

@@ -13,6 +13,7 @@
 
 #include "app/batch.h"
 #include "app/fd_write.h"
+#include "app/format_option.h"
 #include "replay/game_log.h"
 #include "results/results.h"
 #include "tiles/text.h"
@@ -123,12 +124,8 @@ int statsCommand(int argc, char** argv) {
     } else if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && !versus && arg == "--format") {
-      if (format) return badArguments("--format given twice");
-      if (i + 1 >= argc) return badArguments("--format needs text, json, tsv or partial");
-      format = argv[++i];
-      if (*format != "text" && *format != "json" && *format != "tsv" && *format != "partial") {
-        return badArguments("--format needs text, json, tsv or partial, not '" + text::printable(*format) + "'");
-      }
+      const std::string problem = takeFormat(argc, argv, i, format, {"text", "json", "tsv", "partial"});
+      if (!problem.empty()) return badArguments(problem);
     } else if (!optionsEnded && !versus && arg == "--merge") {
       if (merge) return badArguments("--merge given twice");
       merge = true;
