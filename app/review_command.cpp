@@ -118,14 +118,6 @@ struct LossEntry {
   std::string text;
 };
 
-// Costliest first: declined wins, shanten lost, accepted tiles lost, then line order.
-bool costlier(const LossEntry& a, const LossEntry& b) {
-  if (a.declined != b.declined) return a.declined;
-  if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
-  if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
-  return a.line < b.line;
-}
-
 constexpr std::string_view kUsage = "usage: mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
 
 int badArguments(const std::string& message) {
@@ -271,7 +263,7 @@ int reviewOne(const std::string& path, int seat, Format format, unsigned threads
     for (int s = 0; s < 4; ++s) {
       if (seat < 0 || s == seat) out += seatLine(shownPath, s, totals[static_cast<std::size_t>(s)]);
     }
-    std::stable_sort(allLosses.begin(), allLosses.end(), costlier);
+    std::stable_sort(allLosses.begin(), allLosses.end(), review::costlier<LossEntry>);
     for (const LossEntry& l : allLosses) out += l.text + '\n';
   }
   // Output that cannot all be written is the caller's to report (afterOutput).

@@ -215,16 +215,6 @@ std::vector<LossMark> reviewLosses(const std::string& path, const std::atomic<bo
   return losses;
 }
 
-namespace {
-// Costliest first: declined wins, shanten lost, accepted tiles lost, then line order.
-bool costlier(const LossMark& a, const LossMark& b) {
-  if (a.declined != b.declined) return a.declined;
-  if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
-  if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
-  return a.line < b.line;
-}
-}  // namespace
-
 ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
   auto make = [&](const char* name, const QKeySequence& key) {
     auto* entry = new QAction(&form);
@@ -362,7 +352,7 @@ std::vector<LossMark> ReviewMarks::chosenLosses() const {
   for (const LossMark& l : losses_) {
     if (seat_ < 0 || l.seat == seat_) chosen.push_back(l);
   }
-  if (costliestFirst_) std::stable_sort(chosen.begin(), chosen.end(), costlier);
+  if (costliestFirst_) std::stable_sort(chosen.begin(), chosen.end(), review::costlier<LossMark>);
   return chosen;
 }
 
@@ -388,7 +378,7 @@ void ReviewMarks::mark() {
   const std::vector<LossMark> chosen = chosenLosses();
   for (const LossMark& l : chosen) {
     auto& m = perHand[l.hand];
-    if (m.first++ == 0 || costlier(l, *m.second)) m.second = &l;
+    if (m.first++ == 0 || review::costlier(l, *m.second)) m.second = &l;
   }
   std::vector<QString> marks;
   for (const auto& [hand, m] : perHand) {

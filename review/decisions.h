@@ -29,6 +29,17 @@ enum class Loss { kNone, kAcceptance, kShanten, kDeclined };
 // "none", "acceptance", "shanten" or "declined".
 std::string_view lossName(Loss loss);
 
+// Whether loss `a` is listed before loss `b` when losses go costliest first: a complete
+// hand let go, then more shanten lost, then more accepted tiles lost, then the earlier
+// line. `L` is any listing of a loss with declined, shantenLost, acceptedLost and line.
+template <typename L>
+bool costlier(const L& a, const L& b) {
+  if (a.declined != b.declined) return a.declined;
+  if (a.shantenLost != b.shantenLost) return a.shantenLost > b.shantenLost;
+  if (a.acceptedLost != b.acceptedLost) return a.acceptedLost > b.acceptedLost;
+  return a.line < b.line;
+}
+
 // One tile the seat could discard.
 struct Option {
   int kind = 0;          // catalogue index

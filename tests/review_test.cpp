@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -377,6 +378,33 @@ TEST(ReviewTest, ClaimedDiscardsAndMeldsCountAsTheTableShowsThem) {
   ASSERT_EQ(kongSeat.melds.size(), 1u);
   EXPECT_EQ(kongSeat.melds[0].size(), 4u);
   EXPECT_EQ(kongSeat.unseen[static_cast<std::size_t>(review::kindOf("1D"))], 0);
+}
+
+// The order losses are listed in costliest first, pair by pair.
+TEST(ReviewTest, CostlierPutsDeclinedWinsThenShantenThenTilesThenTheEarlierLine) {
+  struct Listed {
+    bool declined;
+    int shantenLost;
+    int acceptedLost;
+    std::uint64_t line;
+  };
+  const struct {
+    Listed a, b;
+    bool costlier;
+  } cases[] = {
+      {{true, 0, 0, 9}, {false, 2, 5, 1}, true},    // a complete hand let go comes first
+      {{false, 2, 0, 9}, {false, 1, 5, 1}, true},   // then more shanten lost
+      {{false, 1, 3, 9}, {false, 1, 2, 1}, true},   // then more tiles lost
+      {{false, 1, 2, 1}, {false, 1, 2, 9}, true},   // then the earlier line
+      {{false, 1, 2, 9}, {false, 1, 2, 9}, false},  // never before itself
+      {{false, 0, 4, 1}, {false, 1, 0, 9}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(review::costlier(c.a, c.b), c.costlier) << c.a.line << " vs " << c.b.line;
+    if (c.costlier) {
+      EXPECT_FALSE(review::costlier(c.b, c.a)) << c.a.line << " vs " << c.b.line;
+    }
+  }
 }
 
 }  // namespace
