@@ -11,6 +11,7 @@
 #include "app/batch.h"
 #include "app/big5.h"
 #include "app/format_option.h"
+#include "app/load_log.h"
 #include "app/text_output.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
@@ -174,12 +175,7 @@ int resultsCommand(int argc, char** argv) {
 
 int resultsOfLog(const std::string& log, bool json) {
   GameLog game;
-  const GameLog::LoadResult loaded = game.loadFile(log);
-  if (!loaded) {
-    if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
-    std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
-    return 1;
-  }
+  if (!loadLogOrSay(game, log)) return 1;
   const std::vector<Entry> entries = results::readResults(game);
   if (json) {
     writeResultsJson(entries, std::cout);

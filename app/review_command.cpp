@@ -16,6 +16,7 @@
 
 #include "app/batch.h"
 #include "app/format_option.h"
+#include "app/load_log.h"
 #include "app/parallel_summary.h"
 #include "app/results_command.h"
 #include "replay/game_log.h"
@@ -187,12 +188,7 @@ void pointLines(Chunk& chunk) {
 // worker threads, each a run of hands at a time; the output is the same.
 int reviewOne(const std::string& path, int seat, Format format, unsigned threads) {
   GameLog log;
-  const GameLog::LoadResult loaded = log.loadFile(path);
-  if (!loaded) {
-    if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
-    std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
-    return 1;
-  }
+  if (!loadLogOrSay(log, path)) return 1;
   const std::string shownPath = text::printable(path);
   std::array<SeatTotals, 4> totals{};
   std::vector<LossEntry> allLosses;

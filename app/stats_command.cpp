@@ -14,6 +14,7 @@
 #include "app/batch.h"
 #include "app/fd_write.h"
 #include "app/format_option.h"
+#include "app/load_log.h"
 #include "replay/game_log.h"
 #include "results/results.h"
 #include "tiles/text.h"
@@ -96,10 +97,7 @@ int addStatsOf(const std::vector<std::string>& logs, stats::Sums& sums, bool* st
   int status = 0;
   for (const std::string& log : logs) {
     GameLog game;
-    const GameLog::LoadResult loaded = game.loadFile(log);
-    if (!loaded) {
-      if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
-      std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
+    if (!loadLogOrSay(game, log)) {
       status = 1;
       continue;
     }
