@@ -346,15 +346,20 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
     const std::string_view word = record[2];
     const bool discard = word == words::kDiscard;
     Seat& seat = table.seats[static_cast<std::size_t>(*seatNumber)];
+    // The discard's decision: where it lies and whose it is.
+    auto decisionHere = [&] {
+      Decision d;
+      d.hand = hand;
+      d.turn = line.turn;
+      d.line = line.line;
+      d.seat = *seatNumber;
+      d.place = place;
+      d.ready = seat.ready;
+      return d;
+    };
     if (record.size() < 10) {
       if (discard) {
-        Decision d;
-        d.hand = hand;
-        d.turn = line.turn;
-        d.line = line.line;
-        d.seat = *seatNumber;
-        d.place = place;
-        d.ready = seat.ready;
+        Decision d = decisionHere();
         d.unreadable = "the record has " + std::to_string(record.size()) + " fields, 10 needed";
         visit(d);
       }
@@ -363,13 +368,7 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
     addMelds(seat, record);
 
     if (discard) {
-      Decision d;
-      d.hand = hand;
-      d.turn = line.turn;
-      d.line = line.line;
-      d.seat = *seatNumber;
-      d.place = place;
-      d.ready = seat.ready;
+      Decision d = decisionHere();
       d.before = seat.held ? seat.heldPlace : kNoPlace;
       std::array<int, tiles::kTileCount> counts{};
       int notTiles = 0;
