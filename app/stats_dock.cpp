@@ -56,6 +56,13 @@ QString defaultProgram() {
   return QFileInfo(beside).isExecutable() ? beside : QCoreApplication::applicationFilePath();
 }
 
+// Ends a worker at once; nothing it would still tell `dock` is wanted.
+void endWorker(QProcess* worker, QObject* dock) {
+  worker->disconnect(dock);
+  worker->kill();
+  worker->waitForFinished(1000);
+}
+
 }  // namespace
 
 StatsDock::StatsDock(QWidget* parent) : QDockWidget(tr("Statistics"), parent), program_(defaultProgram()) {
@@ -125,11 +132,7 @@ StatsDock::StatsDock(QWidget* parent) : QDockWidget(tr("Statistics"), parent), p
 }
 
 StatsDock::~StatsDock() {
-  for (QProcess* worker : workers_) {
-    worker->disconnect(this);
-    worker->kill();
-    worker->waitForFinished(1000);
-  }
+  for (QProcess* worker : workers_) endWorker(worker, this);
 }
 
 void StatsDock::showLog(const std::vector<results::Entry>& entries, std::size_t hands, const QString& name) {
@@ -259,9 +262,7 @@ void StatsDock::workerEnded(QProcess* worker, const QString& file) {
 void StatsDock::cancel() {
   if (!running()) return;
   for (QProcess* worker : workers_) {
-    worker->disconnect(this);
-    worker->kill();
-    worker->waitForFinished(1000);
+    endWorker(worker, this);
     worker->deleteLater();
   }
   workers_.clear();
