@@ -418,12 +418,10 @@ class Runner {
   // when none can be, kNoRoom (nothing kept) when the processes or descriptors this
   // process may have are used up for now.
   Started start(Job& job) {
-    const std::string folder = temporaryFolder();
-    job.out = unnamedFile(folder);
-    job.err = job.out >= 0 ? unnamedFile(folder) : -1;
-    if (job.out < 0 || job.err < 0) {
+    std::string why;
+    if (!makeCaptures(job, why)) {
       if (errno == EMFILE || errno == ENFILE) return noRoom(job);
-      return failed(job, "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(errno));
+      return failed(job, why);
     }
     // Everything the worker needs is made before fork: it then only calls exec.
     const std::vector<std::string> args = workerArguments(options_, job.file);
@@ -474,6 +472,19 @@ class Runner {
     return Started::kRunning;
   }
 
+  // Makes the job's captured files (its standard output and error) in the temporary
+  // folder. False when either cannot be made: errno says why, and `why` in words.
+  bool makeCaptures(Job& job, std::string& why) {
+    const std::string folder = temporaryFolder();
+    job.out = unnamedFile(folder);
+    job.err = job.out >= 0 ? unnamedFile(folder) : -1;
+    if (job.out >= 0 && job.err >= 0) return true;
+    const int error = errno;
+    why = "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(error);
+    errno = error;
+    return false;
+  }
+
   Started failed(Job& job, const std::string& why) {
     job.problem = "mahjong-replay: " + text::printable(job.file) + ": " + why + "\n";
     job.done = true;
@@ -492,13 +503,10 @@ class Runner {
   // to stop and nothing to remove). False when a stop signal was waiting.
   bool runHere(Job& job) {
     if (stopAsked()) return false;
-    const std::string folder = temporaryFolder();
-    job.out = unnamedFile(folder);
-    job.err = job.out >= 0 ? unnamedFile(folder) : -1;
-    if (job.out < 0 || job.err < 0) {
-      const int error = errno;
+    std::string why;
+    if (!makeCaptures(job, why)) {
       close(job);
-      failed(job, "cannot make a temporary file in " + text::printable(folder) + ": " + std::strerror(error));
+      failed(job, why);
       return true;
     }
     DescriptorBuffer out(job.out);
