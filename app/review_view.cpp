@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kTileWidth = 14;
 constexpr int kTileHeight = 2 * kTileWidth;
+constexpr int kCodePixels = 7;  // the code of a tile without a picture
 constexpr int kMessageMs = 10000;
 
 QString codeText(int kind) { return QString::fromLatin1(tiles::kCodes[static_cast<std::size_t>(kind)].data(), 2); }
@@ -109,17 +110,7 @@ QPixmap EfficiencyDock::tilePicture(int kind) {
   // The table's tile folder may have changed since.
   if (TilePictures::shared().generation() != pictures_) {
     pictures_ = TilePictures::shared().generation();
-    for (std::size_t k = 0; k < small_.size(); ++k) {
-      QPixmap pixmap(kTileWidth, kTileHeight);
-      pixmap.fill(Qt::white);
-      QPainter painter(&pixmap);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      QFont font = painter.font();
-      font.setPixelSize(7);
-      painter.setFont(font);
-      drawSmallTile(painter, pixmap.rect(), k);
-      small_[k] = pixmap;
-    }
+    for (std::size_t k = 0; k < small_.size(); ++k) small_[k] = smallTilePixmap(k, kTileWidth, kTileHeight, kCodePixels);
   }
   return small_[static_cast<std::size_t>(kind)];
 }

@@ -1,7 +1,6 @@
 #include "app/unseen_panel.h"
 
 #include <QGridLayout>
-#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -16,18 +15,7 @@ namespace {
 // A tile's picture at the panel's size.
 constexpr int kTileWidth = 20;
 constexpr int kTileHeight = 2 * kTileWidth;
-
-QPixmap smallTile(std::size_t kind) {
-  QPixmap pixmap(kTileWidth, kTileHeight);
-  pixmap.fill(Qt::white);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QFont font = painter.font();
-  font.setPixelSize(9);
-  painter.setFont(font);
-  drawSmallTile(painter, pixmap.rect(), kind);
-  return pixmap;
-}
+constexpr int kCodePixels = 9;  // the code of a tile without a picture
 
 }  // namespace
 
@@ -81,7 +69,7 @@ void UnseenPanel::count() {
   // The table's tile folder may have changed since.
   if (TilePictures::shared().generation() != pictures_) {
     pictures_ = TilePictures::shared().generation();
-    for (std::size_t kind = 0; kind < pictureLabels_.size(); ++kind) pictureLabels_[kind]->setPixmap(smallTile(kind));
+    for (std::size_t kind = 0; kind < pictureLabels_.size(); ++kind) pictureLabels_[kind]->setPixmap(smallTilePixmap(kind, kTileWidth, kTileHeight, kCodePixels));
   }
   caption_->setText(tr("Not seen by p%1").arg(seat));
   for (std::size_t kind = 0; kind < counts_.size(); ++kind) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -79,6 +80,18 @@ void drawSmallTile(QPainter& painter, const QRect& box, std::size_t kind) {
   painter.setPen(Qt::black);
   painter.drawRect(box.adjusted(0, 0, -1, -1));
   painter.drawText(box, Qt::AlignCenter, QString::fromLatin1(tiles::kCodes[kind].data(), 2));
+}
+
+QPixmap smallTilePixmap(std::size_t kind, int width, int height, int fontPixels) {
+  QPixmap pixmap(width, height);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QFont font = painter.font();
+  font.setPixelSize(fontPixels);
+  painter.setFont(font);
+  drawSmallTile(painter, pixmap.rect(), kind);
+  return pixmap;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "tiles/tiles.h"
 
 class QPainter;
+class QPixmap;
 class Subject;
 
 // The 34 playing tiles' pictures, small, from the folders the table's pictures come
@@ -43,6 +44,9 @@ class TilePictures {
 
 // Draws one tile in `box`: its picture, or its code in a frame without one.
 void drawSmallTile(QPainter& painter, const QRect& box, std::size_t kind);
+// One tile drawn so on white in a picture `width` x `height`; the code of a tile without
+// a picture is written `fontPixels` high.
+QPixmap smallTilePixmap(std::size_t kind, int width, int height, int fontPixels);
 
 class WaitsView : public QWidget {
   Q_OBJECT
