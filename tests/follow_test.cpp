@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,12 +33,7 @@ namespace fs = std::filesystem;
 // Long enough for a machine many times slower than usual; only a fault waits this long.
 constexpr std::chrono::seconds kBound{60};
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using run_program::readAll;
 
 void writeFile(const std::string& path, const std::string& bytes, bool append = false) {
   std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
@@ -46,28 +43,7 @@ void writeFile(const std::string& path, const std::string& bytes, bool append = 
 class Program {
  public:
   explicit Program(const std::vector<std::string>& arguments) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      const int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      std::vector<char*> argv;
-      std::string program = MAHJONG_REPLAY;
-      argv.push_back(program.data());
-      std::vector<std::string> copies = arguments;
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
+    pid_ = run_program::startOnPipes(MAHJONG_REPLAY, arguments, out_, err_);
   }
   ~Program() {
     if (pid_ > 0 && status_ < 0) {
@@ -94,7 +70,7 @@ class Program {
       int raw = 0;
       const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
       if (done == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        status_ = run_program::exitStatus(raw);
       } else if (done < 0) {
         break;
       } else {

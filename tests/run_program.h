@@ -3,6 +3,7 @@
 // standard output and error sent to files and read back, and the exit status as the
 // shell reports it; and a temporary folder for the run.
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace run_program {
 
@@ -46,6 +48,34 @@ inline int exitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 
 inline Outcome run(const std::string& command, const std::string& outFile, const std::string& errFile) {
   const int raw = std::system(command.c_str());
   return {exitStatus(raw), readAll(outFile), readAll(errFile)};
+}
+
+// Starts `program` with `arguments`, standard input from /dev/null and standard output
+// and error on pipes whose read ends come back in `out` and `err`; its pid, or -1 with
+// nothing started when the pipes cannot be made.
+inline pid_t startOnPipes(const std::string& program, const std::vector<std::string>& arguments, int& out,
+                          int& err) {
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  out = outPipe[0];
+  err = errPipe[0];
+  return pid;
 }
 
 // A fresh folder under the system's temporary folder, named `prefix` and six random

@@ -176,24 +176,7 @@ TEST_F(SummaryJobs, BadCountsAreRefusedAndSeveralLogsTakeThem) {
 class HeldProgram {
  public:
   explicit HeldProgram(const std::vector<std::string>& arguments) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      std::vector<std::string> copies = arguments;
-      std::vector<char*> argv = {const_cast<char*>(MAHJONG_REPLAY)};
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(MAHJONG_REPLAY, argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    fds_[0] = out[0];
-    fds_[1] = err[0];
+    pid_ = run_program::startOnPipes(MAHJONG_REPLAY, arguments, fds_[0], fds_[1]);
   }
   ~HeldProgram() {
     if (pid_ > 0 && status_ < 0) {
