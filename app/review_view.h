@@ -107,9 +107,6 @@ class ReviewMarks : public QObject {
   bool next();
   bool previous();
 
-  QAction* nextAction() const { return next_; }
-  QAction* previousAction() const { return previous_; }
-
  signals:
   void finished();
 

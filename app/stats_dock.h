@@ -53,8 +53,6 @@ class StatsDock : public QDockWidget {
   QTableWidget* table() const { return table_; }
   QProgressBar* progress() const { return progress_; }
   QChartView* placementChart() const { return chart_; }
-  // The program the workers run: this program (beside the running one) by default.
-  void setWorkerProgram(const QString& program) { program_ = program; }
 
  signals:
   // A folder run ended: its figures are shown, or it was cancelled.
@@ -88,7 +86,7 @@ class StatsDock : public QDockWidget {
   stats::Sums shown_;
   bool showsFolder_ = false;
 
-  QString program_;
+  QString program_;  // the program the workers run: this one
   QString folder_;
   QStringList files_;
   int next_ = 0;
