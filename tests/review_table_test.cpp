@@ -1,6 +1,7 @@
 // The review reads the table from the records; the Unseen Tiles dock reads it from the
 // replay's seats. On simulated games the two must count the same unseen tiles at every
-// decision, and the review's hands must be the seats' hands.
+// decision, and the review's hands must be the seats' hands. Each option it scores must
+// be what a whole evaluation of the hand left finds.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <string>
 
 #include "analysis/table_reading.h"
-#include "replay/game_log.h"
 #include "player/player.h"
+#include "replay/game_log.h"
 #include "replay/subject.h"
 #include "review/decisions.h"
 #include "tiles/text.h"
@@ -61,10 +62,6 @@ TEST(ReviewTableTest, UnseenTilesAgreeWithTheReplayAtEveryDecisionOfSimulatedGam
   EXPECT_GT(compared, 1000u);
   EXPECT_TRUE(addedKong);
 }
-
-}  // namespace
-
-namespace {
 
 // Each option of a decision reuses the other groups' tables: what it finds must be what a
 // whole evaluation of the hand without that tile finds.
