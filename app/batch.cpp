@@ -421,6 +421,7 @@ class Runner {
     std::string why;
     if (!makeCaptures(job, why)) {
       if (errno == EMFILE || errno == ENFILE) return noRoom(job);
+      close(job);
       return failed(job, why);
     }
     // Everything the worker needs is made before fork: it then only calls exec.
