@@ -15,6 +15,7 @@
 #include "app/check.h"
 #include "app/follow_command.h"
 #include "app/headless.h"
+#include "app/html_command.h"
 #include "app/parallel_summary.h"
 #include "app/render_command.h"
 #include "app/results_command.h"
@@ -220,6 +221,7 @@ int runMode(int argc, char** argv) {
   }
   if (first == "--render") return renderCommand(argc, argv);
   if (first == "--animate") return animateCommand(argc, argv);
+  if (first == "--html") return htmlCommand(argc, argv);
   if (first == "--results") return resultsCommand(argc, argv);
   if (first == "--stats") return statsCommand(argc, argv);
   if (first == "--review") return afterOutput(reviewCommand(argc, argv));

@@ -87,7 +87,7 @@ inline std::size_t scanLinesWith(const char* p, const char* end, LineMark* out, 
     }
     while (lf != 0) {
       const std::uint64_t upTo = lf ^ (lf - 1);  // the bytes up to the LF
-      out[found++] = {block + __builtin_ctzll(lf), commas + Simd::count(comma & upTo)};
+      out[found++] = {block + __builtin_ctzll(lf), commas + static_cast<std::size_t>(Simd::count(comma & upTo))};
       if (found == max) return found;
       lf &= lf - 1;
       comma &= ~upTo;

@@ -1,0 +1,251 @@
+"""The page --html writes, in Debian's chromium: opened from file:// with keys pressed
+and deep links followed, each position's recorded quads must be the desktop engine's
+exactly, the canvas its --render picture within the tolerance below, the label texts
+the `labels` block's, and the page must request nothing.
+
+    page_test.py PROGRAM PAGE_FRAMES SIMULATE CHROMIUM LOG...
+"""
+
+import base64
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import png  # noqa: E402
+
+PROGRAM, PAGE_FRAMES, SIMULATE, CHROMIUM = sys.argv[1:5]
+LOGS = sys.argv[5:]
+del sys.argv[1:]
+
+# The table panel at one device pixel per CSS pixel, as --render paints it by default.
+WIDTH, HEIGHT = 584, 563
+# Pixels: the browser's canvas filters and smooths the quads' edges a little unlike
+# Mesa's rasteriser, so a pixel may differ; the pictures must still agree closely on
+# the whole. A misplaced tile, a wrong face or a missing cue breaks both limits.
+MEAN_LIMIT = 4.0         # mean difference per channel, 0 to 255
+FAR_LIMIT = 0.02         # share of pixels with a channel off by more than FAR
+FAR = 96
+
+# Keys pressed in turn: every move of the window, forwards and back, across hands.
+KEYS = ([("ArrowRight", False)] * 6 + [("ArrowRight", True)] * 3 + [("ArrowLeft", False)] * 2 +
+        [("ArrowLeft", True), ("PageDown", False), ("End", False), ("ArrowRight", False),
+         ("ArrowRight", False), ("Home", False), ("PageDown", False), ("PageDown", False),
+         ("PageUp", False), ("ArrowLeft", False), ("End", False), ("ArrowRight", True),
+         ("ArrowRight", True), ("ArrowLeft", True)])
+MOVES = {("ArrowRight", False): 0, ("ArrowLeft", False): 1, ("ArrowRight", True): 2,
+         ("ArrowLeft", True): 3, ("PageDown", False): 4, ("PageUp", False): 5,
+         ("Home", False): 6, ("End", False): 7}
+
+
+class Desktop:
+    """The engine built natively, driven like the page (tests/web/page_frames.cpp)."""
+
+    def __init__(self, log):
+        self.process = subprocess.Popen([PAGE_FRAMES, log], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, encoding="utf-8")
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().rstrip("\n")
+
+    def frame(self):
+        return self.ask("frame")
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+def labels_block(log, line):
+    out = subprocess.run([PROGRAM, "--script", log], input=b"line %d\nlabels\n" % line,
+                         stdout=subprocess.PIPE, check=True).stdout
+    # The block's eight lines, after the summary lines the jump printed (in Big5).
+    return b"".join(out.splitlines(keepends=True)[-8:]).decode("utf-8")
+
+
+def shown(frame):
+    """A frame but for the turn box's range, which a hand entered by stepping takes over
+    from the hand before and a jump to it sets afresh."""
+    return re.sub(r'"turns":[0-9]+,', "", frame)
+
+
+def escaped(text):
+    return text.replace("\r", "\\r").replace("\n", "\\n")
+
+
+def render(log, line, out):
+    subprocess.run([PROGRAM, "--render", out, "--cues", "--keep-proportions", "--line", str(line),
+                    "--size", "%dx%d" % (WIDTH, HEIGHT), log], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        return png.read_png(f.read())
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="mahjong-web-test-")
+        # A game no test was written against, besides the samples.
+        unseen = os.path.join(cls.work, "unseen.csv")
+        subprocess.run([SIMULATE, "--seed", "2029", "--hands", "6", "--out", unseen], check=True)
+        cls.logs = list(LOGS) + [unseen]
+        cls.pages = {}
+        for log in cls.logs:
+            page = os.path.join(cls.work, os.path.basename(log) + ".html")
+            subprocess.run([PROGRAM, "--html", page, log], check=True)
+            cls.pages[log] = page
+        cls.browser = cdp.Browser(CHROMIUM, width=1000, height=900, scale=1)
+
+    @classmethod
+    def tearDownClass(cls):
+        requests = cls.browser.requests()
+        cls.browser.close()
+        allowed = {"file://" + p for p in cls.pages.values()}
+        # Nothing but the pages themselves (their fragments aside) was ever requested.
+        strays = [u for u in requests if u.split("#")[0] not in allowed]
+        if strays:
+            raise AssertionError("the pages requested " + ", ".join(strays[:5]))
+
+    def open(self, log, fragment=""):
+        url = "file://" + self.pages[log] + fragment
+        # A fresh load even when only the fragment changes.
+        self.browser.call("Page.navigate", url="about:blank")
+        self.assertTrue(self.browser.open(url))
+        self.assertIsNone(self.browser.evaluate("mahjongPage.error"))
+
+    def page_frame(self):
+        return self.browser.evaluate("mahjongPage.frameText")
+
+    def test_keys_give_the_desktop_frames(self):
+        for log in self.logs:
+            with self.subTest(log=os.path.basename(log)):
+                desktop = Desktop(log)
+                try:
+                    self.open(log)
+                    desktop.ask("start")
+                    self.assertEqual(self.page_frame(), desktop.frame(), "the first frame")
+                    entries = self.browser.evaluate("history.length")
+                    for i, (key, shift) in enumerate(KEYS):
+                        self.browser.press(key, shift)
+                        desktop.ask("move %d" % MOVES[(key, shift)])
+                        page = self.page_frame()
+                        self.assertEqual(page, desktop.frame(), "after key %d (%s%s)" %
+                                         (i + 1, "Shift+" if shift else "", key))
+                        # The address follows, replaced: Back leaves the page.
+                        frame = json.loads(page)
+                        self.assertEqual(self.browser.evaluate("history.length"), entries)
+                        self.assertIn(self.browser.evaluate("location.hash"),
+                                      ("#line=%d" % frame["line"], "#hand=%d" % frame["hand"],
+                                       "#hand=%d&turn=%d" % (frame["hand"], frame["turn"])))
+                finally:
+                    desktop.close()
+
+    def test_fragments_of_the_page_open_where_they_were_taken(self):
+        for log in self.logs:
+            with self.subTest(log=os.path.basename(log)):
+                self.open(log)
+                seen = []
+                for key, shift in KEYS:
+                    self.browser.press(key, shift)
+                    seen.append((self.browser.evaluate("location.hash"), self.page_frame()))
+                before = None
+                for fragment, frame in seen:
+                    # A move that did not move draws the table again, without the pictures
+                    # shown once, and keeps the address; and past the last step no address
+                    # reaches the end itself.
+                    again, before = fragment == before, fragment
+                    if again or json.loads(frame)["round"] >= json.loads(frame)["hands"]:
+                        continue
+                    self.open(log, fragment)
+                    self.assertEqual(shown(self.page_frame()), shown(frame), fragment)
+
+    def test_deep_links_open_the_desktop_position(self):
+        log = next(l for l in self.logs if l.endswith("full_game.csv"))
+        desktop = Desktop(log)
+        try:
+            for fragment, command in (("#hand=3&turn=5", "hand 3 5"), ("#line=120", "line 120"),
+                                      ("#hand=2", "hand 2 0"), ("#hand=20&turn=1", "hand 20 1")):
+                self.open(log, fragment)
+                self.assertEqual(desktop.ask(command), "ok")
+                self.assertEqual(self.page_frame(), desktop.frame(), fragment)
+                self.assertEqual(self.browser.evaluate("mahjongPage.notice"), "")
+        finally:
+            desktop.close()
+
+    def test_a_fragment_the_log_lacks_opens_the_start_with_a_notice(self):
+        log = next(l for l in self.logs if l.endswith("full_game.csv"))
+        self.open(log)
+        start = self.page_frame()
+        for fragment in ("#line=999999", "#hand=21", "#hand=0", "#hand=3&turn=999", "#line=0",
+                         "#hand=1&line=3", "#nothing", "#line=12x"):
+            with self.subTest(fragment=fragment):
+                self.open(log, fragment)
+                self.assertEqual(self.page_frame(), start)
+                self.assertIn(fragment, self.browser.evaluate("mahjongPage.notice"))
+
+    def lines_of(self, log):
+        """A few lines that steps read, spread over the log."""
+        desktop = Desktop(log)
+        try:
+            results = json.loads(desktop.ask("results"))
+            lines = []
+            for hand in results["hands"][:: max(1, len(results["hands"]) // 3)]:
+                lines.append(hand["first"] + 3)
+                lines.append((hand["first"] + hand["last"]) // 2)
+                lines.append(hand["last"])
+            found = []
+            for line in lines:
+                if desktop.ask("line %d" % line) == "ok":
+                    found.append(line)
+            return found[:8]
+        finally:
+            desktop.close()
+
+    def test_labels_are_the_desktop_labels(self):
+        for log in self.logs:
+            for line in self.lines_of(log):
+                with self.subTest(log=os.path.basename(log), line=line):
+                    self.open(log, "#line=%d" % line)
+                    texts = self.browser.evaluate(
+                        "[1,2,3,4,5,6].map(i => document.getElementById('label' + i).textContent)"
+                        ".concat([handBox.value, turnBox.value])")
+                    block = "".join("label%d %s\n" % (i + 1, escaped(t)) for i, t in enumerate(texts[:6]))
+                    block += "hand %s\nturn %s\n" % (texts[6], texts[7])
+                    self.assertEqual(block, labels_block(log, line))
+
+    def test_canvas_is_the_render_picture(self):
+        for log in self.logs:
+            for line in self.lines_of(log)[:3]:
+                with self.subTest(log=os.path.basename(log), line=line):
+                    self.open(log, "#line=%d" % line)
+                    box = self.browser.evaluate(
+                        "(r => ({x: r.left, y: r.top, width: r.width, height: r.height}))"
+                        "(board.getBoundingClientRect())")
+                    self.assertEqual((box["width"], box["height"]), (WIDTH, HEIGHT))
+                    shot = png.read_png(self.browser.screenshot_png(box))
+                    want = render(log, line, os.path.join(self.work, "want.png"))
+                    self.assertEqual(shot[:2], want[:2])
+                    total = 0
+                    far = 0
+                    for got_row, want_row in zip(shot[2], want[2]):
+                        diffs = [abs(a - b) for a, b in zip(got_row, want_row)]
+                        total += sum(diffs)
+                        far += sum(1 for i in range(0, len(diffs), 3) if max(diffs[i:i + 3]) > FAR)
+                    mean = total / (WIDTH * HEIGHT * 3)
+                    share = far / (WIDTH * HEIGHT)
+                    print("%s line %d: mean %.2f, far %.4f" % (os.path.basename(log), line, mean, share))
+                    self.assertLessEqual(mean, MEAN_LIMIT)
+                    self.assertLessEqual(share, FAR_LIMIT)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
