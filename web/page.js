@@ -433,7 +433,8 @@
     table.addEventListener("touchend", (e) => {
       if (!touch) return;
       const t = e.changedTouches[0];
-      const dx = t.clientX - touch.x, dy = t.clientY - touch.y;
+      const end = t ? { x: t.clientX, y: t.clientY } : touch;
+      const dx = end.x - touch.x, dy = end.y - touch.y;
       touch = null;
       if (Math.abs(dx) > 40 && Math.abs(dx) > Math.abs(dy)) navigate(dx < 0 ? 4 : 5);
       else if (Math.abs(dx) < 10 && Math.abs(dy) < 10) navigate(0);

@@ -181,6 +181,59 @@ class PageTest(unittest.TestCase):
         finally:
             desktop.close()
 
+    def test_the_page_opens_where_the_command_line_said(self):
+        log = next(l for l in self.logs if l.endswith("full_game.csv"))
+        for options, command in ((["--hand", "3", "--turn", "5"], "hand 3 5"), (["--line", "120"], "line 120")):
+            with self.subTest(options=options):
+                page = os.path.join(self.work, "start.html")
+                subprocess.run([PROGRAM, "--html", page] + options + [log], check=True)
+                self.pages["start"] = page
+                desktop = Desktop(log)
+                try:
+                    self.assertTrue(self.browser.open("file://" + page))
+                    self.assertEqual(desktop.ask(command), "ok")
+                    self.assertEqual(self.page_frame(), desktop.frame())
+                finally:
+                    desktop.close()
+
+    def test_touch_steps_and_swipes_hands_and_space_plays(self):
+        log = next(l for l in self.logs if l.endswith("full_game.csv"))
+        desktop = Desktop(log)
+        try:
+            self.open(log)
+            desktop.ask("start")
+            desktop.frame()
+            box = self.browser.evaluate(
+                "(r => ({x: r.left + r.width / 2, y: r.top + r.height / 2}))(board.getBoundingClientRect())")
+
+            def touch(kind, x, y):
+                points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+                self.browser.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+            touch("touchStart", box["x"], box["y"])
+            touch("touchEnd", box["x"], box["y"])
+            desktop.ask("move 0")
+            self.assertEqual(self.page_frame(), desktop.frame(), "a tap")
+            touch("touchStart", box["x"] + 100, box["y"])
+            touch("touchMove", box["x"] - 100, box["y"])
+            touch("touchEnd", box["x"] - 100, box["y"])
+            desktop.ask("move 4")
+            self.assertEqual(self.page_frame(), desktop.frame(), "a swipe to the left")
+
+            for _ in range(12):
+                self.browser.press("+")
+            self.assertEqual(self.browser.evaluate("interval.value"), "0.1")
+            line = json.loads(self.page_frame())["line"]
+            self.browser.press(" ")
+            self.assertEqual(self.browser.evaluate("button1.textContent"), "Pause")
+            self.browser.wait_for("JSON.parse(mahjongPage.frameText).line > %d" % (line + 2), timeout=5)
+            self.browser.press(" ")
+            self.assertEqual(self.browser.evaluate("button1.textContent"), "Start")
+            self.browser.press("-")
+            self.assertEqual(self.browser.evaluate("interval.value"), "0.2")
+        finally:
+            desktop.close()
+
     def test_a_fragment_the_log_lacks_opens_the_start_with_a_notice(self):
         log = next(l for l in self.logs if l.endswith("full_game.csv"))
         self.open(log)
