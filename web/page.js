@@ -172,7 +172,7 @@
   // How the position was reached decides the fragment that reaches it again: a step of
   // playback by the line it read, a turn jump by hand and turn, a hand jump by the hand.
   let reached = "step";
-  // A second engine, in a module of its own, opens each candidate afresh as a new page
+  // A second engine, in a module of its own, jumps to each candidate as a new page
   // would; the first that shows the same frame is the position's address. A line read
   // by two steps, or a turn jump that lands elsewhere than the steps did, is passed over.
   let checker = null;
@@ -188,8 +188,8 @@
     if (!checker) return candidates[0];
     // The turn box's range aside: a hand entered by stepping keeps the last one's.
     const shown = (t) => t.replace(/"turns":[0-9]+,/, "");
+    // Its jumps land where they would from a fresh start: it is opened only once.
     for (const fragment of candidates) {
-      checker.reload();
       if (openFragment(fragment, checker) && shown(checker.frame()) === shown(text)) return fragment;
     }
     // Drawn again where it stood (a move that did not move), the table lacks the
@@ -205,6 +205,9 @@
   // The way each move (web::Move) reaches its position.
   const moveKinds = ["step", "step", "turn", "turn", "hand", "hand", "step", "step"];
 
+  // How long the last move took to show, and when the first frame was drawn (from the
+  // start of the page's loading), in milliseconds: the speed goals read them.
+  let moveStart = 0;
   function show() {
     const text = api.frame();
     frame = JSON.parse(text);
@@ -222,6 +225,9 @@
     page.fragment = fragmentOf(frame, text);
     page.previous = frame;
     history.replaceState(null, "", page.fragment);
+    if (page.firstFrameMs === undefined) page.firstFrameMs = performance.now();
+    if (moveStart) page.moveMs = performance.now() - moveStart;
+    moveStart = 0;
   }
 
   function pause() {
@@ -389,6 +395,7 @@
   }
 
   function onKey(event) {
+    moveStart = performance.now();
     if (event.target instanceof HTMLInputElement && event.key !== "PageUp" && event.key !== "PageDown") return;
     const k = event.key;
     let done = true;

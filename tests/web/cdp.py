@@ -161,7 +161,7 @@ class Browser:
         return [e["params"]["request"]["url"] for e in self.events
                 if e.get("method") == "Network.requestWillBeSent"]
 
-    def screenshot_png(self, clip):
+    def screenshot_png(self, clip, beyond_viewport=False):
         data = self.call("Page.captureScreenshot", format="png",
-                         clip=dict(clip, scale=1), captureBeyondViewport=False)["data"]
+                         clip=dict(clip, scale=1), captureBeyondViewport=beyond_viewport)["data"]
         return base64.b64decode(data)
