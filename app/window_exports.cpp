@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,11 +33,13 @@
 #include "app/caption.h"
 #include "app/gl_panel.h"
 #include "app/hand_list.h"
+#include "app/html_command.h"
 #include "app/my_form.h"
 #include "app/picture_session.h"
 #include "app/result_banner.h"
 #include "app/view_options.h"
 #include "render/canvas.h"
+#include "render/cue_facts.h"
 #include "render/gif_writer.h"
 #include "render/gl_canvas.h"
 #include "render/offscreen.h"
@@ -272,6 +277,13 @@ void WindowExports::addFileEntries(QMenu* file) {
         },
         overlays);
   });
+  QAction* page = addEntry(file, "actionExportPage", tr("Export as &Web Page..."), {},
+                           tr("Write the game as one web page that replays it in a browser, from the position shown"));
+  connect(page, &QAction::triggered, this, [this] {
+    const QString path = askForName(tr("Export the game as a web page"), suggestedName(captionFacts(engine())) + ".html",
+                                    tr("Web page (*.html)"));
+    if (!path.isEmpty()) exportPage(path);
+  });
 }
 
 void WindowExports::addEditEntries(QMenu* edit) {
@@ -373,6 +385,45 @@ bool WindowExports::exportPosition(const QString& path) {
   }
   if (!error.empty()) {
     showFailure(tr("Cannot export the position: %1").arg(QString::fromStdString(error)));
+    return false;
+  }
+  return true;
+}
+
+bool WindowExports::exportPage(const QString& path) {
+  Subject& subject = engine();
+  std::string error;
+  std::string bytes;
+  if (subject.roundCount == 0) error = "there is no hand to replay";
+  if (error.empty()) {
+    std::ifstream in(subject.fileName(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = std::move(all).str();
+    if (!in && bytes.empty()) error = "cannot read " + subject.fileName();
+  }
+  PageStart start;
+  if (const ReadLine read = lastReadLine(subject); read.number != 0) {
+    start.line = read.number;
+  } else if (subject.currRound < subject.roundCount) {
+    start.hand = subject.currRound + 1;
+    start.turn = subject.currTurn;
+  }
+  OutputTarget target;
+  if (error.empty()) error = exportTarget(localName(path), ".html", target);
+  std::string page;
+  if (error.empty()) {
+    const std::string& log = subject.fileName();
+    page = makePage(bytes, log, start, log.substr(log.rfind('/') + 1), error);
+  }
+  std::unique_ptr<OutputFile> out;
+  if (error.empty()) out = OutputFile::open(target, error);
+  if (out) {
+    if (std::fwrite(page.data(), 1, page.size(), out->stream()) != page.size()) error = "cannot write " + localName(path);
+    if (error.empty()) out->commit(error);
+  }
+  if (!error.empty()) {
+    showFailure(tr("Cannot export the web page: %1").arg(QString::fromStdString(error)));
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The window's exports of the table: File > Export Position... (PNG), Edit > Copy
-// Position (to the clipboard) and File > Export Hand as GIF.... Each draws the table as
+// Position (to the clipboard), File > Export Hand as GIF... and File > Export as Web
+// Page... (the page of --html, at the position shown). The first three draw the table as
 // the window does (with the View menu's cues and seat order), as --render and
 // --animate draw, with the caption strip under the table, at the size the table has
 // on screen, with the labels and the result banner drawn over the table as the window
@@ -26,7 +27,8 @@ class WindowExports : public QObject {
  public:
   WindowExports(MyForm& form, GlPanel& panel);
 
-  // Adds the entries: Export Position... (Ctrl+E) and Export Hand as GIF... to `file`,
+  // Adds the entries: Export Position... (Ctrl+E), Export Hand as GIF... and Export as
+  // Web Page... to `file`,
   // Copy Position (Ctrl+C) to `edit`.
   void addFileEntries(QMenu* file);
   void addEditEntries(QMenu* edit);
@@ -49,6 +51,10 @@ class WindowExports : public QObject {
   // written.
   bool exportHand(const QString& path, const std::function<bool(int done, int total)>& cancelled,
                   bool overlays = true);
+  // Writes the game shown as one web page to `path`, as --html does, opening at the
+  // position shown (the step that read the line last read, else the hand and turn), with
+  // the tiles folder in use. False, with the reason shown, when nothing was written.
+  bool exportPage(const QString& path);
   // The least width of the GIF's progress dialog, so that its title shows whole.
   static int progressWidthFor(const QString& title);
 

@@ -352,6 +352,29 @@ TEST_P(Exports, ACancelledGifWritesNothingAndLeavesThePosition) {
   EXPECT_EQ(state(), before_);
 }
 
+// The page of --html at the position shown: the same bytes as the command line's page
+// opening at the line the position's step read, and the position left as it was.
+TEST_P(Exports, ExportAsWebPageWritesTheHtmlPageOfThePositionShown) {
+#if MAHJONG_WEB
+  ASSERT_TRUE(form_->exports()->exportPage(path("game.html")));
+  EXPECT_EQ(state(), before_);
+  const std::string page = run_program::readAll(local("game.html"));
+  const std::size_t at = page.find("\"start\":{\"line\":");
+  ASSERT_NE(at, std::string::npos);
+  const std::uint64_t line = std::stoull(page.substr(at + 16));
+  if (GetParam().line != 0) {
+    EXPECT_EQ(line, GetParam().line);
+  }
+  ASSERT_EQ(runProgram("--html " + quote(local("cli.html")) + " --line " + std::to_string(line) + " " + quote(kLog)), 0);
+  EXPECT_TRUE(page == run_program::readAll(local("cli.html")));
+#else
+  // Without the web build there is no page to fill in, and the window says so.
+  EXPECT_FALSE(form_->exports()->exportPage(path("game.html")));
+  EXPECT_FALSE(QFileInfo::exists(path("game.html")));
+  EXPECT_EQ(state(), before_);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, Exports,
                          testing::Values(Start{"APong", 10, 0, 11}, Start{"TheFirstStep", 6, 0, 11},
                                          Start{"TheTaiRecord", 17, 0, 11}, Start{"TheLogsEnd", 0, 1, 6}),
@@ -369,6 +392,7 @@ TEST(ExportsMenu, TheEntriesAreInFileAndEditWithTheirKeys) {
     QKeySequence key;
   } entries[] = {{"&File", "actionExportPosition", QKeySequence(Qt::CTRL | Qt::Key_E)},
                  {"&File", "actionExportHandGif", QKeySequence()},
+                 {"&File", "actionExportPage", QKeySequence()},
                  {"&Edit", "actionCopyPosition", QKeySequence(Qt::CTRL | Qt::Key_C)}};
   for (const auto& e : entries) {
     QAction* entry = form.action(e.entry);

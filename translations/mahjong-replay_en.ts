@@ -1353,5 +1353,25 @@
         <source>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</source>
         <translation>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</translation>
     </message>
+    <message>
+        <source>Export as &amp;Web Page...</source>
+        <translation>Export as &amp;Web Page...</translation>
+    </message>
+    <message>
+        <source>Write the game as one web page that replays it in a browser, from the position shown</source>
+        <translation>Write the game as one web page that replays it in a browser, from the position shown</translation>
+    </message>
+    <message>
+        <source>Export the game as a web page</source>
+        <translation>Export the game as a web page</translation>
+    </message>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>Web page (*.html)</translation>
+    </message>
+    <message>
+        <source>Cannot export the web page: %1</source>
+        <translation>Cannot export the web page: %1</translation>
+    </message>
 </context>
 </TS>

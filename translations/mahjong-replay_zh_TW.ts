@@ -1349,5 +1349,25 @@
         <source>Draw the seat labels, the wind and tiles-left labels and the result banner on the frames</source>
         <translation>在每一格畫上座位標籤、風位與餘牌標籤及結果橫幅</translation>
     </message>
+    <message>
+        <source>Export as &amp;Web Page...</source>
+        <translation>匯出為網頁(&amp;W)...</translation>
+    </message>
+    <message>
+        <source>Write the game as one web page that replays it in a browser, from the position shown</source>
+        <translation>將整場牌局寫成一個網頁，在瀏覽器中從目前的局面重播</translation>
+    </message>
+    <message>
+        <source>Export the game as a web page</source>
+        <translation>將整場牌局匯出為網頁</translation>
+    </message>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>網頁 (*.html)</translation>
+    </message>
+    <message>
+        <source>Cannot export the web page: %1</source>
+        <translation>無法匯出網頁：%1</translation>
+    </message>
 </context>
 </TS>
