@@ -391,6 +391,7 @@ bool WindowExports::exportPosition(const QString& path) {
 }
 
 bool WindowExports::exportPage(const QString& path) {
+  pause();
   Subject& subject = engine();
   std::string error;
   std::string bytes;
