@@ -97,7 +97,16 @@ class PageTest(unittest.TestCase):
         # A game no test was written against, besides the samples.
         unseen = os.path.join(cls.work, "unseen.csv")
         subprocess.run([SIMULATE, "--seed", "2029", "--hands", "6", "--out", unseen], check=True)
-        cls.logs = list(LOGS) + [unseen]
+        # A wind text (round wind, 風, dealer's place) of byte pairs that code page 950
+        # and the browser's own Big5 decoder read differently (C6 A1: U+F6B1 against
+        # U+2460; F9 FE: U+2593 against U+FFED).
+        with open(next(l for l in LOGS if l.endswith("two_hands.csv")), "rb") as f:
+            bytes_ = f.read()
+        cls.odd_wind = b"\xc6\xa1\xad\xb7\xf9\xfe"
+        odd = os.path.join(cls.work, "odd_wind.csv")
+        with open(odd, "wb") as f:
+            f.write(bytes_.replace(b"\xaa\x46\xad\xb7\xaa\x46", cls.odd_wind, 1))
+        cls.logs = list(LOGS) + [unseen, odd]
         cls.pages = {}
         for log in cls.logs:
             page = os.path.join(cls.work, os.path.basename(log) + ".html")
@@ -274,6 +283,15 @@ class PageTest(unittest.TestCase):
                     block = "".join("label%d %s\n" % (i + 1, escaped(t)) for i, t in enumerate(texts[:6]))
                     block += "hand %s\nturn %s\n" % (texts[6], texts[7])
                     self.assertEqual(block, labels_block(log, line))
+
+    def test_big5_is_decoded_as_the_desktop_decodes_it(self):
+        log = next(l for l in self.logs if l.endswith("odd_wind.csv"))
+        self.open(log, "#line=7")
+        shown = self.browser.evaluate("label1.textContent")
+        self.assertEqual("label1 %s\n" % shown, labels_block(log, 7).splitlines(keepends=True)[0])
+        self.assertEqual(shown, "\uf6b1\u98a8\u2593")
+        browsers = self.browser.evaluate("new TextDecoder('big5').decode(new Uint8Array(%s))" % list(self.odd_wind))
+        self.assertNotEqual(shown, browsers)
 
     def test_canvas_is_the_render_picture(self):
         for log in self.logs:
