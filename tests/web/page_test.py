@@ -26,12 +26,16 @@ del sys.argv[1:]
 
 # The table panel at one device pixel per CSS pixel, as --render paints it by default.
 WIDTH, HEIGHT = 584, 563
-# Pixels: the browser's canvas filters and smooths the quads' edges a little unlike
-# Mesa's rasteriser, so a pixel may differ; the pictures must still agree closely on
-# the whole. A misplaced tile, a wrong face or a missing cue breaks both limits.
-MEAN_LIMIT = 4.0         # mean difference per channel, 0 to 255
-FAR_LIMIT = 0.02         # share of pixels with a channel off by more than FAR
-FAR = 96
+# Pixels: the browser's canvas filters the pictures and smooths the quads' edges a
+# little unlike Mesa's rasteriser, so pixels along edges differ a little (measured on the
+# logs below: a mean of at most 0.4, at most 0.25% of pixels off by more than 32, no 8 x 8
+# block off by more than 15 on average). A tile missing, misplaced or with another face,
+# or a cue left out, changes a whole block by far more.
+MEAN_LIMIT = 1.0         # mean difference per channel, 0 to 255
+FAR_LIMIT = 0.005        # share of pixels with a channel off by more than FAR
+FAR = 32
+BLOCK = 8
+BLOCK_LIMIT = 24         # the mean difference per channel in any BLOCK x BLOCK square
 
 # Keys pressed in turn: every move of the window, forwards and back, across hands.
 KEYS = ([("ArrowRight", False)] * 6 + [("ArrowRight", True)] * 3 + [("ArrowLeft", False)] * 2 +
@@ -302,20 +306,31 @@ class PageTest(unittest.TestCase):
                         "(r => ({x: r.left, y: r.top, width: r.width, height: r.height}))"
                         "(board.getBoundingClientRect())")
                     self.assertEqual((box["width"], box["height"]), (WIDTH, HEIGHT))
+                    # The canvas alone: the labels and the banner lie over it as text.
+                    self.browser.evaluate("document.querySelectorAll('.label, #banner, #standings')"
+                                          ".forEach(e => { e.style.visibility = 'hidden'; })")
                     shot = png.read_png(self.browser.screenshot_png(box))
                     want = render(log, line, os.path.join(self.work, "want.png"))
                     self.assertEqual(shot[:2], want[:2])
                     total = 0
                     far = 0
-                    for got_row, want_row in zip(shot[2], want[2]):
+                    blocks = [0] * ((WIDTH + BLOCK - 1) // BLOCK * ((HEIGHT + BLOCK - 1) // BLOCK))
+                    across = (WIDTH + BLOCK - 1) // BLOCK
+                    for y, (got_row, want_row) in enumerate(zip(shot[2], want[2])):
                         diffs = [abs(a - b) for a, b in zip(got_row, want_row)]
                         total += sum(diffs)
                         far += sum(1 for i in range(0, len(diffs), 3) if max(diffs[i:i + 3]) > FAR)
+                        base = (y // BLOCK) * across
+                        for x in range(0, WIDTH, BLOCK):
+                            blocks[base + x // BLOCK] += sum(diffs[x * 3:(x + BLOCK) * 3])
                     mean = total / (WIDTH * HEIGHT * 3)
                     share = far / (WIDTH * HEIGHT)
-                    print("%s line %d: mean %.2f, far %.4f" % (os.path.basename(log), line, mean, share))
+                    worst = max(blocks) / (BLOCK * BLOCK * 3)
+                    print("%s line %d: mean %.2f, far %.4f, worst block %.1f" %
+                          (os.path.basename(log), line, mean, share, worst))
                     self.assertLessEqual(mean, MEAN_LIMIT)
                     self.assertLessEqual(share, FAR_LIMIT)
+                    self.assertLessEqual(worst, BLOCK_LIMIT)
 
 
 if __name__ == "__main__":
