@@ -129,7 +129,9 @@ class PageTest(unittest.TestCase):
             raise AssertionError("the pages requested " + ", ".join(strays[:5]))
 
     def open(self, log, fragment=""):
-        url = "file://" + self.pages[log] + fragment
+        self.open_url("file://" + self.pages[log] + fragment)
+
+    def open_url(self, url):
         # A fresh load even when only the fragment changes.
         self.browser.call("Page.navigate", url="about:blank")
         self.assertTrue(self.browser.open(url))
@@ -203,11 +205,34 @@ class PageTest(unittest.TestCase):
                 self.pages["start"] = page
                 desktop = Desktop(log)
                 try:
-                    self.assertTrue(self.browser.open("file://" + page))
+                    self.open_url("file://" + page)
                     self.assertEqual(desktop.ask(command), "ok")
                     self.assertEqual(self.page_frame(), desktop.frame())
                 finally:
                     desktop.close()
+
+    def test_a_page_of_some_hands_replays_their_lines_as_a_log_of_its_own(self):
+        log = next(l for l in self.logs if l.endswith("full_game.csv"))
+        desktop = Desktop(log)
+        hands = json.loads(desktop.ask("results"))["hands"]
+        desktop.close()
+        with open(log, "rb") as f:
+            lines = f.read().split(b"\n")
+        part = os.path.join(self.work, "hands-3-4.csv")
+        with open(part, "wb") as f:
+            f.write(b"\n".join(lines[hands[2]["first"] - 1:hands[3]["last"]]) + b"\n")
+        page = os.path.join(self.work, "hands.html")
+        subprocess.run([PROGRAM, "--html", page, "--hands", "3-4", log], check=True)
+        self.pages["hands"] = page
+        desktop = Desktop(part)
+        try:
+            for fragment, command in (("#hand=2&turn=3", "hand 2 3"), ("#hand=1", "hand 1 0")):
+                self.open_url("file://" + page + fragment)
+                self.assertEqual(desktop.ask(command), "ok")
+                self.assertEqual(self.page_frame(), desktop.frame(), fragment)
+            self.assertEqual(self.browser.evaluate("handList.children.length"), 2)
+        finally:
+            desktop.close()
 
     def test_touch_steps_and_swipes_hands_and_space_plays(self):
         log = next(l for l in self.logs if l.endswith("full_game.csv"))
