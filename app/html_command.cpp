@@ -15,7 +15,7 @@
 #include "replay/subject.h"
 #include "results/results.h"
 #include "tiles/text.h"
-#include "tiles/tiles.h"
+#include "render/pictures.h"
 #include "web/page_engine.h"
 
 namespace {
@@ -185,7 +185,7 @@ std::string makePage(const std::string& logBytes, const std::string& logName, co
   const std::string& tiles = TextureApp::tileFolder();
   const std::string& fallback = TextureApp::pictureFolder().path;
   bool first = true;
-  for (const std::string_view name : tiles::pictureNames()) {
+  for (const std::string_view name : pictures::names()) {
     std::string bytes;
     const std::string file = std::string(name) + ".png";
     std::string ignored;

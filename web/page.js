@@ -192,8 +192,7 @@
     for (const fragment of candidates) {
       if (openFragment(fragment, checker) && shown(checker.frame()) === shown(text)) return fragment;
     }
-    // Drawn again where it stood (a move that did not move), the table lacks the
-    // pictures its first drawing showed once: the address stays the one that reached it.
+    // A move that did not move keeps the address that reached the position.
     const last = page.previous;
     if (page.fragment && last && last.hand === f.hand && last.turn === f.turn && last.line === f.line &&
         last.round === f.round) {

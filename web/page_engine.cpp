@@ -10,7 +10,7 @@
 #include "render/table_view.h"
 #include "replay/subject.h"
 #include "results/results.h"
-#include "tiles/tiles.h"
+#include "render/pictures.h"
 
 namespace web {
 
@@ -22,8 +22,18 @@ void number(std::string& out, double value) {
   out += buffer;
 }
 
+// Pictures by stand-in ids, 1 to 52 in loading order, so that each quad names its picture.
+const pictures::Catalogue& standIns() {
+  static const pictures::Catalogue catalogue = [] {
+    pictures::Catalogue c;
+    pictures::fillWithStandIns(c);
+    return c;
+  }();
+  return catalogue;
+}
+
 std::string pictureName(std::uint32_t id) {
-  const auto& names = tiles::pictureNames();
+  const auto& names = pictures::names();
   if (id >= 1 && id <= names.size()) return std::string(names[id - 1]);
   return {};
 }
@@ -109,12 +119,12 @@ bool goToHandTurn(Subject& s, std::uint32_t hand, std::uint32_t turn) {
 
 bool goToLine(Subject& s, std::uint64_t line) { return line >= 1 && s.goToLine(line); }
 
-std::string frameJson(Subject& s) {
+std::string frameJson(const Subject& s) {
   RecordingCanvas canvas;
   {
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    drawTable(s, TableView::defaultCues(), cueFacts(s));
+    drawTable(s, TableView::defaultCues(), cueFacts(s), standIns());
   }
   const StatusTexts texts = statusTexts(s);
   std::string out = "{\"hand\":" + std::to_string(texts.hand) + ",\"turn\":" + std::to_string(texts.turn) +

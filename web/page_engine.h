@@ -36,11 +36,11 @@ bool goToLine(Subject& subject, std::uint64_t line);
 // One frame: {"hand":…,"turn":…,"line":…,"round":…,"hands":…,"turns":…,"labels":[6 texts],
 // "quads":[[picture, textured, 8 view coordinates, 8 texture coordinates, 4 colour
 // parts], …]}. The table is drawn as --render --cues draws it; pictures are named as in
-// tiles::pictureNames ("" for none). Numbers are written with 17 significant digits, so
+// pictures::names ("" for none). Numbers are written with 17 significant digits, so
 // two frames are the same exactly when their texts are. "line" is the file line the
 // last step read (0 before any), "round" the engine's hand from 0 (the hand count at
 // the end of the log).
-std::string frameJson(Subject& subject);
+std::string frameJson(const Subject& subject);
 
 // The hands for the hand list, banner, standings and chart: {"hands":[{"hand","first",
 // "last","wind","ending","winners","scores","changes"}…],"standings":[…]}, texts in UTF-8.

@@ -6,10 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "player/player.h"
-#include "replay/subject.h"
-#include "tiles/tiles.h"
 #include "app/big5.h"
+#include "replay/subject.h"
 #include "web/big5_table.h"
 #include "web/page_engine.h"
 
@@ -37,7 +35,6 @@ EMSCRIPTEN_KEEPALIVE const char* mj_open(const char* path) {
     const GameLog::LoadResult loaded = subject->open(path);
     return answer(loaded ? std::string() : loaded.problem);
   }
-  tiles::fillWithStandIns(Player::tileTexId);
   subject = &Subject::getInstance(path);
   morvane::morvane = subject;
   // The summary lines a replay prints have no place on the page.

@@ -7,10 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "player/player.h"
-#include "app/headless.h"
 #include "replay/subject.h"
-#include "tiles/tiles.h"
 #include "web/page_engine.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +15,6 @@ int main(int argc, char** argv) {
     std::cerr << "usage: page_frames LOG\n";
     return 2;
   }
-  tiles::fillWithStandIns(Player::tileTexId);
   Subject& subject = Subject::getInstance(argv[1]);
   morvane::morvane = &subject;
   static std::ostream nowhere(nullptr);

@@ -172,13 +172,9 @@ class PageTest(unittest.TestCase):
                 for key, shift in KEYS:
                     self.browser.press(key, shift)
                     seen.append((self.browser.evaluate("location.hash"), self.page_frame()))
-                before = None
                 for fragment, frame in seen:
-                    # A move that did not move draws the table again, without the pictures
-                    # shown once, and keeps the address; and past the last step no address
-                    # reaches the end itself.
-                    again, before = fragment == before, fragment
-                    if again or json.loads(frame)["round"] >= json.loads(frame)["hands"]:
+                    # Past the last step no address reaches the end itself.
+                    if json.loads(frame)["round"] >= json.loads(frame)["hands"]:
                         continue
                     self.open(log, fragment)
                     self.assertEqual(shown(self.page_frame()), shown(frame), fragment)
