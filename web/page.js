@@ -198,7 +198,6 @@
         last.round === f.round) {
       return page.fragment;
     }
-    page.unmatched = (page.unmatched || 0) + 1;
     return candidates[0];
   }
   // The way each move (web::Move) reaches its position.
