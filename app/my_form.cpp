@@ -1771,6 +1771,7 @@ ScoreChart* MyForm::scoreChart() {
 
 void MyForm::loadResults() {
   results_ = results::readResults(engine().logs);
+  if (statsDock_ != nullptr) statsDock_->entriesReplaced();
   timeline_->clear();
   // The hands not indexed yet come in the background; the file is watched for change.
   if (logFeed_ == nullptr) {
