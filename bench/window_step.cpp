@@ -8,8 +8,13 @@
 // longest time; then a burst of 40 presses sent at once, and how long until all of
 // them were taken and their last frame was on screen. Exit status 1 when a press
 // brought no frame or the window never reached the hand.
+// To profile the timed presses alone: WINDOW_STEP_PERF_CTL=CTL WINDOW_STEP_PERF_ACK=ACK
+// with `perf record -D -1 --control=fifo:CTL,ACK`; sampling is enabled for the presses
+// (WINDOW_STEP_PERF_ONLY=3,57: only for those presses, counted from 1, as the slow ones
+// WINDOW_STEP_SLOW=1 lists).
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -35,7 +40,38 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+// Runs the event loop until `done`, waking as soon as an event comes (QTest::qWaitFor
+// sleeps up to 10 ms between its looks, which would be timed with the press).
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  QTimer wake;  // an event now and then, to look at the deadline
+  wake.start(5);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Switches perf's sampling on or off through its control fifo, when one is given.
+void profile(bool on) {
+  static FILE* control = [] {
+    const char* path = std::getenv("WINDOW_STEP_PERF_CTL");
+    return path != nullptr ? std::fopen(path, "w") : nullptr;
+  }();
+  static FILE* ack = [] {
+    const char* path = std::getenv("WINDOW_STEP_PERF_ACK");
+    return path != nullptr ? std::fopen(path, "r") : nullptr;
+  }();
+  if (control == nullptr) return;
+  std::fputs(on ? "enable\n" : "disable\n", control);
+  std::fflush(control);
+  if (ack != nullptr) {
+    char reply[16];
+    (void)std::fgets(reply, sizeof reply, ack);
+  }
+}
 
 }  // namespace
 
@@ -101,14 +137,22 @@ int main(int argc, char** argv) {
     QTest::keyClick(window, Qt::Key_Right);
     waitFor([&] { return frames > before; }, 5000);
   }
+  std::vector<int> only;  // the presses to profile, all when none
+  if (const char* list = std::getenv("WINDOW_STEP_PERF_ONLY")) {
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) only.push_back(std::atoi(item.c_str()));
+  }
   std::vector<double> ms;
   std::vector<double> newHand;  // the presses that started a hand
   std::vector<double> handEnd;  // and those that ended one: its result is listed, charted, counted
   QElapsedTimer clock;
+  const int framesBefore = frames;
   for (int i = 0; i < presses; ++i) {
     const int before = frames;
     const std::uint32_t handBefore = subject.currRound;
     const bool resultBefore = form.resultBanner()->isVisible();
+    const bool sample = only.empty() || std::find(only.begin(), only.end(), i + 1) != only.end();
+    if (sample) profile(true);
     clock.start();
     QTest::keyClick(window, Qt::Key_Right);
     if (!waitFor([&] { return frames > before; }, 5000)) {
@@ -116,19 +160,23 @@ int main(int argc, char** argv) {
       return 1;
     }
     ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (sample) profile(false);
     if (subject.currRound != handBefore) newHand.push_back(ms.back());
     if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back(ms.back());
-    if (std::getenv("WINDOW_STEP_SLOW") != nullptr && ms.back() > 12) {
+    if (std::getenv("WINDOW_STEP_SLOW") != nullptr && (ms.back() > 12 || subject.currRound != handBefore ||
+                                                       (!resultBefore && form.resultBanner()->isVisible()))) {
       std::printf("  press %d: %.2f ms at hand %u turn %u line %llu\n", i + 1, ms.back(), subject.currRound + 1,
                   subject.currTurn, static_cast<unsigned long long>(subject.lastLineNumber()));
     }
   }
+  QTest::qWait(100);
+  const double framesPerPress = static_cast<double>(frames - framesBefore) / presses;
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
   const auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))]; };
   std::printf("Right press to its frame, %d presses from hand %u: median %.2f ms, 95%% %.2f ms, longest %.2f ms "
-              "(goal: at most 16 ms), now at hand %u\n",
-              presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1);
+              "(goal: at most 16 ms), now at hand %u; %.2f frames a press\n",
+              presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1, framesPerPress);
 
   for (double m : handEnd) std::printf("  a press that ended a hand: %.2f ms\n", m);
   for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
