@@ -778,7 +778,7 @@ void MyForm::showEnd() {
   timeline_->showPosition(engine());
   placeAll();
   showResults();
-  repaint();
+  repaintTable();
 }
 
 void MyForm::button1_Click() {
@@ -811,7 +811,7 @@ void MyForm::NumericUpDown2_ValueChanged() {
   }
   numericUpDown3->setMaximum(toBoxInt(engine().turnCount));
   update();
-  repaint();
+  repaintTable();
 }
 
 void MyForm::NumericUpDown3_ValueChanged() {
@@ -829,10 +829,12 @@ void MyForm::NumericUpDown3_ValueChanged() {
     ended_ = false;
   }
   update();
-  repaint();
+  repaintTable();
   // The refresh may have moved the box (and jumped again); remember where it ended.
   prev_ = numericUpDown3->value();
 }
+
+void MyForm::repaintTable() { lumooglPanelControl1->repaint(); }
 
 void MyForm::pauseForStep() {
   if (timer1->isActive()) button1_Click();
@@ -857,7 +859,7 @@ void MyForm::showPosition() {
   handList_->revealCurrent();
   // A turn chosen in the box next is a jump from here.
   prev_ = numericUpDown3->value();
-  repaint();
+  repaintTable();
 }
 
 // The hand the position is in; at the end, the last one.
