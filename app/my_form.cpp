@@ -834,7 +834,13 @@ void MyForm::NumericUpDown3_ValueChanged() {
   prev_ = numericUpDown3->value();
 }
 
-void MyForm::repaintTable() { lumooglPanelControl1->repaint(); }
+void MyForm::repaintTable() {
+  // The layouts the step's new texts ask for are laid out first, so that what they move
+  // is painted in this frame too rather than in a second one. A layout laid out asks its
+  // parent's in turn, delivered in the next round: a few rounds reach the window.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  lumooglPanelControl1->repaint();
+}
 
 void MyForm::pauseForStep() {
   if (timer1->isActive()) button1_Click();

@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/audit_marks.h"
@@ -42,6 +44,14 @@ namespace {
 
 // Runs the event loop until `done`, waking as soon as an event comes (QTest::qWaitFor
 // sleeps up to 10 ms between its looks, which would be timed with the press).
+// The main thread's own CPU time, in ms: steadier than the wall clock on a busy machine,
+// and the part of a step that is the program's (the rest is Mesa's drawing threads).
+double threadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 bool waitFor(const std::function<bool()>& done, int ms) {
   QDeadlineTimer deadline(ms);
   QTimer wake;  // an event now and then, to look at the deadline
@@ -143,8 +153,9 @@ int main(int argc, char** argv) {
     for (std::string item; std::getline(in, item, ',');) only.push_back(std::atoi(item.c_str()));
   }
   std::vector<double> ms;
-  std::vector<double> newHand;  // the presses that started a hand
-  std::vector<double> handEnd;  // and those that ended one: its result is listed, charted, counted
+  std::vector<double> cpu;  // the main thread's CPU time of each
+  std::vector<std::pair<double, double>> newHand;  // the presses that started a hand
+  std::vector<std::pair<double, double>> handEnd;  // and those that ended one: its result is listed, charted, counted
   QElapsedTimer clock;
   const int framesBefore = frames;
   for (int i = 0; i < presses; ++i) {
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
     const bool resultBefore = form.resultBanner()->isVisible();
     const bool sample = only.empty() || std::find(only.begin(), only.end(), i + 1) != only.end();
     if (sample) profile(true);
+    const double cpuBefore = threadMs();
     clock.start();
     QTest::keyClick(window, Qt::Key_Right);
     if (!waitFor([&] { return frames > before; }, 5000)) {
@@ -160,12 +172,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    cpu.push_back(threadMs() - cpuBefore);
     if (sample) profile(false);
-    if (subject.currRound != handBefore) newHand.push_back(ms.back());
-    if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back(ms.back());
+    if (subject.currRound != handBefore) newHand.push_back({ms.back(), cpu.back()});
+    if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back({ms.back(), cpu.back()});
     if (std::getenv("WINDOW_STEP_SLOW") != nullptr && (ms.back() > 12 || subject.currRound != handBefore ||
                                                        (!resultBefore && form.resultBanner()->isVisible()))) {
-      std::printf("  press %d: %.2f ms at hand %u turn %u line %llu\n", i + 1, ms.back(), subject.currRound + 1,
+      std::printf("  press %d: %.2f ms, %d frames, at hand %u turn %u line %llu\n", i + 1, ms.back(), frames - before, subject.currRound + 1,
                   subject.currTurn, static_cast<unsigned long long>(subject.lastLineNumber()));
     }
   }
@@ -178,8 +191,14 @@ int main(int argc, char** argv) {
               "(goal: at most 16 ms), now at hand %u; %.2f frames a press\n",
               presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1, framesPerPress);
 
-  for (double m : handEnd) std::printf("  a press that ended a hand: %.2f ms\n", m);
-  for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
+  std::vector<double> cpuSorted = cpu;
+  std::sort(cpuSorted.begin(), cpuSorted.end());
+  std::printf("  the main thread's CPU time of a press: median %.2f ms, longest %.2f ms\n",
+              cpuSorted[cpuSorted.size() / 2], cpuSorted.back());
+  for (const auto& [m, c] : handEnd) std::printf("  a press that ended a hand: %.2f ms (main thread %.2f ms)\n", m, c);
+  for (const auto& [m, c] : newHand) {
+    std::printf("  a press that started the next hand: %.2f ms (main thread %.2f ms)\n", m, c);
+  }
 
   // A jump far into the log (Go to Line) and Page Down from there.
   {
