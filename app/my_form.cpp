@@ -837,8 +837,11 @@ void MyForm::NumericUpDown3_ValueChanged() {
 void MyForm::repaintTable() {
   // The layouts the step's new texts ask for are laid out first, so that what they move
   // is painted in this frame too rather than in a second one. A layout laid out asks its
-  // parent's in turn, delivered in the next round: a few rounds reach the window.
+  // parent's in turn, delivered in the next round: a few rounds reach the window. A
+  // widget shown (the result banner, the standings) asks for its paint by a posted
+  // event too: taken now, it is painted in this frame.
   for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   lumooglPanelControl1->repaint();
 }
 
