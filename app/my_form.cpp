@@ -778,7 +778,7 @@ void MyForm::showEnd() {
   timeline_->showPosition(engine());
   placeAll();
   showResults();
-  repaint();
+  repaintTable();
 }
 
 void MyForm::button1_Click() {
@@ -811,7 +811,7 @@ void MyForm::NumericUpDown2_ValueChanged() {
   }
   numericUpDown3->setMaximum(toBoxInt(engine().turnCount));
   update();
-  repaint();
+  repaintTable();
 }
 
 void MyForm::NumericUpDown3_ValueChanged() {
@@ -829,9 +829,20 @@ void MyForm::NumericUpDown3_ValueChanged() {
     ended_ = false;
   }
   update();
-  repaint();
+  repaintTable();
   // The refresh may have moved the box (and jumped again); remember where it ended.
   prev_ = numericUpDown3->value();
+}
+
+void MyForm::repaintTable() {
+  // The layouts the step's new texts ask for are laid out first, so that what they move
+  // is painted in this frame too rather than in a second one. A layout laid out asks its
+  // parent's in turn, delivered in the next round: a few rounds reach the window. A
+  // widget shown (the result banner, the standings) asks for its paint by a posted
+  // event too: taken now, it is painted in this frame.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  lumooglPanelControl1->repaint();
 }
 
 void MyForm::pauseForStep() {
@@ -857,7 +868,7 @@ void MyForm::showPosition() {
   handList_->revealCurrent();
   // A turn chosen in the box next is a jump from here.
   prev_ = numericUpDown3->value();
-  repaint();
+  repaintTable();
 }
 
 // The hand the position is in; at the end, the last one.
@@ -1771,6 +1782,7 @@ ScoreChart* MyForm::scoreChart() {
 
 void MyForm::loadResults() {
   results_ = results::readResults(engine().logs);
+  if (statsDock_ != nullptr) statsDock_->entriesReplaced();
   timeline_->clear();
   // The hands not indexed yet come in the background; the file is watched for change.
   if (logFeed_ == nullptr) {

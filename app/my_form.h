@@ -288,6 +288,9 @@ class MyForm : public QWidget {
   void navigate(const std::function<void()>& move);
   // Shows the position reached: the refresh, with the boxes only following it.
   void showPosition();
+  // Paints the table now, and with it whatever else a step marked as changed; not the
+  // whole window, whose docks and controls mostly stay as they were.
+  void repaintTable();
   void showEnd();
   // The texts and box ranges of a window that has shown no step yet.
   void resetControls();

@@ -127,6 +127,15 @@ void EfficiencyDock::show(const Subject& subject) {
   shownLine_ = found ? d.line : 0;
   shownAt_ = at;
   decision_ = std::move(d);
+  // The columns are fitted and the rows laid out when filled, not by the view's and the
+  // header's timers after the step's frame, which would cost the step a second frame.
+  struct LayOutNow {
+    QTableWidget* table;
+    ~LayOutNow() {
+      QMetaObject::invokeMethod(table->horizontalHeader(), "resizeSections", Qt::DirectConnection);
+      table->doItemsLayout();
+    }
+  } layOutNow{table_};
   table_->setRowCount(0);
   if (!found) {
     caption_->setText(tr("No decision at this step"));

@@ -142,6 +142,10 @@ void StatsDock::showLog(const std::vector<results::Entry>& entries, std::size_t 
       lastLine_ == lastLine && !logDirty_) {
     return;
   }
+  // Other entries, or more of them (the last may have been read again): counted afresh.
+  // Only the number of hands shown changing keeps the count, which then moves by the
+  // hands shown or hidden.
+  if (entries_ != &entries || entryCount_ != entries.size() || lastLine_ != lastLine) counter_.reset();
   entries_ = &entries;
   entryCount_ = entries.size();
   lastLine_ = lastLine;
@@ -151,11 +155,15 @@ void StatsDock::showLog(const std::vector<results::Entry>& entries, std::size_t 
   if (isVisible()) refreshLog();
 }
 
+void StatsDock::entriesReplaced() {
+  counter_.reset();
+  logDirty_ = true;
+}
+
 void StatsDock::refreshLog() {
   if (!logDirty_ || showsFolder_ || running() || entries_ == nullptr) return;
   logDirty_ = false;
-  stats::Sums sums;
-  stats::addLog(sums, *entries_, hands_);
+  const stats::Sums& sums = counter_.countTo(*entries_, hands_);
   showSums(sums, logName_.isEmpty() ? tr("No log") : tr("Open log: %1 (the hands the hand list shows)").arg(logName_));
 }
 

@@ -32,6 +32,9 @@ class StatsDock : public QDockWidget {
   // results; `name` is the log's file name. Counted again only when the dock is seen and
   // something changed. `entries` must outlive the dock (the window's own).
   void showLog(const std::vector<results::Entry>& entries, std::size_t hands, const QString& name);
+  // The window's entries were read afresh (another log, or the same one again): what
+  // was counted of them is no longer theirs.
+  void entriesReplaced();
 
   // Reads every *.csv file of `folder` in the background; false, with `problem`, when it
   // holds none or a run is going on already.
@@ -82,6 +85,7 @@ class StatsDock : public QDockWidget {
   std::uint64_t lastLine_ = 0;
   QString logName_;
   bool logDirty_ = true;
+  stats::LogCounter counter_;  // the hands shown, counted as they come
 
   stats::Sums shown_;
   bool showsFolder_ = false;

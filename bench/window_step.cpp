@@ -8,8 +8,13 @@
 // longest time; then a burst of 40 presses sent at once, and how long until all of
 // them were taken and their last frame was on screen. Exit status 1 when a press
 // brought no frame or the window never reached the hand.
+// To profile the timed presses alone: WINDOW_STEP_PERF_CTL=CTL WINDOW_STEP_PERF_ACK=ACK
+// with `perf record -D -1 --control=fifo:CTL,ACK`; sampling is enabled for the presses
+// (WINDOW_STEP_PERF_ONLY=3,57: only for those presses, counted from 1, as the slow ones
+// WINDOW_STEP_SLOW=1 lists).
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -19,9 +24,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/audit_marks.h"
@@ -35,7 +42,46 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+// Runs the event loop until `done`, waking as soon as an event comes (QTest::qWaitFor
+// sleeps up to 10 ms between its looks, which would be timed with the press).
+// The main thread's own CPU time, in ms: steadier than the wall clock on a busy machine,
+// and the part of a step that is the program's (the rest is Mesa's drawing threads).
+double threadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  QTimer wake;  // an event now and then, to look at the deadline
+  wake.start(5);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+// Switches perf's sampling on or off through its control fifo, when one is given.
+void profile(bool on) {
+  static FILE* control = [] {
+    const char* path = std::getenv("WINDOW_STEP_PERF_CTL");
+    return path != nullptr ? std::fopen(path, "w") : nullptr;
+  }();
+  static FILE* ack = [] {
+    const char* path = std::getenv("WINDOW_STEP_PERF_ACK");
+    return path != nullptr ? std::fopen(path, "r") : nullptr;
+  }();
+  if (control == nullptr) return;
+  std::fputs(on ? "enable\n" : "disable\n", control);
+  std::fflush(control);
+  if (ack != nullptr) {
+    char reply[16];
+    (void)std::fgets(reply, sizeof reply, ack);
+  }
+}
 
 }  // namespace
 
@@ -101,14 +147,24 @@ int main(int argc, char** argv) {
     QTest::keyClick(window, Qt::Key_Right);
     waitFor([&] { return frames > before; }, 5000);
   }
+  std::vector<int> only;  // the presses to profile, all when none
+  if (const char* list = std::getenv("WINDOW_STEP_PERF_ONLY")) {
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) only.push_back(std::atoi(item.c_str()));
+  }
   std::vector<double> ms;
-  std::vector<double> newHand;  // the presses that started a hand
-  std::vector<double> handEnd;  // and those that ended one: its result is listed, charted, counted
+  std::vector<double> cpu;  // the main thread's CPU time of each
+  std::vector<std::pair<double, double>> newHand;  // the presses that started a hand
+  std::vector<std::pair<double, double>> handEnd;  // and those that ended one: its result is listed, charted, counted
   QElapsedTimer clock;
+  const int framesBefore = frames;
   for (int i = 0; i < presses; ++i) {
     const int before = frames;
     const std::uint32_t handBefore = subject.currRound;
     const bool resultBefore = form.resultBanner()->isVisible();
+    const bool sample = only.empty() || std::find(only.begin(), only.end(), i + 1) != only.end();
+    if (sample) profile(true);
+    const double cpuBefore = threadMs();
     clock.start();
     QTest::keyClick(window, Qt::Key_Right);
     if (!waitFor([&] { return frames > before; }, 5000)) {
@@ -116,22 +172,33 @@ int main(int argc, char** argv) {
       return 1;
     }
     ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    if (subject.currRound != handBefore) newHand.push_back(ms.back());
-    if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back(ms.back());
-    if (std::getenv("WINDOW_STEP_SLOW") != nullptr && ms.back() > 12) {
-      std::printf("  press %d: %.2f ms at hand %u turn %u line %llu\n", i + 1, ms.back(), subject.currRound + 1,
+    cpu.push_back(threadMs() - cpuBefore);
+    if (sample) profile(false);
+    if (subject.currRound != handBefore) newHand.push_back({ms.back(), cpu.back()});
+    if (!resultBefore && form.resultBanner()->isVisible()) handEnd.push_back({ms.back(), cpu.back()});
+    if (std::getenv("WINDOW_STEP_SLOW") != nullptr && (ms.back() > 12 || subject.currRound != handBefore ||
+                                                       (!resultBefore && form.resultBanner()->isVisible()))) {
+      std::printf("  press %d: %.2f ms, %d frames, at hand %u turn %u line %llu\n", i + 1, ms.back(), frames - before, subject.currRound + 1,
                   subject.currTurn, static_cast<unsigned long long>(subject.lastLineNumber()));
     }
   }
+  QTest::qWait(100);
+  const double framesPerPress = static_cast<double>(frames - framesBefore) / presses;
   std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
   const auto at = [&](double share) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))]; };
   std::printf("Right press to its frame, %d presses from hand %u: median %.2f ms, 95%% %.2f ms, longest %.2f ms "
-              "(goal: at most 16 ms), now at hand %u\n",
-              presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1);
+              "(goal: at most 16 ms), now at hand %u; %.2f frames a press\n",
+              presses, hand, at(0.5), at(0.95), sorted.back(), subject.currRound + 1, framesPerPress);
 
-  for (double m : handEnd) std::printf("  a press that ended a hand: %.2f ms\n", m);
-  for (double m : newHand) std::printf("  a press that started the next hand: %.2f ms\n", m);
+  std::vector<double> cpuSorted = cpu;
+  std::sort(cpuSorted.begin(), cpuSorted.end());
+  std::printf("  the main thread's CPU time of a press: median %.2f ms, longest %.2f ms\n",
+              cpuSorted[cpuSorted.size() / 2], cpuSorted.back());
+  for (const auto& [m, c] : handEnd) std::printf("  a press that ended a hand: %.2f ms (main thread %.2f ms)\n", m, c);
+  for (const auto& [m, c] : newHand) {
+    std::printf("  a press that started the next hand: %.2f ms (main thread %.2f ms)\n", m, c);
+  }
 
   // A jump far into the log (Go to Line) and Page Down from there.
   {

@@ -170,20 +170,38 @@ std::string seatJson(const Sums& sums, std::size_t seat) {
 }  // namespace
 
 void addLog(Sums& sums, const std::vector<Entry>& entries, std::size_t hands) {
-  ++sums.files;
-  bool inGame = false;
-  std::optional<std::array<std::int32_t, 4>> gameScores;
-  std::size_t counted = 0;
-  for (const Entry& entry : entries) {
+  LogCounter counter;
+  add(sums, counter.countTo(entries, hands));
+}
+
+void LogCounter::reset() {
+  state_ = State{};
+  checkpoints_.clear();
+}
+
+const Sums& LogCounter::countTo(const std::vector<Entry>& entries, std::size_t hands) {
+  if (hands < state_.counted) {
+    // Back: from the last checkpoint at or before the hand (the first is at 0 hands).
+    const std::size_t at = std::min(hands / kCheckpointEvery, checkpoints_.size() - 1);
+    state_ = checkpoints_[at];
+    checkpoints_.resize(at + 1);
+  }
+  State& s = state_;
+  if (checkpoints_.empty()) {
+    s.sums.files = 1;
+    checkpoints_.push_back(s);
+  }
+  while (s.next < entries.size() && s.counted < hands) {
+    const Entry& entry = entries[s.next++];
     if (entry.cutOff) continue;
-    if (counted == hands) break;
-    ++counted;
-    if (entry.gameStart || !inGame) {
-      if (inGame) placeGame(sums, gameScores);
-      inGame = true;
-      gameScores.reset();
+    ++s.counted;
+    Sums& sums = s.sums;
+    if (entry.gameStart || !s.inGame) {
+      if (s.inGame) placeGame(sums, s.gameScores);
+      s.inGame = true;
+      s.gameScores.reset();
     }
-    if (entry.scores) gameScores = entry.scores;
+    if (entry.scores) s.gameScores = entry.scores;
     ++sums.hands;
     if (entry.ending == results::Ending::kDrawn) ++sums.drawn;
     std::array<bool, 4> won{}, wonSelfDrawn{}, dealtIn{};
@@ -203,20 +221,26 @@ void addLog(Sums& sums, const std::vector<Entry>& entries, std::size_t hands) {
       }
       if (win.totalTai) seat.tai.add(*win.totalTai);
     }
-    for (std::size_t s = 0; s < 4; ++s) {
-      SeatSums& seat = sums.seats[s];
-      seat.wonHands += won[s] ? 1 : 0;
-      seat.selfDrawnHands += wonSelfDrawn[s] ? 1 : 0;
-      seat.dealIns += dealtIn[s] ? 1 : 0;
-      seat.ready += entry.ready[s] ? 1 : 0;
-      seat.score.add(entry.changes ? (*entry.changes)[s] : 0);
-      if (entry.dealer && static_cast<std::size_t>(*entry.dealer) == s) {
+    for (std::size_t seatIndex = 0; seatIndex < 4; ++seatIndex) {
+      SeatSums& seat = sums.seats[seatIndex];
+      seat.wonHands += won[seatIndex] ? 1 : 0;
+      seat.selfDrawnHands += wonSelfDrawn[seatIndex] ? 1 : 0;
+      seat.dealIns += dealtIn[seatIndex] ? 1 : 0;
+      seat.ready += entry.ready[seatIndex] ? 1 : 0;
+      seat.score.add(entry.changes ? (*entry.changes)[seatIndex] : 0);
+      if (entry.dealer && static_cast<std::size_t>(*entry.dealer) == seatIndex) {
         ++seat.dealerHands;
         seat.dealerRepeats += entry.run.value_or(0) > 0 ? 1 : 0;
       }
     }
+    if (s.counted % kCheckpointEvery == 0 && checkpoints_.size() == s.counted / kCheckpointEvery) {
+      checkpoints_.push_back(s);
+    }
   }
-  if (inGame) placeGame(sums, gameScores);
+  // The game still open ends at the last hand counted.
+  shown_ = s.sums;
+  if (s.inGame) placeGame(shown_, s.gameScores);
+  return shown_;
 }
 
 void add(Sums& sums, const Sums& more) {

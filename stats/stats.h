@@ -67,6 +67,31 @@ struct Sums {
 void addLog(Sums& sums, const std::vector<results::Entry>& entries, std::size_t hands = SIZE_MAX);
 void add(Sums& sums, const Sums& more);
 
+// addLog's count of one log's first hands, kept from call to call: moving the count on
+// by a hand adds that hand alone, moving it back starts again from the last checkpoint
+// before it. Its sums equal addLog's for the same entries and hands, byte for byte of
+// every output. The entries must be the same (and unchanged) from call to call; reset()
+// when they are not.
+class LogCounter {
+ public:
+  // The sums of the first `hands` hands of `entries` (as addLog with that limit).
+  const Sums& countTo(const std::vector<results::Entry>& entries, std::size_t hands);
+  void reset();
+
+ private:
+  struct State {
+    Sums sums;  // without the game still open
+    bool inGame = false;
+    std::optional<std::array<std::int32_t, 4>> gameScores;
+    std::size_t next = 0;     // the entry to look at next
+    std::size_t counted = 0;  // hands counted
+  };
+  static constexpr std::size_t kCheckpointEvery = 1024;
+  State state_;
+  std::vector<State> checkpoints_;  // at 0, kCheckpointEvery, 2 * kCheckpointEvery, ... hands
+  Sums shown_;
+};
+
 inline constexpr double kZ = 1.959963984540054;  // two-sided 95 %
 
 // A rate or a mean with its 95 % interval; none where it is not defined.

@@ -185,6 +185,31 @@ TEST(StatsFigures, EveryFigureOfTwoGamesInOneLog) {
   EXPECT_EQ(shown.seats[2].placements, (std::array<std::uint64_t, 4>{1, 0, 0, 0}));
 }
 
+// The window's count of the hands shown, moved on a hand at a time, back and far: the
+// same sums as counting those hands afresh, across checkpoints and games cut short.
+TEST(StatsFigures, ACountKeptFromStepToStepEqualsAFreshCount) {
+  const std::vector<results::Entry> game = twoGames();
+  std::vector<results::Entry> entries;
+  for (int i = 0; i < 700; ++i) entries.insert(entries.end(), game.begin(), game.end());  // 3,500 hands
+  entries.push_back(game.front());
+  entries.back().cutOff = true;  // the hand being read: no hand
+  stats::LogCounter counter;
+  const std::size_t moves[] = {0, 1, 2, 3, 4, 5, 6, 1023, 1024, 1025, 2049, 1030, 1024, 1023, 0, 3, 3499, 3500, 3501,
+                               SIZE_MAX, 2, 2048, 2047, 2049};
+  for (const std::size_t hands : moves) {
+    stats::Sums fresh;
+    stats::addLog(fresh, entries, hands);
+    EXPECT_EQ(counter.countTo(entries, hands), fresh) << hands;
+  }
+  // Forward a few hands at a time over the first thousands.
+  counter.reset();
+  for (std::size_t hands = 0; hands <= 2100; hands += 7) {
+    stats::Sums fresh;
+    stats::addLog(fresh, entries, hands);
+    ASSERT_EQ(counter.countTo(entries, hands), fresh) << hands;
+  }
+}
+
 TEST(StatsPartials, ReadBackToTheSameSumsAndRefuseWhatIsNotOne) {
   stats::Sums sums;
   stats::addLog(sums, twoGames());
