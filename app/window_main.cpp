@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -183,6 +184,12 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   if (isSet("MAHJONG_EXIT_AFTER_FIRST_FRAME")) {
     QObject::connect(form.lumooglPanelControl1, &QOpenGLWidget::frameSwapped, &application,
                      [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
+    // And with every dock shown or every dock hidden, whatever the settings hold.
+    const char* docks = std::getenv("MAHJONG_FIRST_FRAME_DOCKS");
+    const std::string choice = docks ? docks : "";
+    if (choice == "shown" || choice == "hidden") {
+      for (QDockWidget* dock : form.findChildren<QDockWidget*>()) dock->setVisible(choice == "shown");
+    }
   }
   form.show();
   const int status = application.exec();
