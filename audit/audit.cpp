@@ -196,6 +196,7 @@ struct Holdings {
   int handSize = 0;
   std::array<std::vector<int>, 4> melds;  // chow codes, pongs, kongs, concealed kongs; sorted
   std::vector<int> bonus;                 // catalogue indices, sorted
+  Counts seen{};                          // the copies of each tile all of the above show
   // A pong list entry that is also in the kong list is the pong an added kong grew from.
   bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
   int meldCount() const {
@@ -205,8 +206,9 @@ struct Holdings {
   }
 };
 
-std::vector<int> sortedNumbers(std::string_view listText, int low, int high) {
-  std::vector<int> out;
+// Into `out`, whose room is used again.
+void sortedNumbers(std::string_view listText, int low, int high, std::vector<int>& out) {
+  out.clear();
   std::size_t n = 0;
   text::forEachWord(listText, [&](std::string_view piece) {
     if (++n > kMaxEntries) return;
@@ -214,11 +216,13 @@ std::vector<int> sortedNumbers(std::string_view listText, int low, int high) {
     if (v && *v >= low && *v <= high) out.push_back(*v);
   });
   std::sort(out.begin(), out.end());
-  return out;
 }
 
-Holdings readHoldings(const Record& r) {
-  Holdings h;
+// Into `h`, whose lists' room is used again: a record's holdings are read at every record.
+void readHoldings(const Record& r, Holdings& h) {
+  h.hand = {};
+  h.handSize = 0;
+  h.bonus.clear();
   std::size_t n = 0;
   text::forEachWord(r.field(4), [&](std::string_view code) {
     if (++n > kMaxEntries) return;
@@ -226,14 +230,29 @@ Holdings readHoldings(const Record& r) {
     ++h.handSize;
     if (t != kNoTile) ++h.hand[static_cast<std::size_t>(t)];
   });
-  h.melds[0] = sortedNumbers(r.field(5), 0, 125);
-  for (std::size_t i = 1; i < 4; ++i) h.melds[i] = sortedNumbers(r.field(5 + i), 0, kKinds - 1);
+  sortedNumbers(r.field(5), 0, 125, h.melds[0]);
+  for (std::size_t i = 1; i < 4; ++i) sortedNumbers(r.field(5 + i), 0, kKinds - 1, h.melds[i]);
   n = 0;
   text::forEachWord(r.field(9), [&](std::string_view rank) {
     if (++n > kMaxEntries) return;
     if (rank.size() == 1 && rank[0] >= '0' && rank[0] <= '7') h.bonus.push_back(kFirstBonus + (rank[0] - '0'));
   });
   std::sort(h.bonus.begin(), h.bonus.end());
+  // What the seat shows, counted once here rather than at every record's sight check.
+  h.seen = h.hand;
+  for (int code : h.melds[0]) {
+    if (auto run = chowTiles(code))
+      for (int t : *run) ++h.seen[static_cast<std::size_t>(t)];
+  }
+  for (int t : h.melds[1]) h.seen[static_cast<std::size_t>(t)] += h.keptPong(t) ? 0 : 3;
+  for (int t : h.melds[2]) h.seen[static_cast<std::size_t>(t)] += 4;
+  for (int t : h.melds[3]) h.seen[static_cast<std::size_t>(t)] += 4;
+  for (int t : h.bonus) ++h.seen[static_cast<std::size_t>(t)];
+}
+
+Holdings readHoldings(const Record& r) {
+  Holdings h;
+  readHoldings(r, h);
   return h;
 }
 
@@ -347,10 +366,12 @@ class Table {
     const char* name = wordName(word);
     Seat& s = seats_[static_cast<std::size_t>(seat)];
     const std::string who = "seat " + std::to_string(seat);
-    Holdings now = readHoldings(r);
+    // The seat's holdings before this record go to scratch_ in exchange, for the next.
+    Holdings& now = scratch_;
+    readHoldings(r, now);
     if (!name) {
       say(r.number, "unknown action word \"" + text::printable(word, 64) + "\"; its record only sets the holdings");
-      s.held = std::move(now);
+      std::swap(s.held, now);
       s.pending.clear();
       checkSight(r.number);
       return;
@@ -404,6 +425,7 @@ class Table {
       // The seat holds the drawn tile from here on, whether the text showed it or not.
       if (!bonus && fieldTile != kNoTile && !holdsDrawn) {
         ++s.held.hand[static_cast<std::size_t>(fieldTile)];
+        ++s.held.seen[static_cast<std::size_t>(fieldTile)];
         ++s.held.handSize;
       }
       checkSight(r.number);
@@ -788,7 +810,7 @@ class Table {
       }
     }
     const int seat = static_cast<int>(&s - seats_.data());
-    s.held = std::move(now);
+    std::swap(s.held, now);
     pendingBonus(s, r.number, who);
     const int size = 16 - 3 * s.held.meldCount() + sizeAdjust;
     if (!follows || quiet) {
@@ -821,20 +843,9 @@ class Table {
 
   // More copies of a tile in sight than the game has.
   void checkSight(std::uint64_t line) {
-    Counts seen{};
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Seat& s = seats_[i];
-      for (int t = 0; t < kKinds; ++t) seen[static_cast<std::size_t>(t)] += s.held.hand[static_cast<std::size_t>(t)];
-      for (int code : s.held.melds[0]) {
-        if (auto run = chowTiles(code))
-          for (int t : *run) ++seen[static_cast<std::size_t>(t)];
-      }
-      for (int t : s.held.melds[1]) seen[static_cast<std::size_t>(t)] += s.held.keptPong(t) ? 0 : 3;
-      for (int t : s.held.melds[2]) seen[static_cast<std::size_t>(t)] += 4;
-      for (int t : s.held.melds[3]) seen[static_cast<std::size_t>(t)] += 4;
-      for (int t : s.held.bonus) ++seen[static_cast<std::size_t>(t)];
-    }
-    for (int t = 0; t < kKinds; ++t) seen[static_cast<std::size_t>(t)] += discardsInSight_[static_cast<std::size_t>(t)];
+    Counts seen = discardsInSight_;
+    for (const Seat& s : seats_)
+      for (std::size_t t = 0; t < seen.size(); ++t) seen[t] += s.held.seen[t];
     if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
     // Said once a hand for each tile, all the tiles of a record in one finding.
     std::vector<std::string> over;
@@ -882,6 +893,7 @@ class Table {
   // that a record costs the same however long the hand has gone on.
   std::optional<Discard> latestDiscard_;
   Counts discardsInSight_{};
+  Holdings scratch_;  // a record's holdings as read, before they become the seat's
   int winTile_ = kNoTile;
   int winFrom_ = -1;
   int sharedWinTiles_ = 0;
