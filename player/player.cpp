@@ -334,16 +334,19 @@ Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine)
   auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
   // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
   // cut by the seat, not listed code by code.
-  const text::Fields hand = text::splitWords(record.field(4));
-  for (std::size_t i = 0; i < std::min(hand.size(), kMaxEntries); ++i) {
-    if (!isCode(hand[i])) problems.push_back("hand holds \"" + std::string(hand[i]) + "\", which is no tile code");
-  }
-  const text::Fields bonus = text::splitWords(record.field(9));
-  for (std::size_t i = 0; i < std::min(bonus.size(), kMaxEntries); ++i) {
-    if (bonus[i].size() != 1 || bonus[i][0] < '0' || bonus[i][0] > '7') {
-      problems.push_back("bonus list holds \"" + std::string(bonus[i]) + "\", which is no bonus rank 0 to 7");
+  // Read in place, word by word: this runs at every record of a check.
+  std::size_t n = 0;
+  text::forEachWord(record.field(4), [&](std::string_view code) {
+    if (n++ < kMaxEntries && !isCode(code)) {
+      problems.push_back("hand holds \"" + std::string(code) + "\", which is no tile code");
     }
-  }
+  });
+  n = 0;
+  text::forEachWord(record.field(9), [&](std::string_view rank) {
+    if (n++ < kMaxEntries && (rank.size() != 1 || rank[0] < '0' || rank[0] > '7')) {
+      problems.push_back("bonus list holds \"" + std::string(rank) + "\", which is no bonus rank 0 to 7");
+    }
+  });
   const std::string_view word = record.field(2);
   if (!seatLine && (word == words::kDraw || word == words::kDiscard) && !isCode(record.field(3))) {
     problems.push_back("tile \"" + std::string(record.field(3)) + "\" of the draw or discard is no tile code");
