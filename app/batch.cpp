@@ -44,7 +44,7 @@ namespace {
 
 constexpr std::string_view kBatchUsage =
     "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
-    "       mahjong-replay --check [--] LOG|DIR...\n"
+    "       mahjong-replay --check [--jobs N] [--] LOG|DIR...\n"
     "       mahjong-replay --audit [--] LOG|DIR...\n"
     "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n"
     "       mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
@@ -790,12 +790,14 @@ bool needsBatch(const std::vector<std::string>& logs) {
 namespace {
 // Past --summary's own options (--utf8, --jobs N) after the mode; false, with what is
 // wrong, for a --jobs without its number.
+// --summary's options right after the mode; --check takes only --jobs.
 bool summaryOptions(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
+  const bool summary = std::string_view(argv[1]) == "--summary";
   bool utf8 = false;
   bool jobs = false;
   while (i < argc) {
     const std::string_view arg = argv[i];
-    if (arg == "--utf8" && !utf8) {
+    if (summary && arg == "--utf8" && !utf8) {
       utf8 = true;
       ++i;
     } else if (arg == "--jobs" && !jobs) {
@@ -819,7 +821,8 @@ bool namesSeveralLogs(int argc, char** argv) {
   BatchOptions options;
   std::string problem;
   // A bad --jobs is the one-log mode's to report.
-  if (std::string_view(argv[1]) == "--summary" && !summaryOptions(argc, argv, i, options, problem)) return false;
+  const std::string_view mode = argv[1];
+  if ((mode == "--summary" || mode == "--check") && !summaryOptions(argc, argv, i, options, problem)) return false;
   const bool ended = i < argc && std::string_view(argv[i]) == "--";
   if (ended) ++i;
   if (argc - i == 1 && !ended && looksLikeOption(argv[i])) return false;
@@ -831,7 +834,8 @@ int batchCommand(int argc, char** argv) {
   BatchOptions options;
   options.mode = mode == "--summary" ? BatchMode::kSummary : mode == "--audit" ? BatchMode::kAudit : BatchMode::kCheck;
   int i = 2;
-  if (std::string problem; options.mode == BatchMode::kSummary && !summaryOptions(argc, argv, i, options, problem)) {
+  if (std::string problem; (options.mode == BatchMode::kSummary || options.mode == BatchMode::kCheck) &&
+                           !summaryOptions(argc, argv, i, options, problem)) {
     writeAll(2, "mahjong-replay: " + problem + "\n");
     writeAll(2, kBatchUsage);
     return 2;

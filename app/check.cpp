@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "app/parallel_summary.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -60,9 +62,37 @@ class Findings {
 
 }  // namespace
 
-int runCheck(const std::string& path, std::ostream& out) {
+namespace {
+
+// The findings' lines and the closing line; the exit status.
+int writeFindings(const std::string& shownPath, Findings& findings, std::ostream& out) {
+  findings.settle();
+  for (const Finding& f : findings.list()) out << f.text << '\n';
+  const std::size_t count = findings.list().size();
+  if (findings.leftOut() > 0) {
+    out << shownPath << ": " << findings.leftOut() << " more problems not listed (at most " << kMaxFindings
+        << " are)\n";
+  }
+  if (count == 0) {
+    out << shownPath << ": no problems found" << std::endl;
+    return 0;
+  }
+  const std::uint64_t total = count + findings.leftOut();
+  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
   Findings findings;
+  // A large log the loader has nothing to say about: its replay in several processes.
+  if (const std::optional<int> status = parallelCheck(
+          path, jobs, [&](std::uint64_t line, const std::string& message) { findings.add(line, message); })) {
+    const int written = writeFindings(shownPath, findings, out);
+    return *status != 0 ? *status : written;
+  }
   // The log is opened and read once: the loader's findings, the lines the log format
   // itself drops included, then a replay to the end, drawing nothing.
   Subject* replay = nullptr;
@@ -95,21 +125,7 @@ int runCheck(const std::string& path, std::ostream& out) {
   while (subject.run()) {
   }
   if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
-  findings.settle();
-
-  for (const Finding& f : findings.list()) out << f.text << '\n';
-  const std::size_t count = findings.list().size();
-  if (findings.leftOut() > 0) {
-    out << shownPath << ": " << findings.leftOut() << " more problems not listed (at most " << kMaxFindings
-        << " are)\n";
-  }
-  if (count == 0) {
-    out << shownPath << ": no problems found" << std::endl;
-    return 0;
-  }
-  const std::uint64_t total = count + findings.leftOut();
-  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
-  return 1;
+  return writeFindings(shownPath, findings, out);
 }
 
 std::string firstCheckFinding(const std::string& path) {

@@ -15,7 +15,8 @@ using audit::kMaxFindings;
 // Writes one "FILE:LINE: message" line per finding, then a closing line. Returns 0 when
 // there is nothing to report, 1 otherwise. A log that cannot be read gets "Open file
 // error!" and the reason on standard error; one in the wrong encoding, that one finding.
-int runCheck(const std::string& path, std::ostream& out);
+// A large log is replayed in up to `jobs` processes, with the same output.
+int runCheck(const std::string& path, std::ostream& out, unsigned jobs = 1);
 
 // The first finding --check gives for the log at `path` that names a line (else its
 // first line); empty when the path is no file that can be read again.

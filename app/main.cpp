@@ -232,10 +232,22 @@ int runMode(int argc, char** argv) {
     return afterOutput(runAudit(*log, std::cout));
   }
   if (first == "--check") {
+    // --jobs N right after the mode, as for --summary.
+    std::optional<unsigned> jobs;
+    int at = 2;
+    if (argc > at && std::string_view(argv[at]) == "--jobs") {
+      unsigned n = 0;
+      if (at + 1 >= argc || !parseJobs(argv[at + 1], n)) {
+        return usageError("--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs));
+      }
+      jobs = n;
+      at += 2;
+    }
+    char** rest = argv + (at - 2);
     std::string problem;
-    const std::optional<std::string> log = onlyLog(argc, argv, first, problem);
+    const std::optional<std::string> log = onlyLog(argc - (at - 2), rest, first, problem);
     if (!log) return usageError(problem);
-    return afterOutput(runCheck(*log, std::cout));
+    return afterOutput(runCheck(*log, std::cout, jobs.value_or(automaticSummaryJobs(*log))));
   }
   // The viewer, with its own options in any order around LOG.
   WindowOptions options;

@@ -43,6 +43,28 @@ enum Tag : char { kOut = 1, kErr = 2, kEnd = 3 };
 // kEnd's run end when the log is used up.
 constexpr std::uint32_t kLogEnd = UINT32_MAX;
 
+// What the runs are for: the summary lines and messages of --summary, or the findings of
+// --check (each message with the line it was made at, the summary lines dropped).
+struct Purpose {
+  bool utf8 = false;
+  // Set for --check: called with each finding, in the order one process makes them.
+  std::function<void(std::uint64_t, const std::string&)> finding;
+  bool check() const { return static_cast<bool>(finding); }
+};
+
+// A finding as a piece of output: its line, then its text.
+std::string findingPiece(std::uint64_t line, const std::string& text) {
+  std::string piece(sizeof line, '\0');
+  std::memcpy(piece.data(), &line, sizeof line);
+  return piece + text;
+}
+void handFinding(const Purpose& purpose, std::string_view piece) {
+  std::uint64_t line = 0;
+  if (piece.size() < sizeof line) return;
+  std::memcpy(&line, piece.data(), sizeof line);
+  purpose.finding(line, std::string(piece.substr(sizeof line)));
+}
+
 // A worker's pipe, read a large piece at a time.
 class PipeReader {
  public:
@@ -128,13 +150,20 @@ class SummaryBuffer : public std::streambuf {
   std::string pending_;
 };
 
-// The engine's output routed to `out`: summary lines (decoded when `utf8`) and messages.
+// The engine's output routed to `out`: summary lines (decoded when `utf8`) and messages;
+// for --check only the messages, each with its line.
 class Routing {
  public:
-  Routing(Subject& subject, Output& out, bool utf8) : subject_(subject), buffer_(out), stream_(&buffer_) {
-    if (utf8) decoded_ = std::make_unique<Utf8Lines>(stream_);
+  Routing(Subject& subject, Output& out, const Purpose& purpose)
+      : subject_(subject), buffer_(out), stream_(purpose.check() ? nullptr : &buffer_) {
+    if (purpose.utf8 && !purpose.check()) decoded_ = std::make_unique<Utf8Lines>(stream_);
     subject.setSummaryStream(decoded_ ? decoded_->stream() : stream_);
-    subject.setMessageSink([&out](const std::string& text) { out.write(kErr, text + '\n'); });
+    if (purpose.check()) {
+      subject.setMessageSink(
+          [&out, &subject](const std::string& text) { out.write(kErr, findingPiece(subject.lastLineNumber(), text)); });
+    } else {
+      subject.setMessageSink([&out](const std::string& text) { out.write(kErr, text + '\n'); });
+    }
   }
   ~Routing() {
     decoded_.reset();
@@ -220,7 +249,7 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
 
 // The worker for starts[index]: replays its run and sends its output up the pipe.
 [[noreturn]] void workerMain(Subject& subject, const std::vector<Start>& starts, std::size_t index, int fd,
-                             bool utf8) {
+                             const Purpose& purpose) {
   // Pieces are sent a pipe's worth at a time (the parent reads them only in turn).
   std::string pending;
   auto send = [&pending, fd] {
@@ -241,7 +270,7 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
   subject.logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
   std::uint32_t end;
   {
-    Routing routing(subject, out, utf8);
+    Routing routing(subject, out, purpose);
     subject.startAtHand(starts[index].hand);
     end = replayRun(subject, starts, index + 1, out);
   }
@@ -257,9 +286,10 @@ void stopWorkers(std::vector<Worker>& workers, std::size_t from) {
   ::_exit(0);
 }
 
-// Copies a worker's output to this process's own, up to its end; false when the worker
-// ended without one. `changed` is set when its run found the file changed on disk.
-bool copyWorker(int fd, std::uint32_t& end, std::string& problem, bool& changed) {
+// Copies a worker's output to this process's own (for --check, hands on its findings), up
+// to its end; false when the worker ended without one. `changed` is set when its run
+// found the file changed on disk.
+bool copyWorker(int fd, const Purpose& purpose, std::uint32_t& end, std::string& problem, bool& changed) {
   PipeReader pipe(fd);
   std::vector<char> piece(1 << 16);
   while (true) {
@@ -275,6 +305,12 @@ bool copyWorker(int fd, std::uint32_t& end, std::string& problem, bool& changed)
       problem = tail.substr(sizeof end + 1);
       std::cout.flush();
       return true;
+    }
+    if (purpose.check()) {
+      std::string bytes(size, '\0');
+      if (!pipe.read(bytes.data(), size)) return false;
+      if (head[0] == kErr) handFinding(purpose, bytes);
+      continue;
     }
     // Standard output is flushed before a piece of standard error (which is not
     // buffered), so that the two keep their order where they go to one file.
@@ -317,7 +353,9 @@ unsigned automaticSummaryJobs(const std::string& log) {
   return std::min(coresNow(), kAutomaticMost);
 }
 
-std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned jobs) {
+namespace {
+
+std::optional<int> parallelRuns(const std::string& log, unsigned jobs, const Purpose& purpose) {
   if (jobs < 2) return std::nullopt;
   struct stat info {};
   if (::stat(log.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -331,8 +369,11 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   {
     std::ostringstream discarded;
     std::streambuf* const errors = std::cerr.rdbuf(discarded.rdbuf());  // "Open file error!"
+    // --check lists every finding of the loader, those of lines the format drops too.
+    GameLog::FindingSink loaderSink;
+    if (purpose.check()) loaderSink = [&quiet](const GameLog::Finding&) { quiet = false; };
     subject = std::make_unique<Subject>(
-        log, [&quiet](const std::string&) { quiet = false; }, GameLog::FindingSink{}, Subject::Indexing::kWhole);
+        log, [&quiet](const std::string&) { quiet = false; }, loaderSink, Subject::Indexing::kWhole);
     std::cerr.rdbuf(errors);
   }
   subject->setMessageSink({});
@@ -344,6 +385,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   // Finding the starts reads hands again, and says nothing: a file changed since it was
   // indexed is one process's to replay and report.
   if (subject->checkFile() != GameLog::Change::kUnchanged) return std::nullopt;
+  subject->setCheckTileCodes(purpose.check());
 
   // Every worker before any output: one that cannot be started leaves one process to do
   // it all, with nothing written yet.
@@ -371,7 +413,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
       if (::getppid() != parent) ::_exit(1);
       ::close(ends[0]);
       for (std::size_t j = 0; j < i; ++j) ::close(workers[j].fd);
-      workerMain(*subject, starts, i, ends[1], utf8);
+      workerMain(*subject, starts, i, ends[1], purpose);
     }
     ::close(ends[1]);
     workers[i] = {pid, ends[0]};
@@ -389,7 +431,11 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   }
 
   // The first run here, written as it goes; then each run that takes over, in order.
-  Output direct([](Tag tag, std::string_view bytes) {
+  Output direct([&purpose](Tag tag, std::string_view bytes) {
+    if (purpose.check()) {
+      if (tag == kErr) handFinding(purpose, bytes);
+      return;
+    }
     std::ostream& to = tag == kOut ? std::cout : std::cerr;
     to.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     to.flush();
@@ -397,7 +443,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   subject->logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
   std::uint32_t end;
   {
-    Routing routing(*subject, direct, utf8);
+    Routing routing(*subject, direct, purpose);
     end = replayRun(*subject, starts, 0, direct);
   }
   std::string problem;
@@ -412,7 +458,7 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
     for (std::size_t i = skippedFrom; i < end; ++i) ::kill(workers[i].pid, SIGKILL);
     const std::uint32_t index = end;
     skippedFrom = index + 1;
-    if (!copyWorker(workers[index].fd, end, problem, changed)) {
+    if (!copyWorker(workers[index].fd, purpose, end, problem, changed)) {
       int how = 0;
       ::waitpid(workers[index].pid, &how, 0);
       workers[index].pid = -1;
@@ -426,6 +472,9 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   }
   stopWorkers(workers, skippedFrom);
   reap();
+  // --check says nothing of its own about a log that cannot be read on: the replay's
+  // findings say what it found.
+  if (purpose.check()) return status;
   if (status == 0 && !problem.empty()) {
     std::cout.flush();
     std::cerr << "mahjong-replay: " << problem << std::endl;
@@ -433,4 +482,19 @@ std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned j
   }
   if (changed) status = 1;
   return status;
+}
+
+}  // namespace
+
+std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned jobs) {
+  Purpose purpose;
+  purpose.utf8 = utf8;
+  return parallelRuns(log, jobs, purpose);
+}
+
+std::optional<int> parallelCheck(const std::string& log, unsigned jobs,
+                                 const std::function<void(std::uint64_t, const std::string&)>& finding) {
+  Purpose purpose;
+  purpose.finding = finding;
+  return parallelRuns(log, jobs, purpose);
 }

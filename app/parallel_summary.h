@@ -7,6 +7,7 @@
 // depends on how the log was cut.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,3 +29,11 @@ unsigned automaticSummaryJobs(const std::string& log);
 // when the log is one process's work: one job, not a regular file, fewer than two
 // hands, anything the loader has to say about it, or a log that cannot be read.
 std::optional<int> parallelSummary(const std::string& log, bool utf8, unsigned jobs);
+
+// --check's replay of one large log in up to `jobs` processes, as for --summary: each
+// finding the replay makes (its line and its text) handed to `finding` in the order one
+// process makes them. Nothing, having handed nothing, when the log is one process's work
+// (as above; any finding of the loader included). Else 0, or 1 when a process stopped
+// before the end of its run (which is then said on standard error).
+std::optional<int> parallelCheck(const std::string& log, unsigned jobs,
+                                 const std::function<void(std::uint64_t, const std::string&)>& finding);

@@ -1,6 +1,6 @@
-// --summary in several processes (--jobs N): byte for byte what one process writes, on
-// logs whose hands lean on the hand before and with messages between the summary lines;
-// its arguments; and a reader that stops reading.
+// --summary and --check in several processes (--jobs N): byte for byte what one process
+// writes, on logs whose hands lean on the hand before and with messages between the
+// summary lines; its arguments; and a reader that stops reading.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,17 @@ TEST_F(SummaryJobs, WriteWhatOneProcessWrites) {
        [](std::vector<Hand>& hands) {
          for (std::size_t h = 0; h < hands.size(); h += 2) hands[h][5] = withField(hands[h][5], 5, "99999");
        }},
+      // --check's findings in every hand: tile codes that name no tile, in a seat's line
+      // and in its records.
+      {"codes that are no tile in every hand",
+       [](std::vector<Hand>& hands) {
+         for (Hand& hand : hands) {
+           if (hand.size() > 7) {
+             hand[2] = withField(hand[2], 4, "0A 9Z 1A");
+             hand[6] = withField(hand[6], 3, "hu");
+           }
+         }
+       }},
       // The loader's messages come as the replay reaches them: one process replays it.
       {"lines the loader reports",
        [](std::vector<Hand>& hands) { hands[30].insert(hands[30].begin() + 6, "this line is junk\r\n"); }},
@@ -144,6 +155,13 @@ TEST_F(SummaryJobs, WriteWhatOneProcessWrites) {
       EXPECT_EQ(several.err, one.err) << c.what << ", --jobs " << jobs;
       EXPECT_EQ(merged("--summary --jobs " + std::string(jobs) + " " + log), oneMerged) << c.what << ", --jobs " << jobs;
     }
+    const Outcome oneCheck = run("--check --jobs 1 " + log);
+    for (const char* jobs : {"2", "3", "8", "64"}) {
+      const Outcome several = run("--check --jobs " + std::string(jobs) + " " + log);
+      EXPECT_EQ(several.status, oneCheck.status) << c.what << ", --check --jobs " << jobs;
+      EXPECT_EQ(several.out, oneCheck.out) << c.what << ", --check --jobs " << jobs;
+      EXPECT_EQ(several.err, oneCheck.err) << c.what << ", --check --jobs " << jobs;
+    }
   }
   // In UTF-8, with the options in either order, and without --jobs.
   const std::string log = quote(write("game.csv", join(thrice)));
@@ -151,13 +169,16 @@ TEST_F(SummaryJobs, WriteWhatOneProcessWrites) {
   EXPECT_EQ(run("--summary --utf8 --jobs 8 " + log).out, one.out);
   EXPECT_EQ(run("--summary --jobs 8 --utf8 " + log).out, one.out);
   EXPECT_EQ(run("--summary --utf8 " + log).out, one.out);
+  EXPECT_EQ(run("--check " + log).out, run("--check --jobs 1 " + log).out);
 }
 
 TEST_F(SummaryJobs, BadCountsAreRefusedAndSeveralLogsTakeThem) {
   const std::string log = quote(SAMPLE_LOG_DIR "/full_game.csv");
   for (const std::string& arguments : {"--summary --jobs " + log, "--summary --jobs 0 " + log,
                                        "--summary --jobs 65 " + log, "--summary --jobs two " + log,
-                                       "--summary --jobs 2 --jobs 3 " + log, "--summary --jobs 0 " + log + " " + log}) {
+                                       "--summary --jobs 2 --jobs 3 " + log, "--summary --jobs 0 " + log + " " + log,
+                                       "--check --jobs " + log, "--check --jobs 0 " + log, "--check --jobs 2 --jobs 3 " + log,
+                                       "--check --jobs 0 " + log + " " + log}) {
     const Outcome refused = run(arguments);
     EXPECT_EQ(refused.status, 2) << arguments;
     EXPECT_NE(refused.err.find("--jobs"), std::string::npos) << arguments << ": " << refused.err;
@@ -169,6 +190,9 @@ TEST_F(SummaryJobs, BadCountsAreRefusedAndSeveralLogsTakeThem) {
   const Outcome limited = run("--summary --jobs 1 " + two);
   EXPECT_EQ(limited.status, 0) << limited.err;
   EXPECT_EQ(limited.out, all.out);
+  const Outcome checked = run("--check --jobs 1 " + two);
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, run("--check " + two).out);
 }
 
 // The program with its standard output and error on pipes that the test drains only
