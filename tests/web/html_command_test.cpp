@@ -38,7 +38,7 @@ class Html : public testing::Test {
 };
 
 // The value of `"key":"…"` or `"key":{…}` in the page's data.
-std::string field(const std::string& page, const std::string& key, char close) {
+[[maybe_unused]] std::string field(const std::string& page, const std::string& key, char close) {
   const std::string open = "\"" + key + "\":" + (close == '"' ? "\"" : "{");
   const std::size_t at = page.find(open);
   if (at == std::string::npos) return {};
@@ -46,7 +46,7 @@ std::string field(const std::string& page, const std::string& key, char close) {
   return page.substr(from, page.find(close, from) - from);
 }
 
-std::string unbase64(const std::string& text) {
+[[maybe_unused]] std::string unbase64(const std::string& text) {
   std::string out;
   unsigned value = 0;
   int bits = 0;
@@ -65,7 +65,7 @@ std::string unbase64(const std::string& text) {
 }
 
 // The log the page holds, inflated.
-std::string pageLog(const std::string& page) {
+[[maybe_unused]] std::string pageLog(const std::string& page) {
   const std::string packed = unbase64(field(page, "log", '"'));
   std::string out(1 << 20, '\0');
   uLongf size = out.size();
@@ -78,7 +78,7 @@ std::string pageLog(const std::string& page) {
 }
 
 // Lines `first` to `last` of `bytes`, each with its line end.
-std::string lines(const std::string& bytes, int first, int last) {
+[[maybe_unused]] std::string lines(const std::string& bytes, int first, int last) {
   std::string out;
   int line = 1;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
