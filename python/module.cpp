@@ -369,8 +369,12 @@ struct DecisionRows {
 DecisionRows readDecisions(const Source& source, std::optional<int> only) {
   DecisionRows rows;
   Engine e{source.open()};
-  const GameLog log = source.load();
+  // The replay holds the whole log (it indexes all of it when opened): the review reads
+  // its hands from there, not from a second load.
+  const GameLog& log = e.subject->logs;
+  // The rows need the decisions' hands, not their options: read, not scored.
   review::Reviewer reviewer;
+  reviewer.setScoring(false);
   struct Pending {
     int seat;
     std::uint32_t turn;
@@ -403,20 +407,33 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only) {
       const Pending& d = at->second;
       const auto table = analysis::readTable(s);
       ++rows.n;
+      // Each column grows by its row at once and is written in place.
+      auto grow = [](auto& column, std::size_t by) {
+        const std::size_t at = column.size();
+        column.resize(at + by);
+        return column.data() + at;
+      };
       rows.seat.push_back(static_cast<std::uint8_t>(d.seat));
-      for (std::size_t k = 0; k < 34; ++k) rows.hand.push_back(static_cast<std::uint8_t>(d.tiles[k]));
+      std::uint8_t* hand = grow(rows.hand, 34);
+      std::uint8_t* unseen = grow(rows.unseen, 34);
+      for (std::size_t k = 0; k < 34; ++k) {
+        hand[k] = static_cast<std::uint8_t>(d.tiles[k]);
+        unseen[k] = static_cast<std::uint8_t>(d.unseen[k]);
+      }
+      std::uint8_t* discards = grow(rows.discards, 4 * 34);
+      std::uint8_t* melds = grow(rows.melds, 4 * 34);
+      std::int32_t* scores = grow(rows.scores, 4);
       for (int r = 0; r < 4; ++r) {
         const std::size_t seat = static_cast<std::size_t>((d.seat + r) % 4);
+        const auto& seatTiles = table[seat];
         for (std::size_t k = 0; k < 34; ++k) {
-          int n = table[seat].discards[k];
-          // The table after the step holds the discard itself; the decision came before it.
-          if (r == 0 && static_cast<int>(k) == d.discard && n > 0) --n;
-          rows.discards.push_back(static_cast<std::uint8_t>(n));
+          discards[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.discards[k]);
+          melds[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.meldFaces[k]);
         }
-        for (std::size_t k = 0; k < 34; ++k) rows.melds.push_back(static_cast<std::uint8_t>(table[seat].meldFaces[k]));
-        rows.scores.push_back(s.players[seat] ? s.players[seat]->credit : 0);
+        scores[r] = s.players[seat] ? s.players[seat]->credit : 0;
       }
-      for (std::size_t k = 0; k < 34; ++k) rows.unseen.push_back(static_cast<std::uint8_t>(d.unseen[k]));
+      // The table after the step holds the discard itself; the decision came before it.
+      if (d.discard >= 0 && discards[d.discard] > 0) --discards[d.discard];
       rows.turn.push_back(static_cast<std::int32_t>(d.turn));
       rows.tilesLeft.push_back(s.remainCount);
       rows.discard.push_back(static_cast<std::uint8_t>(d.discard));

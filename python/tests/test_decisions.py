@@ -118,3 +118,22 @@ def test_first_rows_of_the_sample_game():
     assert d["tiles_left"][0] > d["tiles_left"][2]
     position = log.position(line=12)
     assert d["tiles_left"][2] == position.tiles_left
+
+
+def test_rows_and_skipped_agree_with_the_reviews_counts(samples, simulated):
+    """Per seat, the rows are --review's readable decisions and the skipped its unreadable."""
+    fixture = SOURCE / "tests" / "data" / "review" / "losses.csv"
+    for path in [fixture] + samples[:3] + simulated[:1]:
+        out = run("--review", path).stdout.decode(errors="replace")
+        log = mahjong_replay.open(path)
+        skipped = 0
+        for seat in range(4):
+            summary = next(line for line in out.splitlines() if f": p{seat}: " in line)
+            decisions, unreadable = (int(summary.split(f": p{seat}: ")[1].split()[i]) for i in (0, 2))
+            rows = log.decisions(seat=seat)
+            assert (len(rows["line"]), log.decisions_skipped) == (decisions - unreadable, unreadable), (path, seat)
+            skipped += unreadable
+        log.decisions()
+        assert log.decisions_skipped == skipped
+        if path == fixture:
+            assert skipped == 3  # the fixture's unreadable decisions, of three seats
