@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,7 @@
 #include "tiles/text.h"
 #include "tiles/tiles.h"
 #ifdef MAHJONG_HAVE_REVIEW
+#include "review/at_position.h"
 #include "review/decisions.h"
 #include "review/shanten.h"
 #endif
@@ -160,10 +162,65 @@ struct Walk {
   std::uint64_t behindSerial = 0;
 };
 
+// Where a jump goes: line=, or hand= (from 1) with or without turn=.
+struct JumpTarget {
+  std::optional<std::uint32_t> hand, turn;
+  std::optional<std::uint64_t> line;
+};
+
+// Moves the log's replay for jumps to `to` as a fresh replay would go there (the score
+// changes shown depend on where the replay was before); the problem, if it cannot.
+// The caller holds the core's mutex.
+std::optional<std::string> jumpTo(LogCore& core, const JumpTarget& to) {
+  Engine& e = core.jumper;
+  if (!e.subject) {
+    e.subject = core.spare ? std::move(core.spare) : core.source.open();
+  }
+  const bool used = core.jumped;
+  core.jumped = true;
+  return e.with([&](Subject& s) -> std::optional<std::string> {
+    if (used) s.startAtHand(0);
+    if (to.line) {
+      if (!s.goToLine(*to.line)) return "position: no step reads line " + std::to_string(*to.line);
+    } else {
+      if (!s.ensureHand(*to.hand - 1)) return "position: the log has no hand " + std::to_string(*to.hand);
+      s.setRound(*to.hand - 1);
+      if (to.turn) s.setTurn(*to.turn);
+    }
+    return std::nullopt;
+  });
+}
+
 struct Position {
   std::shared_ptr<Walk> walk;  // null for a position reached by a jump
   std::uint64_t serial = 0;
   std::shared_ptr<const pyview::PositionView> view;
+  // For a jump: the log and where it went, to replay there again when asked more.
+  std::shared_ptr<LogCore> core;
+  JumpTarget target;
+
+  // f(subject) on a replay standing at this position, with the GIL released.
+  template <typename F>
+  auto at(F&& f) {
+    py::gil_scoped_release release;
+    if (!walk) {
+      std::lock_guard lock(core->mutex);
+      jumpTo(*core, target);
+      return core->jumper.with(f);
+    }
+    std::lock_guard lock(walk->mutex);
+    if (walk->serial == serial) return walk->live.with(f);
+    Engine& e = walk->behind;
+    if (!e.subject || walk->behindSerial > serial) {
+      e.subject = walk->core->source.open();
+      walk->behindSerial = 0;
+    }
+    e.with([&](Subject& s) {
+      for (; walk->behindSerial < serial; ++walk->behindSerial) s.run();
+      return 0;
+    });
+    return e.with(f);
+  }
 
   const pyview::PositionView& get() {
     if (view) return *view;
@@ -312,8 +369,12 @@ struct DecisionRows {
 DecisionRows readDecisions(const Source& source, std::optional<int> only) {
   DecisionRows rows;
   Engine e{source.open()};
-  const GameLog log = source.load();
+  // The replay holds the whole log (it indexes all of it when opened): the review reads
+  // its hands from there, not from a second load.
+  const GameLog& log = e.subject->logs;
+  // The rows need the decisions' hands, not their options: read, not scored.
   review::Reviewer reviewer;
+  reviewer.setScoring(false);
   struct Pending {
     int seat;
     std::uint32_t turn;
@@ -346,20 +407,33 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only) {
       const Pending& d = at->second;
       const auto table = analysis::readTable(s);
       ++rows.n;
+      // Each column grows by its row at once and is written in place.
+      auto grow = [](auto& column, std::size_t by) {
+        const std::size_t at = column.size();
+        column.resize(at + by);
+        return column.data() + at;
+      };
       rows.seat.push_back(static_cast<std::uint8_t>(d.seat));
-      for (std::size_t k = 0; k < 34; ++k) rows.hand.push_back(static_cast<std::uint8_t>(d.tiles[k]));
+      std::uint8_t* hand = grow(rows.hand, 34);
+      std::uint8_t* unseen = grow(rows.unseen, 34);
+      for (std::size_t k = 0; k < 34; ++k) {
+        hand[k] = static_cast<std::uint8_t>(d.tiles[k]);
+        unseen[k] = static_cast<std::uint8_t>(d.unseen[k]);
+      }
+      std::uint8_t* discards = grow(rows.discards, 4 * 34);
+      std::uint8_t* melds = grow(rows.melds, 4 * 34);
+      std::int32_t* scores = grow(rows.scores, 4);
       for (int r = 0; r < 4; ++r) {
         const std::size_t seat = static_cast<std::size_t>((d.seat + r) % 4);
+        const auto& seatTiles = table[seat];
         for (std::size_t k = 0; k < 34; ++k) {
-          int n = table[seat].discards[k];
-          // The table after the step holds the discard itself; the decision came before it.
-          if (r == 0 && static_cast<int>(k) == d.discard && n > 0) --n;
-          rows.discards.push_back(static_cast<std::uint8_t>(n));
+          discards[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.discards[k]);
+          melds[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.meldFaces[k]);
         }
-        for (std::size_t k = 0; k < 34; ++k) rows.melds.push_back(static_cast<std::uint8_t>(table[seat].meldFaces[k]));
-        rows.scores.push_back(s.players[seat] ? s.players[seat]->credit : 0);
+        scores[r] = s.players[seat] ? s.players[seat]->credit : 0;
       }
-      for (std::size_t k = 0; k < 34; ++k) rows.unseen.push_back(static_cast<std::uint8_t>(d.unseen[k]));
+      // The table after the step holds the discard itself; the decision came before it.
+      if (d.discard >= 0 && discards[d.discard] > 0) --discards[d.discard];
       rows.turn.push_back(static_cast<std::int32_t>(d.turn));
       rows.tilesLeft.push_back(s.remainCount);
       rows.discard.push_back(static_cast<std::uint8_t>(d.discard));
@@ -392,33 +466,17 @@ struct Log {
     if (!line && !hand) throw py::value_error("position: give hand= (from 1) or line=");
     if (hand && *hand == 0) throw py::value_error("position: hands are counted from 1");
     Position p;
+    p.core = core;
+    p.target = JumpTarget{hand, turn, line};
     {
       py::gil_scoped_release release;
       std::lock_guard lock(core->mutex);
-      Engine& e = core->jumper;
-      if (!e.subject) {
-        e.subject = core->spare ? std::move(core->spare) : core->source.open();
-      }
-      const bool used = core->jumped;
-      core->jumped = true;
-      const std::optional<std::string> problem = e.with([&](Subject& s) -> std::optional<std::string> {
-        // Each jump as from a fresh replay, as the headless commands make it: the score
-        // changes shown depend on where the replay was before.
-        if (used) s.startAtHand(0);
-        if (line) {
-          if (!s.goToLine(*line)) return "position: no step reads line " + std::to_string(*line);
-        } else {
-          if (!s.ensureHand(*hand - 1)) return "position: the log has no hand " + std::to_string(*hand);
-          s.setRound(*hand - 1);
-          if (turn) s.setTurn(*turn);
-        }
-        return std::nullopt;
-      });
+      const std::optional<std::string> problem = jumpTo(*core, p.target);
       if (problem) {
         py::gil_scoped_acquire acquire;
         throw py::index_error(*problem);
       }
-      p.view = std::make_shared<pyview::PositionView>(e.with(pyview::readPosition));
+      p.view = std::make_shared<pyview::PositionView>(core->jumper.with(pyview::readPosition));
     }
     return p;
   }
@@ -523,6 +581,38 @@ PYBIND11_MODULE(mahjong_replay, m) {
             return out;
           },
           py::arg("seat"), "For each playing tile code, the copies the seat cannot see (as the Unseen Tiles dock).")
+#ifdef MAHJONG_HAVE_REVIEW
+      .def(
+          "efficiency",
+          [](Position& p, int seat) {
+            if (seat < 0 || seat > 3) throw py::index_error("seat: 0 to 3");
+            const std::vector<review::Option> options = p.at([seat](const Subject& s) {
+              review::Reviewer reviewer;
+              review::Decision d;
+              if (!currentDecision(s, seat, false, reviewer, d) || !d.scored()) return std::vector<review::Option>{};
+              return d.ranked();
+            });
+            py::list out;
+            for (const review::Option& o : options) {
+              py::dict option;
+              option["tile"] = pyview::codeOf(static_cast<std::size_t>(o.kind));
+              option["shanten"] = o.shanten;
+              option["accepted"] = o.accepted;
+              py::list accepts;
+              for (review::KindSet rest = o.accepts; rest != 0; rest &= rest - 1) {
+                accepts.append(pyview::codeOf(static_cast<std::size_t>(std::countr_zero(rest))));
+              }
+              option["accepts"] = accepts;
+              out.append(option);
+            }
+            return out;
+          },
+          py::arg("seat"),
+          "The options of the discard decision the seat faces here, as --script's `efficiency`\n"
+          "lists them, best first: dicts of tile (the code let go), shanten (of the hand left),\n"
+          "accepted (the unseen copies of the tiles that would lower it) and accepts (those\n"
+          "tiles' codes). Empty when the seat has no decision pending or it is unreadable.")
+#endif
       .def("__repr__", [](Position& p) {
         const auto& v = p.get();
         return "<Position hand=" + std::to_string(v.hand) + " turn=" + std::to_string(v.turn) + " line=" +
@@ -533,7 +623,7 @@ PYBIND11_MODULE(mahjong_replay, m) {
   positions.def("__iter__", [](Positions& self) -> Positions& { return self; })
       .def("__next__", [](Positions& self) -> py::object {
         if (!step(self)) throw py::stop_iteration();
-        return py::cast(Position{self.walk, self.walk->serial, nullptr});
+        return py::cast(Position{self.walk, self.walk->serial, nullptr, nullptr, {}});
       });
   // The loop over positions calls the type's slot directly, without the general call
   // machinery's cost at every step (most of a step's time otherwise).
@@ -544,7 +634,7 @@ PYBIND11_MODULE(mahjong_replay, m) {
       try {
         Positions& it = *reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr<Positions>();
         if (!step(it)) return nullptr;  // the end, without an exception set
-        Position p{it.walk, it.walk->serial, nullptr};
+        Position p{it.walk, it.walk->serial, nullptr, nullptr, {}};
         return py::detail::type_caster_generic::cast(
                    &p, py::return_value_policy::move, nullptr, positionType, nullptr,
                    [](const void* from) -> void* {
@@ -717,23 +807,28 @@ PYBIND11_MODULE(mahjong_replay, m) {
 #ifdef MAHJONG_HAVE_REVIEW
   m.def(
       "shanten",
-      [](const py::object& tiles, int melds) {
+      [](const py::object& tiles, int melds) -> py::object {
         std::size_t size = 0;
         const auto counts = countsOf(tiles, size);
-        if (melds < 0 || melds > 5 || (size + 3 * static_cast<std::size_t>(melds) != 16 &&
-                                       size + 3 * static_cast<std::size_t>(melds) != 17)) {
-          throw py::value_error("shanten: a hand of 16 or 17 tiles less 3 x melds");
+        // Only a concealed hand of playing tiles, 16 or 17 less 3 for each meld, has one.
+        for (std::size_t k = review::kKinds; k < counts.size(); ++k) {
+          if (counts[k] > 0) return py::none();
         }
+        if (melds < 0 || melds > 5) return py::none();
+        const std::size_t whole = size + 3 * static_cast<std::size_t>(melds);
+        if (whole != 16 && whole != 17) return py::none();
         review::Counts limits;
         limits.fill(4);
         review::ShantenCalculator calculator;
         const review::Evaluation e = calculator.evaluate(playingCounts(counts), limits, 5 - melds);
-        if (!e.possible()) throw py::value_error("shanten: no complete hand fits these tiles");
-        return e.shanten();
+        if (!e.possible()) return py::none();
+        return py::int_(e.shanten());
       },
       py::arg("tiles"), py::arg("melds") = 0,
       "The shanten of a concealed hand with `melds` melds shown: how many tiles it lacks of a\n"
-      "complete hand, less one (-1 for a complete hand, 0 for a ready one).");
+      "complete hand, less one (-1 for a complete hand, 0 for a ready one). None for a hand\n"
+      "of another size than 16 or 17 tiles less 3 x melds, one with a bonus tile, or one no\n"
+      "complete hand fits.");
 #endif
 
   m.def(

@@ -425,7 +425,7 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
           }
         }
         for (std::size_t k = 0; k < kKinds; ++k) d.unseen[k] = std::max(0, 4 - seen[k]);
-        if (!score(d)) {
+        if (scoring_ && !score(d)) {
           d.unreadable = "no complete hand fits the tiles the seat's melds leave";
           d.tiles = {};
           d.melds.clear();

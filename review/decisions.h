@@ -114,6 +114,13 @@ class Reviewer {
   // The same for hand `index` (from 0) of a log.
   void reviewHand(const GameLog& log, std::uint32_t index, const Visit& visit);
 
+  // Without scoring, a readable decision comes with its hand, melds, discard and unseen
+  // tiles but no options (`shanten` and on left unset), for readers that want the
+  // decisions alone. The set of readable decisions is the same: the scoring turns one down
+  // only when no complete hand fits the seat's limits, which at most five melds of the
+  // seat's own never bring about.
+  void setScoring(bool on) { scoring_ = on; }
+
   // Scores a hand of 17 - 3m tiles with `melds` of the seat shown: its options, best and
   // loss for the discard `discard` (the fields of `d` from `shanten` on). False when the
   // hand has no shanten (another size, or no complete hand fits).
@@ -123,6 +130,7 @@ class Reviewer {
 
  private:
   ShantenCalculator calculator_;
+  bool scoring_ = true;
 };
 
 // The lines of hand `index` (from 0) of a log, in replay order.

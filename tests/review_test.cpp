@@ -270,10 +270,11 @@ TEST(ShantenTest, FastShantenAgreesWithTheSlowSearchOnRandomHands) {
 
 std::string fixture(const char* name) { return std::string(TEST_DATA_DIR) + "/review/" + name; }
 
-std::vector<review::Decision> reviewFile(const std::string& path) {
+std::vector<review::Decision> reviewFile(const std::string& path, bool scoring = true) {
   GameLog log;
   EXPECT_TRUE(log.loadFile(path));
   review::Reviewer reviewer;
+  reviewer.setScoring(scoring);
   std::vector<review::Decision> all;
   for (std::uint32_t h = 0; h < log.handCount(); ++h) {
     reviewer.reviewHand(log, h, [&](const review::Decision& d) { all.push_back(d); });
@@ -403,6 +404,31 @@ TEST(ReviewTest, CostlierPutsDeclinedWinsThenShantenThenTilesThenTheEarlierLine)
     EXPECT_EQ(review::costlier(c.a, c.b), c.costlier) << c.a.line << " vs " << c.b.line;
     if (c.costlier) {
       EXPECT_FALSE(review::costlier(c.b, c.a)) << c.a.line << " vs " << c.b.line;
+    }
+  }
+}
+
+TEST(ReviewTest, ReadingWithoutScoringGivesTheSameDecisions) {
+  // The reading alone (for training rows) must keep the same decisions readable, with the
+  // same hand, melds, discard and unseen tiles, and leave the options unset.
+  for (const std::string& path : {fixture("losses.csv"), std::string(TEST_DATA_DIR) + "/../../assets/logs/full_game.csv",
+                                 std::string(TEST_DATA_DIR) + "/faulty.csv"}) {
+    SCOPED_TRACE(path);
+    const std::vector<review::Decision> scored = reviewFile(path);
+    const std::vector<review::Decision> read = reviewFile(path, false);
+    ASSERT_EQ(read.size(), scored.size());
+    ASSERT_FALSE(read.empty());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      const review::Decision& a = scored[i];
+      const review::Decision& b = read[i];
+      EXPECT_EQ(b.line, a.line);
+      EXPECT_EQ(b.seat, a.seat);
+      EXPECT_EQ(b.unreadable, a.unreadable);
+      EXPECT_EQ(b.tiles, a.tiles);
+      EXPECT_EQ(b.melds, a.melds);
+      EXPECT_EQ(b.discard, a.discard);
+      EXPECT_EQ(b.unseen, a.unseen);
+      EXPECT_TRUE(b.options.empty());
     }
   }
 }
