@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <map>
 #include <utility>
@@ -79,11 +81,16 @@ EfficiencyDock::EfficiencyDock(QWidget* parent) : QDockWidget(tr("Efficiency"), 
   table_->setIconSize(QSize(static_cast<int>(review::kKinds) * kTileWidth, kTileHeight));
   table_->verticalHeader()->setDefaultSectionSize(kTileHeight + 4);
   table_->horizontalHeader()->setStretchLastSection(true);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // The scroll bar stays: one that came and went with the number of options would lay
+  // the table out again after the step's frame, and draw a second one.
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fitColumns();
   column->addWidget(table_, 1);
   setWidget(body);
   onLanguageChange(this, [this] {
     table_->setHorizontalHeaderLabels({tr("Tile"), tr("Shanten"), tr("Accepted"), tr("Accepted tiles")});
+    fitColumns();
     shownLine_ = ~std::uint64_t{0};
     if (morvane::morvane != nullptr) refresh(*morvane::morvane);
   });
@@ -106,10 +113,38 @@ void EfficiencyDock::refresh(const Subject& subject) {
   show(subject);
 }
 
+void EfficiencyDock::fitColumns() {
+  QHeaderView* header = table_->horizontalHeader();
+  // The cell's margins around its content, as the item view draws them.
+  const int margin = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 4;
+  const int digits = table_->fontMetrics().horizontalAdvance(QStringLiteral("888"));
+  const std::array<int, kAccepts> content{kTileWidth, digits, digits};
+  for (int c = 0; c < kAccepts; ++c) {
+    header->resizeSection(c, std::max(header->sectionSizeHint(c), content[static_cast<std::size_t>(c)] + margin));
+  }
+}
+
+QPixmap EfficiencyDock::stripPicture(review::KindSet set) {
+  tilePicture(0);  // drops the strips of an earlier tile folder
+  if (const auto kept = strips_.find(set); kept != strips_.end()) return kept->second;
+  if (strips_.size() >= 4096) strips_.clear();  // bounded
+  QPixmap strip(std::max(1, std::popcount(set)) * kTileWidth, kTileHeight);
+  strip.fill(Qt::transparent);
+  {
+    QPainter painter(&strip);
+    int x = 0;
+    for (review::KindSet rest = set; rest != 0; rest &= rest - 1, x += kTileWidth) {
+      painter.drawPixmap(x, 0, tilePicture(std::countr_zero(rest)));
+    }
+  }
+  return strips_.emplace(set, strip).first->second;
+}
+
 QPixmap EfficiencyDock::tilePicture(int kind) {
   // The table's tile folder may have changed since.
   if (TilePictures::shared().generation() != pictures_) {
     pictures_ = TilePictures::shared().generation();
+    strips_.clear();
     for (std::size_t k = 0; k < small_.size(); ++k) small_[k] = smallTilePixmap(k, kTileWidth, kTileHeight, kCodePixels);
   }
   return small_[static_cast<std::size_t>(kind)];
@@ -117,7 +152,7 @@ QPixmap EfficiencyDock::tilePicture(int kind) {
 
 void EfficiencyDock::show(const Subject& subject) {
   review::Decision d;
-  const bool found = currentDecision(subject, seat_, true, reviewer_, d);
+  const bool found = review_.decisionAt(subject, seat_, true, d);
   const std::uint64_t at = subject.lastLineNumber();
   const bool reached = found && at == d.line;
   // A step within the same decision changes nothing but whether its discard is read.
@@ -127,14 +162,11 @@ void EfficiencyDock::show(const Subject& subject) {
   shownLine_ = found ? d.line : 0;
   shownAt_ = at;
   decision_ = std::move(d);
-  // The columns are fitted and the rows laid out when filled, not by the view's and the
-  // header's timers after the step's frame, which would cost the step a second frame.
+  // The rows are laid out when filled, not by the view's timer after the step's frame,
+  // which would cost the step a second frame.
   struct LayOutNow {
     QTableWidget* table;
-    ~LayOutNow() {
-      QMetaObject::invokeMethod(table->horizontalHeader(), "resizeSections", Qt::DirectConnection);
-      table->doItemsLayout();
-    }
+    ~LayOutNow() { table->doItemsLayout(); }
   } layOutNow{table_};
   table_->setRowCount(0);
   if (!found) {
@@ -167,17 +199,7 @@ void EfficiencyDock::show(const Subject& subject) {
     auto* accepted = new QTableWidgetItem(QString::number(o.accepted));
     accepted->setTextAlignment(Qt::AlignCenter);
     table_->setItem(row, kAccepted, accepted);
-    const int count = std::popcount(o.accepts);
-    QPixmap strip(std::max(1, count) * kTileWidth, kTileHeight);
-    strip.fill(Qt::transparent);
-    {
-      QPainter painter(&strip);
-      int x = 0;
-      for (review::KindSet rest = o.accepts; rest != 0; rest &= rest - 1, x += kTileWidth) {
-        painter.drawPixmap(x, 0, tilePicture(std::countr_zero(rest)));
-      }
-    }
-    auto* accepts = new QTableWidgetItem(strip, QString());
+    auto* accepts = new QTableWidgetItem(stripPicture(o.accepts), QString());
     accepts->setToolTip(kindsText(o.accepts));
     accepts->setData(Qt::UserRole, kindsText(o.accepts));
     table_->setItem(row, kAccepts, accepts);

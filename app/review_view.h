@@ -21,8 +21,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "review/at_position.h"
 #include "review/decisions.h"
 
 class MyForm;
@@ -55,8 +57,14 @@ class EfficiencyDock : public QDockWidget {
  private:
   void show(const Subject& subject);
   QPixmap tilePicture(int kind);
+  // The picture of the tiles in `set`, side by side; kept, as the same sets come back.
+  QPixmap stripPicture(review::KindSet set);
+  // The columns' widths: computed from the header and the widest content, not measured
+  // over the rows at each step.
+  void fitColumns();
 
-  review::Reviewer reviewer_;
+  // The hand on the table reviewed once, not at every step.
+  PositionReview review_;
   review::Decision decision_;
   bool shown_ = false;
   bool reached_ = false;
@@ -68,6 +76,7 @@ class EfficiencyDock : public QDockWidget {
   QTableWidget* table_ = nullptr;
   int pictures_ = -1;
   std::array<QPixmap, review::kKinds> small_{};
+  std::unordered_map<review::KindSet, QPixmap> strips_;
 };
 
 // One loss of the log, as the window lists it.

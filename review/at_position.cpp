@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "replay/game_log.h"
@@ -58,6 +59,44 @@ bool currentDecision(const Subject& subject, int seat, bool throughDiscard, revi
     }
   });
   return found;
+}
+
+bool PositionReview::decisionAt(const Subject& subject, int seat, bool throughDiscard, Decision& out) {
+  const std::uint32_t hand = subject.currRound;
+  const std::uint64_t lineNumber = subject.lastLineNumber();
+  if (lineNumber == 0 || hand >= subject.logs.handCount()) return false;
+  const std::vector<review::HandLine> lines = review::handLines(subject.logs, hand);
+  // The review is a function of the hand's number and its lines alone.
+  bool same = held_ && hand == hand_ && lines.size() == lines_.size();
+  for (std::size_t i = 0; same && i < lines.size(); ++i) {
+    same = lines[i].line == lines_[i].line && lines[i].turn == lines_[i].turn && lines[i].index == lines_[i].index &&
+           lines[i].text == texts_[i];
+  }
+  if (!same) {
+    held_ = true;
+    hand_ = hand;
+    lines_ = lines;
+    texts_.assign(lines.size(), {});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      texts_[i] = std::string(lines[i].text);
+      lines_[i].text = texts_[i];
+    }
+    decisions_.clear();
+    reviewer_.reviewHand(hand + 1, lines_, [&](const Decision& d) { decisions_.push_back(d); });
+  }
+  std::optional<std::uint64_t> at;
+  for (const review::HandLine& l : lines_) {
+    if (l.line == lineNumber) at = std::uint64_t{l.turn} << 32 | l.index;
+  }
+  if (!at) return false;
+  for (const Decision& d : decisions_) {
+    if ((seat >= 0 && d.seat != seat) || d.before == ~std::uint64_t{0}) continue;
+    if (d.before <= *at && (*at < d.place || (throughDiscard && *at == d.place))) {
+      out = d;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string efficiencyLines(const Subject& subject) {
