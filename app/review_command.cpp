@@ -282,7 +282,10 @@ std::string reviewJson(const Decision& d) {
   }
   out += ",\"hand_tiles\":[" + countsList(d.tiles, true, ",") + "],\"melds\":[" + meldsText(d, true) +
          "],\"discard\":\"" + std::string(code(d.discard)) + "\",\"unseen\":[";
-  for (std::size_t k = 0; k < d.unseen.size(); ++k) out += (k ? "," : "") + std::to_string(d.unseen[k]);
+  for (std::size_t k = 0; k < d.unseen.size(); ++k) {
+    if (k) out += ',';
+    out += std::to_string(d.unseen[k]);
+  }
   out += "],\"shanten\":" + std::to_string(d.shanten) + ",\"options\":[";
   for (std::size_t i = 0; i < d.options.size(); ++i) {
     const Option& o = d.options[i];

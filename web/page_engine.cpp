@@ -188,7 +188,10 @@ std::string resultsJson(const Subject& s) {
     out += "],\"scores\":";
     if (e.scores) {
       out += '[';
-      for (std::size_t i = 0; i < 4; ++i) out += (i ? "," : "") + std::to_string((*e.scores)[i]);
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (i) out += ',';
+        out += std::to_string((*e.scores)[i]);
+      }
       out += ']';
     } else {
       out += "null";
@@ -196,7 +199,10 @@ std::string resultsJson(const Subject& s) {
     out += ",\"changes\":";
     if (e.changes) {
       out += '[';
-      for (std::size_t i = 0; i < 4; ++i) out += (i ? "," : "") + std::to_string((*e.changes)[i]);
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (i) out += ',';
+        out += std::to_string((*e.changes)[i]);
+      }
       out += ']';
     } else {
       out += "null";
