@@ -381,7 +381,8 @@ std::optional<int> parallelRuns(const std::string& log, unsigned jobs, const Pur
     return std::nullopt;
   }
   const std::vector<Start> starts = findStarts(*subject, std::min<unsigned>(jobs, subject->roundCount));
-  if (starts.empty()) return std::nullopt;
+  // No start found: this process replays the whole log, as the first run would, with
+  // the hands it has indexed already rather than reading the log afresh.
   // Finding the starts reads hands again, and says nothing: a file changed since it was
   // indexed is one process's to replay and report.
   if (subject->checkFile() != GameLog::Change::kUnchanged) return std::nullopt;

@@ -163,6 +163,9 @@ class Collected {
     full_ = list_.size() >= limit_ && !list_.empty();
     if (full_) highestKept_ = list_.back().finding.line;
   }
+  std::size_t limit() const { return limit_; }
+  // Findings known to lie past the kept ones: counted, never looked at.
+  void leaveOut(std::uint64_t count) { leftOut_ += count; }
   Report take() {
     settle();
     Report report;
@@ -1070,27 +1073,97 @@ class Auditor {
   }
 
   // Turn numbers in file order: a lower one after a higher one is replayed before it.
+  // The hand's turn lines are marked in a bitmap of its line numbers, and gone through
+  // in replay order (the lowest turn first), marking each one seen in a second: the turn
+  // line after a line in the file breaks the order when it is seen already, in a lower
+  // turn. A hand of millions of turn lines so needs two bits a line, not a list of them.
   void turnOrder() {
-    for (std::uint32_t h = 0; h < log_.handCount(); ++h) {
-      std::vector<std::pair<std::uint64_t, std::uint64_t>> turns;  // line, turn
-      for (std::uint32_t t = 0; t < log_.turnGroupCount(h); t = log_.nextFilledTurn(h, t + 1)) {
-        for (std::uint32_t i = 0; i < log_.lineCount(h, t); ++i) {
-          const std::string_view line = log_.line(h, t, i);
-          if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-          if (text::contains(line, words::kWind) && text::splitAll(line, ',').size() == 5) continue;
-          turns.push_back({log_.lineNumber(h, t, i), t});
-        }
-      }
-      std::sort(turns.begin(), turns.end());
-      for (std::size_t i = 1; i < turns.size(); ++i) {
-        if (turns[i].second < turns[i - 1].second) {
-          out_.add(turns[i].first, h, true,
-                   "turn " + std::to_string(turns[i].second) + " comes after turn " +
-                       std::to_string(turns[i - 1].second) + "; the viewer replays it before the lines of turn " +
-                       std::to_string(turns[i - 1].second));
-        }
-      }
+    for (std::uint32_t h = 0; h < log_.handCount(); ++h) turnOrder(h);
+  }
+
+  static bool isTurnLine(std::string_view line) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') return false;
+    return !(text::contains(line, words::kWind) && text::splitAll(line, ',').size() == 5);
+  }
+
+  // Calls f(turn, line number, line) for each line of hand h, in replay order.
+  template <typename F>
+  void eachLine(std::uint32_t h, F&& f) const {
+    for (std::uint32_t t = log_.nextFilledTurn(h, 0); t < log_.turnGroupCount(h); t = log_.nextFilledTurn(h, t + 1)) {
+      for (std::uint32_t i = 0; i < log_.lineCount(h, t); ++i) f(t, log_.lineNumber(h, t, i), log_.line(h, t, i));
     }
+  }
+
+  void turnOrder(std::uint32_t h) {
+    std::uint64_t low = UINT64_MAX, high = 0;
+    std::uint32_t groups = 0, lastTurn = UINT32_MAX;
+    eachLine(h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+      low = std::min(low, number);
+      high = std::max(high, number);
+      if (t != lastTurn) ++groups;
+      lastTurn = t;
+    });
+    if (groups < 2) return;  // one turn is in order
+    const std::uint64_t span = high - low + 1;
+    std::vector<std::uint64_t> turnLines((span + 63) / 64), seen((span + 63) / 64);
+    auto bit = [](const std::vector<std::uint64_t>& bits, std::uint64_t at) { return (bits[at / 64] >> (at % 64)) & 1; };
+    auto set = [](std::vector<std::uint64_t>& bits, std::uint64_t at) { bits[at / 64] |= std::uint64_t{1} << (at % 64); };
+    eachLine(h, [&](std::uint32_t, std::uint64_t number, std::string_view line) {
+      if (isTurnLine(line)) set(turnLines, number - low);
+    });
+    // The turn line after `at`, or span when there is none.
+    auto after = [&](std::uint64_t at) -> std::uint64_t {
+      std::uint64_t from = at + 1;
+      if (from >= span) return span;
+      std::uint64_t word = from / 64;
+      std::uint64_t bits = turnLines[word] & (~std::uint64_t{0} << (from % 64));
+      while (bits == 0) {
+        if (++word == turnLines.size()) return span;
+        bits = turnLines[word];
+      }
+      return word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+    };
+    // The breaks on the lowest lines, as many as can be kept; the rest are only counted.
+    struct Break {
+      std::uint64_t line;
+      std::uint32_t after;  // the turn of the turn line before it
+      std::uint32_t turn = 0;
+      bool operator<(const Break& other) const { return line < other.line; }
+    };
+    std::vector<Break> kept;  // a heap, the highest line on top
+    std::uint64_t counted = 0;
+    const std::size_t most = std::max<std::size_t>(out_.limit(), 1);
+    eachLine(h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+      const std::uint64_t at = number - low;
+      if (!bit(turnLines, at)) return;
+      const std::uint64_t next = after(at);
+      set(seen, at);
+      if (next == span || !bit(seen, next)) return;
+      if (kept.size() == most && next + low >= kept.front().line) {
+        ++counted;
+        return;
+      }
+      kept.push_back({next + low, t});
+      std::push_heap(kept.begin(), kept.end());
+      if (kept.size() > most) {
+        std::pop_heap(kept.begin(), kept.end());
+        kept.pop_back();
+        ++counted;
+      }
+    });
+    if (kept.empty()) return;
+    // The turns of the lines that break the order.
+    std::sort(kept.begin(), kept.end());
+    eachLine(h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+      const auto found = std::lower_bound(kept.begin(), kept.end(), Break{number, 0});
+      if (found != kept.end() && found->line == number) found->turn = t;
+    });
+    for (const Break& b : kept) {
+      out_.add(b.line, h, true,
+               "turn " + std::to_string(b.turn) + " comes after turn " + std::to_string(b.after) +
+                   "; the viewer replays it before the lines of turn " + std::to_string(b.after));
+    }
+    out_.leaveOut(counted);
   }
 
   const GameLog& log_;

@@ -901,6 +901,7 @@ class GameLog::Builder {
 struct GameLog::CachedHand {
   std::uint32_t firstHand = 0;
   std::uint64_t lastUse = 0;
+  bool changed = false;  // read again, the file no longer held all the hands asked for
   GameLog log;  // hands firstHand, firstHand + 1, ...
 };
 
@@ -972,6 +973,7 @@ void GameLog::clear() {
   found_.clear();
   keepFound_ = false;
   uses_ = 0;
+  readsAgain_ = 0;
   reader_.reset();
   bytesRead_ = 0;
   indexedLines_ = 0;
@@ -1058,59 +1060,30 @@ const GameLog* GameLog::findCachedHand(std::uint32_t hand, std::uint32_t& local)
     }
   }
   // Read the hand again from its place, with the small hands after it (one read for
-  // many of them), a piece at a time, as they were read first.
-  const Checkpoint range = rangeOf(hand);
-  // Where the hand after h begins, from where h begins.
-  auto beginAfter = [this](std::uint32_t h, std::uint64_t begin) {
-    if (h + 1 >= ranges_.size()) return rangesEnd_;
-    if ((h + 1) % kCheckpointEvery == 0) return checkpoints_[(h + 1) / kCheckpointEvery].fileBegin;
-    return begin + ranges_[h + 1].fileStep;
-  };
-  std::uint32_t last = hand;
-  std::uint64_t to = beginAfter(hand, range.fileBegin);
-  while (last + 1 < available_ && last - hand < kHandsReadTogether) {
-    const std::uint64_t next = beginAfter(last + 1, to);
-    if (next - range.fileBegin > kBytesReadTogether) break;
-    ++last;
-    to = next;
+  // many of them), a piece at a time, as they were read first. A walk back over the
+  // hands (the one after this is kept) reads the small hands before it instead: read
+  // from the hand itself, each step back would read its neighbours again.
+  bool back = false;
+  for (const auto* kept : {&cache_, &found_}) {
+    for (const auto& c : *kept) back = back || c->firstHand == hand + 1;
   }
-  auto cached = std::make_unique<CachedHand>();
-  cached->firstHand = hand;
-  cached->lastUse = uses_;
-  const FindingSink quiet;
-  Builder builder(cached->log, quiet, path_, Builder::Mode::kAgain, range.lineBefore);
-  builder.reserve(to - range.fileBegin);
-  const std::uint64_t from = range.fileBegin;
-  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, to - from)), '\0');
-  std::uint64_t at = from;
-  while (at < to) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - at));
-    const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the file is shorter now, or cannot be read
-    at += static_cast<std::uint64_t>(n);
-    builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)));
-  }
-  builder.finish();
+  std::unique_ptr<CachedHand> cached = readAgain(hand, back);
+  // Hands before this one that no longer match say nothing of it: it is read alone, so
+  // that a change is told where the replay meets it.
+  if (cached->changed && cached->firstHand < hand) cached = readAgain(hand, false);
   GameLog& log = cached->log;
-  // Each hand read again must be what was read first; the first that is not ends the log.
-  const std::uint32_t wanted = last - hand + 1;
-  std::uint32_t same = 0;
-  while (same < wanted && same < log.hands_.size() && builder.hashes()[same] == ranges_[hand + same].hash &&
-         log.hands_[same].turnGroups == ranges_[hand + same].turnGroups) {
-    ++same;
-  }
-  if (same < wanted) {
-    available_ = hand + same;
+  const auto same = static_cast<std::uint32_t>(log.hands_.size());
+  const std::uint32_t first = cached->firstHand;
+  if (cached->changed) {
+    available_ = first + same;
     changeFound_ = true;
     if (changeSink_) {
       changeSink_({0,
-                   "changed on disk; the replay ends before line " + std::to_string(rangeOf(hand + same).lineBefore + 1) +
+                   "changed on disk; the replay ends before line " + std::to_string(rangeOf(first + same).lineBefore + 1) +
                        ", where the file no longer holds what was read",
                    false});
     }
     if (same == 0) return nullptr;
-    log.hands_.resize(same);
   }
   // Keep what was used last, within the budget; the two used last always stay, since
   // the replay may still hold a line of the hand before the one it reads.
@@ -1128,8 +1101,76 @@ const GameLog* GameLog::findCachedHand(std::uint32_t hand, std::uint32_t& local)
     cache_.erase(cache_.begin());
   }
   cache_.push_back(std::move(cached));
-  local = 0;
+  local = hand - first;
   return &cache_.back()->log;
+}
+
+std::unique_ptr<GameLog::CachedHand> GameLog::readAgain(std::uint32_t hand, bool back) const {
+  ++readsAgain_;
+  // Where the hand after h begins, from where h begins.
+  auto beginAfter = [this](std::uint32_t h, std::uint64_t begin) {
+    if (h + 1 >= ranges_.size()) return rangesEnd_;
+    if ((h + 1) % kCheckpointEvery == 0) return checkpoints_[(h + 1) / kCheckpointEvery].fileBegin;
+    return begin + ranges_[h + 1].fileStep;
+  };
+  // The first hand read: this one, or on a walk back the earliest of the hands before
+  // it that fit in one read with it.
+  std::uint32_t first = hand;
+  Checkpoint range = rangeOf(hand);
+  if (back) {
+    const std::uint64_t end = beginAfter(hand, range.fileBegin);
+    first = hand >= kHandsReadTogether - 1 ? hand - (kHandsReadTogether - 1) : 0;
+    range = rangeOf(first);
+    while (first < hand && end - range.fileBegin > kBytesReadTogether) {
+      ++first;
+      if (first % kCheckpointEvery == 0) {
+        range = checkpoints_[first / kCheckpointEvery];
+      } else {
+        range.fileBegin += ranges_[first].fileStep;
+        range.lineBefore += ranges_[first].lineStep;
+      }
+    }
+  }
+  std::uint32_t last = first;
+  std::uint64_t to = beginAfter(first, range.fileBegin);
+  // A walk back has the hands after this one already.
+  const std::uint32_t most = back ? hand : UINT32_MAX;
+  while (last < most && (last + 1 < available_ && last - first < kHandsReadTogether)) {
+    const std::uint64_t next = beginAfter(last + 1, to);
+    if (next - range.fileBegin > kBytesReadTogether && last >= hand) break;
+    ++last;
+    to = next;
+  }
+  auto cached = std::make_unique<CachedHand>();
+  cached->firstHand = first;
+  cached->lastUse = uses_;
+  const FindingSink quiet;
+  Builder builder(cached->log, quiet, path_, Builder::Mode::kAgain, range.lineBefore);
+  builder.reserve(to - range.fileBegin);
+  const std::uint64_t from = range.fileBegin;
+  std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, to - from)), '\0');
+  std::uint64_t at = from;
+  while (at < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - at));
+    const ssize_t n = ::pread(file_.fd(), piece.data(), want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file is shorter now, or cannot be read
+    at += static_cast<std::uint64_t>(n);
+    builder.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+  }
+  builder.finish();
+  GameLog& log = cached->log;
+  // Each hand read again must be what was read first; the first that is not ends what
+  // is kept of the read.
+  const std::uint32_t wanted = last - first + 1;
+  std::uint32_t same = 0;
+  while (same < wanted && same < log.hands_.size() && builder.hashes()[same] == ranges_[first + same].hash &&
+         log.hands_[same].turnGroups == ranges_[first + same].turnGroups) {
+    ++same;
+  }
+  cached->changed = same < wanted;
+  if (cached->changed) log.hands_.resize(same);
+  return cached;
 }
 
 GameLog::Checkpoint GameLog::rangeOf(std::uint32_t hand) const {

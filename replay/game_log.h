@@ -196,6 +196,8 @@ class GameLog {
   static constexpr std::size_t kCachedHands = 32;
   // Another bound than kCachedBytes (the processes that share a replay share it).
   void setCacheBudget(std::uint64_t bytes) { cacheBytes_ = bytes; }
+  // How many times hands were read again from the file (each read takes in a few).
+  std::uint64_t readsAgain() const { return readsAgain_; }
   // Small hands are read again together, up to this many or this many bytes at a time.
   static constexpr std::uint32_t kHandsReadTogether = 256;
   static constexpr std::uint64_t kBytesReadTogether = std::uint64_t{256} << 10;
@@ -286,6 +288,9 @@ class GameLog {
   const GameLog* cachedHand(std::uint32_t hand, std::uint32_t& local) const;
   // The same when it is not the hand used last.
   const GameLog* findCachedHand(std::uint32_t hand, std::uint32_t& local) const;
+  // Reads hand h of a regular file again with its small neighbours: those after it, or
+  // with `back` those before it. Hands that no longer match are left out (and marked).
+  std::unique_ptr<CachedHand> readAgain(std::uint32_t hand, bool back) const;
   // Where hand h of a regular file begins, and the line before it.
   Checkpoint rangeOf(std::uint32_t hand) const;
   // Notes where the next hand of a regular file lies; false when it is more than 4 GiB
@@ -327,6 +332,7 @@ class GameLog {
   void keepFound(std::uint32_t hand, std::string_view text, const Group* groups, std::size_t groupCount,
                  std::uint32_t turnGroups, std::uint64_t firstNumber);
   mutable std::uint64_t uses_ = 0;
+  mutable std::uint64_t readsAgain_ = 0;
   // The group found last: the replay asks for the same group several times per line.
   mutable std::size_t lastGroup_ = 0;
   mutable Cursor cursor_;

@@ -134,6 +134,7 @@ void Subject::finishLoading() {
 
 void Subject::parse(std::istream& in) {
   const GameLog::LoadResult result = logs.load(in, loaderNotice(), fileName_);
+  scoringHands_.clear();
   loadProblem_ = text::printable(result.problem);
   loadStatus_ = result.status;
   finishLoading();
@@ -777,7 +778,6 @@ void Subject::resetReplay() {
   readHand_ = kNoHand;
   usedUp_ = false;
   stepCounts_.clear();
-  scoringHands_.clear();
 }
 
 GameLog::LoadResult Subject::open(const std::string& fileName) {
@@ -795,6 +795,8 @@ GameLog::LoadResult Subject::open(const std::string& fileName) {
     return result;
   }
   logs = std::move(fresh);
+  // What was noted of the old log's hands; the replay's own state goes below.
+  scoringHands_.clear();
   loadProblem_.clear();
   loadStatus_ = result.status;
   resetReplay();

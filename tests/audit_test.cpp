@@ -204,6 +204,44 @@ TEST(AuditBound, KeepsTheLowestLinesAndCountsTheRest) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(few.findings[i].message, all.findings[i].message);
 }
 
+// Turn lines out of order: each line whose turn is lower than the turn line before it
+// in the file, however many turn lines the hand holds, within the bound on findings.
+TEST(AuditTurnOrder, FindsEachLineBelowTheTurnBeforeIt) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t limit;
+    std::vector<std::string> expected;
+    std::uint64_t leftOut;
+  };
+  std::string longHand;
+  for (int i = 0; i < 70; ++i) longHand += "1\n";
+  longHand += "3,\n2,\n1\n3,\nscore\n";
+  const Case cases[] = {
+      {"in order", "1\n1\n2,\n3,\nscore\n", audit::kMaxFindings, {}, 0},
+      {"back and forth",
+       "1\n2,\n1\n3,\n2,\n1,\n3,\nscore\n",
+       audit::kMaxFindings,
+       {"3: turn 1 comes after turn 2; the viewer replays it before the lines of turn 2",
+        "5: turn 2 comes after turn 3; the viewer replays it before the lines of turn 3",
+        "6: turn 1 comes after turn 2; the viewer replays it before the lines of turn 2"},
+       0},
+      {"the lowest lines kept", "1\n2,\n1\n3,\n2,\n1,\n3,\nscore\n", 2,
+       {"3: turn 1 comes after turn 2; the viewer replays it before the lines of turn 2",
+        "5: turn 2 comes after turn 3; the viewer replays it before the lines of turn 3"},
+       1},
+      {"past many lines of one turn", longHand, audit::kMaxFindings,
+       {"72: turn 2 comes after turn 3; the viewer replays it before the lines of turn 3",
+        "73: turn 1 comes after turn 2; the viewer replays it before the lines of turn 2"},
+       0},
+  };
+  for (const Case& c : cases) {
+    const audit::Report report = audit::auditBytesReport(c.bytes, "turns.csv", c.limit);
+    EXPECT_EQ(lines(report.findings), c.expected) << c.what;
+    EXPECT_EQ(report.leftOut, c.leftOut) << c.what;
+  }
+}
+
 TEST(AuditStop, AnAuditAskedToStopReadsNoRecord) {
   const std::atomic<bool> stop{true};
   const audit::Report report =

@@ -1518,6 +1518,47 @@ TEST(KeptHands, AHandKeptFromTheFirstReadIgnoresARewriteAndOneReadAgainEndsTheLo
   ::unlink(path.c_str());
 }
 
+// Millions of tiny hands (a turn line and a drawn-hand line each) far outnumber the
+// hands kept in memory: a walk back over them, and fresh starts near the end one after
+// another (as a --summary in several processes plans its runs), read each hand again
+// about once, not once per step.
+TEST(KeptHands, WalksBackOverTinyHandsReadEachHandAboutOnce) {
+  const std::string path = testing::TempDir() + "/tiny-hands-" + std::to_string(::getpid()) + ".csv";
+  std::string bytes;
+  const std::uint32_t hands = 40000;
+  for (std::uint32_t h = 0; h < hands; ++h) bytes += "1\n" + std::string(words::kDrawnHand) + "\n";
+  writeFile(path, bytes);
+  // Enough for each hand read once, with a few reads of slack.
+  const std::uint64_t bound = 2 * hands / GameLog::kHandsReadTogether + 8;
+  {
+    GameLog log;
+    ASSERT_TRUE(log.loadFile(path));
+    ASSERT_EQ(log.handCount(), hands);
+    for (std::uint32_t h = hands; h-- > 0;) {
+      // The hand's last line, where a score would be.
+      const std::uint32_t groups = log.turnGroupCount(h);
+      ASSERT_GT(groups, 0u) << h;
+      std::uint32_t lines = 0;
+      for (std::uint32_t t = 0; t < groups; ++t) lines += log.lineCount(h, t);
+      ASSERT_EQ(lines, 2u) << h;
+      ASSERT_FALSE(log.line(h, groups - 1, log.lineCount(h, groups - 1) - 1).empty()) << h;
+    }
+    EXPECT_LE(log.readsAgain(), bound);
+  }
+  {
+    Subject s(path, [](const std::string&) {}, {}, Subject::Indexing::kWhole);
+    ASSERT_EQ(s.roundCount, hands);
+    std::ostringstream quiet;
+    s.setSummaryStream(quiet);
+    for (std::uint32_t h = hands - 64; h < hands; ++h) {
+      s.startAtHand(h);
+      ASSERT_TRUE(s.run()) << h;
+    }
+    EXPECT_LE(s.logs.readsAgain(), bound);
+  }
+  ::unlink(path.c_str());
+}
+
 }  // namespace
 
 // Where forward playback may hand over to a worker that starts afresh at a hand (a
