@@ -71,11 +71,6 @@ std::array<std::vector<std::size_t>, 4> currentWaits(const Subject& subject) {
   return result;
 }
 
-std::array<std::vector<std::size_t>, 4> currentWaits() {
-  if (morvane::morvane == nullptr) return {};
-  return currentWaits(*morvane::morvane);
-}
-
 std::array<SeatTiles, 4> readTable(const Subject& subject) {
   std::array<SeatTiles, 4> table;
   for (std::size_t s = 0; s < table.size(); ++s) {
@@ -102,15 +97,6 @@ std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>
 }
 
 std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat) { return unseenTiles(readTable(subject), seat); }
-
-std::array<int, tiles::kPlayingKinds> unseenTiles(int seat) {
-  if (morvane::morvane == nullptr) {
-    std::array<int, kPlayingKinds> all;
-    all.fill(4);
-    return all;
-  }
-  return unseenTiles(*morvane::morvane, seat);
-}
 
 std::string waitsLines(const Subject& subject) {
   std::string out;

@@ -38,8 +38,7 @@ bool drawnInHand(const SeatTiles& seat);
 // of the hand is not known.
 std::vector<std::size_t> seatWaits(const SeatTiles& seat);
 
-// Each seat's waits, by seat number 0..3, on the engine's current table.
-std::array<std::vector<std::size_t>, 4> currentWaits();
+// Each seat's waits, by seat number 0..3, on the subject's current table.
 std::array<std::vector<std::size_t>, 4> currentWaits(const Subject& subject);
 
 // Every seat's tiles, by seat number, on the engine's current table.
@@ -47,7 +46,6 @@ std::array<SeatTiles, 4> readTable(const Subject& subject);
 
 // For each of the 34 playing kinds (catalogue 0..33), the copies `seat` cannot see.
 // A seat number outside 0..3 sees only what is on the table. None are counted below 0.
-std::array<int, tiles::kPlayingKinds> unseenTiles(int seat);
 std::array<int, tiles::kPlayingKinds> unseenTiles(const Subject& subject, int seat);
 std::array<int, tiles::kPlayingKinds> unseenTiles(const std::array<SeatTiles, 4>& table, int seat);
 

@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/my_form.h"
 #include "app/record_status.h"
+#include "app/window_engine.h"
 #include "replay/subject.h"
 
 namespace {

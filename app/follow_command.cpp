@@ -189,8 +189,7 @@ int followCommand(int argc, char** argv) {
       if (output != nullptr) output->stopOn(-1);
     }
   } unhook{output};
-  Subject& subject = Subject::getInstance(options.log, Subject::Indexing::kFollow);
-  morvane::morvane = &subject;
+  Subject subject(options.log, Subject::MessageSink{}, GameLog::FindingSink{}, Subject::Indexing::kFollow);
   if (!subject.loadProblem().empty()) {
     std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
     return 1;

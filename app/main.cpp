@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,9 +77,9 @@ std::optional<std::string> onlyLog(int argc, char** argv, std::string_view mode,
 
 // Loads the log for a headless mode. False, with the reason on standard error, when
 // the log cannot be used ("Open file error!" is the loader's own line before it).
-bool loadEngine(const std::string& log, Subject*& subject, Subject::Indexing indexing = Subject::Indexing::kWhole) {
-  subject = &Subject::getInstance(log, indexing);
-  morvane::morvane = subject;
+bool loadEngine(const std::string& log, std::unique_ptr<Subject>& subject,
+                Subject::Indexing indexing = Subject::Indexing::kWhole) {
+  subject = std::make_unique<Subject>(log, Subject::MessageSink{}, GameLog::FindingSink{}, indexing);
   if (subject->loadProblem().empty()) return true;
   std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
   return false;
@@ -211,7 +212,7 @@ int runMode(int argc, char** argv) {
         return afterOutput(*status);
       }
     }
-    Subject* subject = nullptr;
+    std::unique_ptr<Subject> subject;
     // The summary reads every hand once, in order: each as the replay reaches it.
     if (!loadEngine(*log, subject, first == "--summary" ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole)) {
       return 1;

@@ -64,6 +64,7 @@
 #include "app/unseen_panel.h"
 #include "app/review_view.h"
 #include "app/waits_view.h"
+#include "app/window_engine.h"
 #include "app/window_exports.h"
 #include "player/player.h"
 #include "render/table_view.h"

@@ -103,8 +103,8 @@ class MyForm : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows `subject`, which must outlive the window, and makes it the process's engine
-  // (morvane::morvane), through which the handlers reach it. The window starts playing:
+  // Shows `subject`, which must outlive the window, and makes it the window's engine
+  // (morvane::morvane, app/window_engine.h), through which the handlers reach it. The window starts playing:
   // the first step comes one interval after the event loop starts.
   explicit MyForm(Subject& subject, const FormOptions& options = {}, QWidget* parent = nullptr);
   ~MyForm() override;
@@ -356,7 +356,7 @@ class MyForm : public QWidget {
   // Logical pixels the banner takes at the top of the window; 0 without one.
   int bannerHeight() const;
 
-  // The process's one engine, which every handler reaches through morvane::morvane.
+  // The window's engine, which every handler reaches through morvane::morvane.
   static Subject& engine();
   FormOptions options_;
   std::vector<Placement> placements_;

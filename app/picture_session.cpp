@@ -51,7 +51,7 @@ std::string missingPicturesProblem() {
   return count + " pictures are missing: no " + std::string(pictures::names()[0]) + ".png in " + searched;
 }
 
-std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues) {
+std::vector<std::uint8_t> paintFrame(const Subject& subject, OffscreenContext& offscreen, bool keepProportions, bool cues) {
   offscreen.makeCurrent();
   const int width = offscreen.width();
   const int height = offscreen.height();
@@ -65,7 +65,6 @@ std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepPropo
   {
     ScopedCanvas scoped(canvas);
     beginFrame(canvas);
-    const Subject& subject = *morvane::morvane;
     if (cues) {
       drawTable(subject, TableView::defaultCues(), cueFacts(subject), TextureApp::pictures());
     } else {
@@ -200,8 +199,9 @@ std::optional<int> PictureSession::openOutput() {
 }
 
 std::optional<int> PictureSession::loadLog(bool onDemand, std::string_view nothing) {
-  subject = &Subject::getInstance(options.log, onDemand ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole);
-  morvane::morvane = subject;
+  ownedSubject = std::make_unique<Subject>(options.log, Subject::MessageSink{}, GameLog::FindingSink{},
+                                          onDemand ? Subject::Indexing::kOnDemand : Subject::Indexing::kWhole);
+  subject = ownedSubject.get();
   if (writesToStandardOutput(target)) subject->setSummaryStream(std::cerr);
   if (!subject->loadProblem().empty()) {
     std::cerr << "mahjong-replay: " << subject->loadProblem() << "\n";
@@ -229,7 +229,7 @@ std::optional<int> PictureSession::openOffscreen() {
 }
 
 std::vector<std::uint8_t> PictureSession::picture(int& height) {
-  std::vector<std::uint8_t> pixels = paintFrame(*offscreen, options.keepProportions, options.cues);
+  std::vector<std::uint8_t> pixels = paintFrame(*subject, *offscreen, options.keepProportions, options.cues);
   height = options.height;
   if (captionPainter) captionPainter->addStrip(pixels, options.width, height, captionLines(captionFacts(*subject)));
   return pixels;

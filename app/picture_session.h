@@ -18,8 +18,7 @@
 #include "app/render_command.h"
 #include "render/offscreen.h"
 #include "render/output_file.h"
-
-class Subject;
+#include "replay/subject.h"
 
 // "WxH" with both sides from 1 to the offscreen limit.
 bool parseSize(std::string_view text, int& width, int& height);
@@ -29,11 +28,11 @@ bool endsInExtension(std::string_view name, std::string_view extension);
 // where they were looked for); empty when all loaded.
 std::string missingPicturesProblem();
 
-// Paints the engine's position into the offscreen framebuffer of width x height pixels
+// Paints the subject's position into the offscreen framebuffer of width x height pixels
 // (the table at its design proportions, centred, when `keepProportions`; with the cues
-// the window shows by default when `cues`) and returns it as RGBA, top row first. The
-// frame's drawing clears the seats' one-shot slots, as a paint of the window does.
-std::vector<std::uint8_t> paintFrame(OffscreenContext& offscreen, bool keepProportions, bool cues = false);
+// the window shows by default when `cues`) and returns it as RGBA, top row first.
+std::vector<std::uint8_t> paintFrame(const Subject& subject, OffscreenContext& offscreen, bool keepProportions,
+                                     bool cues = false);
 
 // The cursor of the engine, which names a step exactly: every step reads a line.
 struct Cursor {
@@ -122,6 +121,8 @@ class PictureSession {
   PictureOptions options;
   OutputTarget target;
   std::unique_ptr<OutputFile> out;
+  // The session's replay, loaded by loadLog.
+  std::unique_ptr<Subject> ownedSubject;
   Subject* subject = nullptr;
   std::unique_ptr<OffscreenContext> offscreen;
   std::unique_ptr<CaptionPainter> captionPainter;

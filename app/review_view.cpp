@@ -26,6 +26,7 @@
 #include "app/review_command.h"
 #include "review/at_position.h"
 #include "app/waits_view.h"
+#include "app/window_engine.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include "app/window_engine.h"
 #include "render/texture_app.h"
 #include "replay/subject.h"
 

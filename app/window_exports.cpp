@@ -38,6 +38,7 @@
 #include "app/picture_session.h"
 #include "app/result_banner.h"
 #include "app/view_options.h"
+#include "app/window_engine.h"
 #include "render/canvas.h"
 #include "render/cue_facts.h"
 #include "render/gif_writer.h"

@@ -135,12 +135,12 @@ int runWindow(int argc, char** argv, const WindowOptions& options) {
   // puzzle a user who started the viewer from a launcher.
   const bool quietMissing = pickInstead && ::stat(fileName->c_str(), &info) != 0 && errno == ENOENT;
   std::streambuf* const errors = quietMissing ? std::cerr.rdbuf(nullptr) : nullptr;
-  Subject& subject = Subject::getInstance(*fileName, indexing);
+  // The window's one replay, which the form is given and which outlives it.
+  Subject subject(*fileName, Subject::MessageSink{}, GameLog::FindingSink{}, indexing);
   if (quietMissing) {
     std::cerr.rdbuf(errors);
     std::cerr.clear();
   }
-  morvane::morvane = &subject;
   if (subject.loadProblem().empty()) {
     if (const std::string problem = checkStartPosition(subject, options); !problem.empty()) {
       std::cerr << "mahjong-replay: " << problem << "\n";

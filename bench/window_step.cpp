@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("mahjong-replay-bench");
   QApplication::setApplicationName("window_step");
 
-  Subject& subject = Subject::getInstance(log, Subject::Indexing::kOnDemand);
+  Subject subject(log, Subject::MessageSink{}, GameLog::FindingSink{}, Subject::Indexing::kOnDemand);
   if (!subject.loadProblem().empty()) {
     std::fprintf(stderr, "window_step: %s\n", subject.loadProblem().c_str());
     return 1;

@@ -14,10 +14,6 @@
 #include "tiles/tiles.h"
 #include "tiles/words.h"
 
-namespace morvane {
-Subject* morvane = nullptr;
-}  // namespace morvane
-
 namespace {
 
 // A number right-aligned in a field of `width` characters; a longer number is whole.
@@ -70,11 +66,6 @@ GameLog::FindingSink Subject::loaderNotice() {
       std::tie(lastLineNumber_, lastLineFromLog_) = kept;
     }
   };
-}
-
-Subject& Subject::getInstance(const std::string& fileName, Indexing indexing) {
-  static Subject subject(fileName, {}, {}, indexing);
-  return subject;
 }
 
 void Subject::syncHands() {

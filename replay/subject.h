@@ -1,7 +1,7 @@
 #pragma once
 // The replay engine: the loaded game log, a cursor into it, the four seats, and the
-// facts of the current hand that the status panel shows. The process has one, reached
-// through getInstance; tests build their own.
+// facts of the current hand that the status panel shows. Whoever replays a log makes
+// one and passes it on (a headless mode, the window, a test).
 
 #include <array>
 #include <cstdint>
@@ -43,9 +43,6 @@ class Subject {
   Subject(std::string name, std::string bytes, MessageSink sink = {});
   Subject(const Subject&) = delete;
   Subject& operator=(const Subject&) = delete;
-
-  // The process's one engine; the first call loads the file, later ones ignore it.
-  static Subject& getInstance(const std::string& fileName, Indexing indexing = Indexing::kWhole);
 
   // Indexing on demand (a log opened kOnDemand or kFollow; with kWhole these find
   // nothing more to do). roundCount is the hands known so far and only grows. Every
@@ -293,8 +290,3 @@ class Subject {
   std::uint64_t watchedLine_ = 0;
   bool watchedRead_ = false;
 };
-
-namespace morvane {
-// The process's replay engine, set by the window (or the headless mode) at start-up.
-extern Subject* morvane;
-}  // namespace morvane

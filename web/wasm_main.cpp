@@ -3,6 +3,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -35,8 +36,10 @@ EMSCRIPTEN_KEEPALIVE const char* mj_open(const char* path) {
     const GameLog::LoadResult loaded = subject->open(path);
     return answer(loaded ? std::string() : loaded.problem);
   }
-  subject = &Subject::getInstance(path);
-  morvane::morvane = subject;
+  // The page's one replay, kept for the page's life.
+  static std::unique_ptr<Subject> owned;
+  owned = std::make_unique<Subject>(path);
+  subject = owned.get();
   // The summary lines a replay prints have no place on the page.
   static std::ostream nowhere(nullptr);
   subject->setSummaryStream(nowhere);

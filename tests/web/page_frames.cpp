@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: page_frames LOG\n";
     return 2;
   }
-  Subject& subject = Subject::getInstance(argv[1]);
-  morvane::morvane = &subject;
+  Subject subject(argv[1]);
   static std::ostream nowhere(nullptr);
   subject.setSummaryStream(nowhere);
   if (!subject.loadProblem().empty()) {

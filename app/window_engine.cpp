@@ -1,0 +1,5 @@
+#include "app/window_engine.h"
+
+namespace morvane {
+Subject* morvane = nullptr;
+}  // namespace morvane
