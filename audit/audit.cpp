@@ -13,6 +13,7 @@
 #include "analysis/waits.h"
 #include "player/player.h"
 #include "replay/game_log.h"
+#include "replay/line_kind.h"
 #include "tiles/text.h"
 #include "tiles/tile.h"
 #include "tiles/tiles.h"
@@ -925,12 +926,12 @@ class Auditor {
     while (true) {
       if (stop_ && stop_->load(std::memory_order_relaxed)) return;
       if (!cursor_.next(current_)) break;
-      if (current_[0] == words::kDrawnHand) {
+      if (line_kind::endsHand(current_.fields)) {
         table_.enter(current_.hand);
         table_.drawnHand(current_);
         if (!cursor_.next(current_)) break;
       }
-      if (current_.size() >= 2 && text::contains(current_[1], words::kWind)) setUpHand();
+      if (line_kind::opensHand(current_.fields)) setUpHand();
       action();
     }
     table_.finishHand(current_.number);
@@ -948,16 +949,7 @@ class Auditor {
   void setUpHand() {
     const std::uint32_t headerGroup = current_.group;
     const Record header = current_;
-    if (header.size() < 5) syntax("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
-    auto number = [&](std::size_t i, const char* what) {
-      if (i >= header.size()) return;
-      if (!text::parseDecimal(header[i])) {
-        syntax(std::string("hand header's ") + what + " \"" + std::string(header[i]) + "\" is not a number");
-      }
-    };
-    number(2, "dealer seat");
-    number(3, "dealer run count");
-    number(4, "East seat");
+    for (std::string& problem : line_kind::headerProblems(header.fields)) syntax(std::move(problem));
     table_.enter(header.hand);
     table_.header(header);
     for (Player& seat : seats_) seat.clear();
@@ -972,9 +964,7 @@ class Auditor {
         syntax("seat line's seat \"" + std::string(current_.field(1)) + "\" is not 0 to 3; position " +
                std::to_string(position) + " keeps its seat");
       } else {
-        if (current_.size() < 10) {
-          syntax("seat line has " + std::to_string(current_.size()) + " fields, 10 needed; missing fields read as empty");
-        }
+        if (std::string problem = line_kind::seatSizeProblem(current_.fields); !problem.empty()) syntax(std::move(problem));
         checkCodes(true);
         // The seat reads its lists as the replay's does, and says the same about them.
         latestDiscard_ = {};
@@ -994,27 +984,28 @@ class Auditor {
   void action() {
     const Record& r = current_;
     if (!r.empty()) table_.enter(r.hand);
-    if (r.size() < 3) {
-      if (!r.empty() && r[0] == words::kDrawnHand) table_.drawnHand(r);
-      return;
+    switch (line_kind::recordKind(r.fields)) {
+      case line_kind::Record::kShort:
+        if (line_kind::endsHand(r.fields)) table_.drawnHand(r);
+        return;
+      case line_kind::Record::kReady:
+        // The replay skips a ready record; the rules model still sees a full one.
+        if (r[0] != words::kTai && r[0] != words::kScore && line_kind::actionSizeProblem(r.fields).empty()) {
+          auto seat = text::parseDecimal(r[1]);
+          if (seat && *seat >= 0 && *seat <= 3) table_.action(r, *seat);
+        }
+        return;
+      case line_kind::Record::kTai:
+        taiChain();
+        return;
+      case line_kind::Record::kScore:
+        score();
+        return;
+      case line_kind::Record::kAction:
+        break;
     }
-    if (r[2] == words::kReady) {
-      if (r[0] != words::kTai && r[0] != words::kScore && r.size() >= 10) {
-        auto seat = text::parseDecimal(r[1]);
-        if (seat && *seat >= 0 && *seat <= 3) table_.action(r, *seat);
-      }
-      return;
-    }
-    if (r[0] == words::kTai) {
-      taiChain();
-      return;
-    }
-    if (r[0] == words::kScore) {
-      score();
-      return;
-    }
-    if (r.size() < 10) {
-      syntax("action record has " + std::to_string(r.size()) + " fields, 10 needed; skipped");
+    if (std::string problem = line_kind::actionSizeProblem(r.fields); !problem.empty()) {
+      syntax(std::move(problem));
       return;
     }
     auto seat = text::parseDecimal(r[1]);
@@ -1043,7 +1034,7 @@ class Auditor {
       }
       table_.tai(r);
       if (!cursor_.next(current_)) return;
-      if (current_.size() >= 3 && current_[2] != words::kReady && current_[0] == words::kTai) continue;
+      if (line_kind::recordKind(current_.fields) == line_kind::Record::kTai) continue;
       action();
       return;
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "player/player.h"
+#include "replay/line_kind.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 #include "tiles/words.h"
@@ -61,7 +62,7 @@ bool handReadThrough(const Subject& s, std::uint32_t hand) {
       index = 0;
       continue;
     }
-    if (Subject::split(log.line(hand, turn, index), ',').field(0) != words::kDrawnHand) return false;
+    if (!line_kind::endsHand(Subject::split(log.line(hand, turn, index), ','))) return false;
     ++index;
     ++looked;
   }
@@ -76,10 +77,9 @@ int seatToAct(const Subject& s, const CueFacts& facts) {
   const ReadLine last = lastReadLine(s);
   if (last.found) {
     const text::Fields record = Subject::split(last.text, ',');
-    const std::string_view kind = record.field(0);
     const std::string_view word = record.field(2);
-    if (kind == words::kTai || kind == words::kScore || kind == words::kDrawnHand || word == words::kWin ||
-        word == words::kSelfDrawnWin) {
+    if (line_kind::namesTai(record) || line_kind::namesScore(record) || line_kind::endsHand(record) ||
+        word == words::kWin || word == words::kSelfDrawnWin) {
       return -1;
     }
   }

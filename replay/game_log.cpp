@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "replay/line_kind.h"
 #include "tiles/text.h"
 #include "tiles/words.h"
 
@@ -451,10 +452,7 @@ class GameLog::Builder {
   }
 
   // A hand's header: five fields, 風 in field 1.
-  static bool isHeader(std::string_view line) {
-    const text::Fields fields = text::splitAll(line, ',');
-    return fields.size() == 5 && text::contains(fields[1], words::kWind);
-  }
+  static bool isHeader(std::string_view line) { return line_kind::isHandHeader(text::splitAll(line, ',')); }
 
   bool judge() {
     judged_ = true;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "replay/line_kind.h"
 #include "replay/scoring.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
@@ -195,10 +196,10 @@ bool Subject::run() {
   for (auto& player : players) player->clearOneShots();
   setUpSeats_ = 0;
   Record record = parseNextLog();
-  if (!record.empty() && record[0] == words::kDrawnHand) record = parseNextLog();
+  if (line_kind::endsHand(record)) record = parseNextLog();
   usedUp_ = record.empty();
   if (usedUp_) return false;
-  if (record.size() >= 2 && text::contains(record[1], words::kWind)) record = setUpHand(record);
+  if (line_kind::opensHand(record)) record = setUpHand(record);
   action(record);
   // Steps are counted within the hand of the last line they read.
   if (readHand_ == stepHand_) {
@@ -214,19 +215,13 @@ Subject::Record Subject::setUpHand(const Record& header) {
   // The turn group the header came from: group 0 in any log that follows the format.
   const std::uint32_t headerTurn = currTurn;
   windText.assign(header[1]);
-  if (header.size() < 5) report("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
+  for (const std::string& problem : line_kind::headerProblems(header)) report(problem);
   // A dealer or East seat that cannot be read names no seat; a run count, none.
-  auto number = [&](std::size_t i, const char* what, std::int32_t fallback) {
-    if (i >= header.size()) return fallback;
-    auto value = text::parseDecimal(header[i]);
-    if (!value) {
-      report(std::string("hand header's ") + what + " \"" + std::string(header[i]) + "\" is not a number");
-      return fallback;
-    }
-    return *value;
+  auto number = [&](std::size_t i, std::int32_t fallback) {
+    return i < header.size() ? text::parseDecimal(header[i]).value_or(fallback) : fallback;
   };
-  dealer = {number(2, "dealer seat", -1), number(3, "dealer run count", 0)};
-  const std::int32_t eastSeat = number(4, "East seat", -1);
+  dealer = {number(2, -1), number(3, 0)};
+  const std::int32_t eastSeat = number(4, -1);
 
   Record record = parseNextLog();
   remainCount = tiles::kWallTiles;
@@ -238,9 +233,7 @@ Subject::Record Subject::setUpHand(const Record& header) {
       report("seat line's seat \"" + std::string(record.field(1)) + "\" is not 0 to 3; position " +
              std::to_string(position) + " keeps its seat");
     } else {
-      if (record.size() < 10) {
-        report("seat line has " + std::to_string(record.size()) + " fields, 10 needed; missing fields read as empty");
-      }
+      if (const std::string problem = line_kind::seatSizeProblem(record); !problem.empty()) report(problem);
       checkCodes(record, true);
       Player& player = *players[static_cast<std::size_t>(*seat)];
       player.position = position;
@@ -271,18 +264,21 @@ Subject::Record Subject::setUpHand(const Record& header) {
 }
 
 void Subject::action(const Record& record) {
-  if (record.size() < 3) return;
-  if (record[2] == words::kReady) return;
-  if (record[0] == words::kTai) {
-    countResult(record);
-    return;
+  switch (line_kind::recordKind(record)) {
+    case line_kind::Record::kShort:
+    case line_kind::Record::kReady:
+      return;
+    case line_kind::Record::kTai:
+      countResult(record);
+      return;
+    case line_kind::Record::kScore:
+      applyScore(record);
+      return;
+    case line_kind::Record::kAction:
+      break;
   }
-  if (record[0] == words::kScore) {
-    applyScore(record);
-    return;
-  }
-  if (record.size() < 10) {
-    report("action record has " + std::to_string(record.size()) + " fields, 10 needed; skipped");
+  if (const std::string problem = line_kind::actionSizeProblem(record); !problem.empty()) {
+    report(problem);
     return;
   }
   auto seat = text::parseDecimal(record[1]);
@@ -305,7 +301,7 @@ void Subject::action(const Record& record) {
 
 std::optional<Subject::Scores> Subject::readScores(const Record& record, bool tell) {
   // What action() hands to applyScore, and nothing else.
-  if (record.size() < 3 || record[2] == words::kReady || record[0] != words::kScore) return std::nullopt;
+  if (line_kind::recordKind(record) != line_kind::Record::kScore) return std::nullopt;
   Scores scores{};
   for (std::size_t s = 0; s < 4; ++s) {
     auto value = text::parseDecimal(record.field(1 + s));
@@ -358,7 +354,7 @@ void Subject::countResult(const Record& record) {
     pending.push_back({*base, *total, static_cast<std::uint32_t>(texts.size())});
 
     Record next = parseNextLog();
-    if (next.size() >= 3 && next[2] != words::kReady && next[0] == words::kTai) {
+    if (line_kind::recordKind(next) == line_kind::Record::kTai) {
       current = std::move(next);
       continue;
     }
@@ -455,7 +451,7 @@ bool Subject::nextStepStartsHand(std::uint32_t n) const {
   }
   if (turn >= groups) return true;
   const bool lastLine = line + 1 == logs.lineCount(currRound, turn) && logs.nextFilledTurn(currRound, turn + 1) >= groups;
-  return lastLine && split(logs.line(currRound, turn, line), ',').field(0) == words::kDrawnHand;
+  return lastLine && line_kind::endsHand(split(logs.line(currRound, turn, line), ','));
 }
 
 std::string Subject::replayState() const {

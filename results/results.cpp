@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "replay/game_log.h"
+#include "replay/line_kind.h"
 #include "replay/scoring.h"
 #include "tiles/text.h"
 #include "tiles/words.h"
@@ -11,10 +12,6 @@
 namespace results {
 
 namespace {
-
-bool isHeader(const text::Fields& record) {
-  return record.size() == 5 && text::contains(record[1], words::kWind);
-}
 
 // The four scores of a score record, or none when one cannot be read.
 std::optional<std::array<std::int32_t, 4>> scoresOf(const text::Fields& record) {
@@ -45,7 +42,7 @@ class HandReader {
   void line(std::string_view text, std::uint64_t number, Entry& entry) {
     const text::Fields record = text::splitAll(text, ',');
     if (entry.firstLine == 0) entry.firstLine = number;
-    if (!entry.wind && isHeader(record)) {
+    if (!entry.wind && line_kind::isHandHeader(record)) {
       entry.wind = std::string(record[1]);
       entry.dealer = text::parseDecimal(record.field(2));
       entry.run = text::parseDecimal(record.field(3)).value_or(0);
@@ -57,15 +54,16 @@ class HandReader {
       }
       return;
     }
-    if (record.size() < 3) return;
-    if (record[2] == words::kReady) {
+    const line_kind::Record kind = line_kind::recordKind(record);
+    if (kind == line_kind::Record::kShort) return;
+    if (kind == line_kind::Record::kReady) {
       // An action record's ready word: the seat is ready in this hand.
       const bool action = !record[0].empty() && record[0][0] >= '0' && record[0][0] <= '9';
       const auto seat = text::parseDecimal(record[1]);
       if (action && seat && *seat >= 0 && *seat <= 3) entry.ready[static_cast<std::size_t>(*seat)] = true;
       return;
     }
-    if (record[0] == words::kTai) {
+    if (kind == line_kind::Record::kTai) {
       const auto base = text::parseDecimal(record.field(1));
       const auto total = text::parseDecimal(record.field(3));
       // (A hand holds at most 3 GiB of lines: the ends fit 32 bits.)
@@ -75,7 +73,7 @@ class HandReader {
                                                 (record.size() >= 6 ? kComplete : 0))});
       return;
     }
-    if (record[0] == words::kScore) {
+    if (kind == line_kind::Record::kScore) {
       // Only a score record that can be read is applied, as the replay applies it.
       if (const auto scores = scoresOf(record)) {
         std::array<std::int64_t, 4> changes{};
@@ -88,7 +86,7 @@ class HandReader {
       }
       return;
     }
-    if (record.size() < 10) return;
+    if (!line_kind::actionSizeProblem(record).empty()) return;
     const auto seat = text::parseDecimal(record[1]);
     if (!seat || *seat < 0 || *seat > 3) return;
     const std::string_view word = record[2];

@@ -1,0 +1,52 @@
+#include "replay/line_kind.h"
+
+#include "tiles/words.h"
+
+namespace line_kind {
+
+bool opensHand(const text::Fields& record) { return record.size() >= 2 && text::contains(record[1], words::kWind); }
+
+bool isHandHeader(const text::Fields& record) {
+  return record.size() == kHeaderFields && text::contains(record[1], words::kWind);
+}
+
+bool endsHand(const text::Fields& record) { return record.field(0) == words::kDrawnHand; }
+
+bool namesTai(const text::Fields& record) { return record.field(0) == words::kTai; }
+
+bool namesScore(const text::Fields& record) { return record.field(0) == words::kScore; }
+
+Record recordKind(const text::Fields& record) {
+  if (record.size() < 3) return Record::kShort;
+  if (record[2] == words::kReady) return Record::kReady;
+  if (namesTai(record)) return Record::kTai;
+  if (namesScore(record)) return Record::kScore;
+  return Record::kAction;
+}
+
+std::vector<std::string> headerProblems(const text::Fields& header) {
+  std::vector<std::string> problems;
+  if (header.size() < kHeaderFields) {
+    problems.push_back("hand header has " + std::to_string(header.size()) + " fields, 5 needed");
+  }
+  const char* const names[] = {"dealer seat", "dealer run count", "East seat"};
+  for (std::size_t i = 2; i < kHeaderFields && i < header.size(); ++i) {
+    if (!text::parseDecimal(header[i])) {
+      problems.push_back(std::string("hand header's ") + names[i - 2] + " \"" + std::string(header[i]) +
+                         "\" is not a number");
+    }
+  }
+  return problems;
+}
+
+std::string seatSizeProblem(const text::Fields& record) {
+  if (record.size() >= kSeatFields) return {};
+  return "seat line has " + std::to_string(record.size()) + " fields, 10 needed; missing fields read as empty";
+}
+
+std::string actionSizeProblem(const text::Fields& record) {
+  if (record.size() >= kActionFields) return {};
+  return "action record has " + std::to_string(record.size()) + " fields, 10 needed; skipped";
+}
+
+}  // namespace line_kind

@@ -1,0 +1,47 @@
+#pragma once
+// What kind of line a record of the log is: a hand's header, a seat line, an action, a
+// tai or score record, or the line that ends a drawn hand; and the size and number
+// problems of a header, a seat line and an action record, as --check words them.
+//
+// The loader, the replay, the results model, the audit and the cues all ask here. Two
+// readings of a header stay apart on purpose: the file's hands are cut at a header of
+// exactly five fields (`isHandHeader`), while a replay that meets any record of two or
+// more fields with 風 in field 1 sets a hand up on it (`opensHand`).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tiles/text.h"
+
+namespace line_kind {
+
+inline constexpr std::size_t kHeaderFields = 5;
+inline constexpr std::size_t kSeatFields = 10;
+inline constexpr std::size_t kActionFields = 10;
+
+// Two or more fields, 風 in field 1: a replay sets up a hand on it.
+bool opensHand(const text::Fields& record);
+// Exactly five fields, 風 in field 1: the file's hands begin at it.
+bool isHandHeader(const text::Fields& record);
+// Field 0 is 流局: the line that ends a drawn hand.
+bool endsHand(const text::Fields& record);
+// Field 0 is 台, or score: a tai or score record's word, whatever its size.
+bool namesTai(const text::Fields& record);
+bool namesScore(const text::Fields& record);
+
+// What a record read where an action may come is, in the order the replay decides it:
+// fewer than three fields says nothing; a ready word (聽 in field 2) comes before a tai
+// or score record's word in field 0; anything else is an action record.
+enum class Record { kShort, kReady, kTai, kScore, kAction };
+Record recordKind(const text::Fields& record);
+
+// "hand header has N fields, 5 needed", then each of the dealer seat, the dealer run
+// count and the East seat that is there and not a number; none for a header in order.
+std::vector<std::string> headerProblems(const text::Fields& header);
+// "seat line has N fields, 10 needed; ..."; empty when the line has them.
+std::string seatSizeProblem(const text::Fields& record);
+// "action record has N fields, 10 needed; skipped"; empty when the record has them.
+std::string actionSizeProblem(const text::Fields& record);
+
+}  // namespace line_kind
