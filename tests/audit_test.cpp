@@ -73,6 +73,8 @@ const FaultCase kFaults[] = {
     {"unknown_word", {"13: unknown action word \"" + kUnknownWord + "\"; its record only sets the holdings"}},
     {"bonus_not_drawn", {"9: seat 2's bonus list gains 5F, which the seat has not drawn"}},
     {"tai_wrong_winner", {"16: tai record names seat 2 as the winner; the win at line 15 is seat 1's"}},
+    // The win at line 15 is on seat 0's discard: seat 0 paid, not the seat the record names.
+    {"tai_wrong_payer", {"16: tai record names seat 2 as the seat that paid; the win at line 15 is from seat 0"}},
     {"bonus_in_hand", {"5: seat 3's hand holds the bonus tile 4F, which is set aside in the bonus list"}},
     {"two_of_a_bonus_tile", {"11: 2 copies of 1F are in sight; the game has one"}},
     {"tile_field_wrong", {"8: seat 2's pong names the tile \"2E\", not the claimed 3E"}},

@@ -1018,6 +1018,41 @@ TEST(Subject, ALineNamesTheStepThatReadsIt) {
   }
 }
 
+TEST(Subject, ALineOfTheNextHandIsReachedFromAnywhereInTheHandBefore) {
+  // From each place in a hand, a line of the hand after it: the jump lands on the step
+  // playback reaches it with, in that hand, and stepping on goes on from there.
+  const struct {
+    const char* what;
+    std::size_t from;  // playback steps taken first
+    std::uint64_t line;
+    std::size_t step;  // the step, in playback from 1, that reads the line
+    std::uint32_t hand;
+  } cases[] = {
+      {"the next hand's header, from its first step", 1, 11, 5, 1},
+      {"the next hand's header, from its last step", 4, 11, 5, 1},
+      {"a seat line of the next hand, from the middle", 2, 13, 5, 1},
+      {"the next hand's first record, from its last step", 4, 16, 5, 1},
+      {"the drawn-hand line, read with the hand after's start", 5, 18, 6, 2},
+      {"the third hand's first discard, from the second hand", 5, 25, 7, 2},
+  };
+  std::vector<std::string> states;
+  {
+    Replay r(numberedHands());
+    while (r.subject.run()) states.push_back(withJumpTurnCount(r.subject));
+  }
+  for (const auto& c : cases) {
+    Replay r(numberedHands());
+    for (std::size_t i = 0; i < c.from; ++i) ASSERT_TRUE(r.subject.run()) << c.what;
+    ASSERT_TRUE(r.subject.goToLine(c.line)) << c.what;
+    EXPECT_EQ(r.subject.currRound, c.hand) << c.what;
+    EXPECT_EQ(snapshot(r.subject), states.at(c.step - 1)) << c.what;
+    if (c.step < states.size()) {
+      ASSERT_TRUE(r.subject.run()) << c.what;
+      EXPECT_EQ(withJumpTurnCount(r.subject), states.at(c.step)) << c.what;
+    }
+  }
+}
+
 TEST(Subject, ALineReadTwiceNamesItsLastReading) {
   // The first turn line is numbered 2: it is read by the set-up step and again by the
   // next; the drawn-hand line at the log's end is read by the run that finds it used up.
