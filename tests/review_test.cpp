@@ -250,10 +250,8 @@ TEST(ShantenTest, FastShantenAgreesWithTheSlowSearchOnRandomHands) {
   for (int i = 0; i < 400; ++i) {
     const RandomSeat seat = i % 2 ? randomSeat(random, i % 4 == 1) : nearlyComplete(random);
     const review::Evaluation fast = calculator.evaluate(seat.hand, seat.limits, seat.sets);
-    int size = 0;
     std::string hand;
     for (std::size_t k = 0; k < 34; ++k) {
-      size += seat.hand[k];
       for (int n = 0; n < seat.hand[k]; ++n) hand += std::string(tiles::kCodes[k]) + ' ';
     }
     SCOPED_TRACE("hand " + hand + "sets " + std::to_string(seat.sets));
