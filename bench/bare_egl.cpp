@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "render/offscreen.h"
+#include "gl/offscreen.h"
 
 int main(int argc, char** argv) {
   const bool textured = argc > 1 && std::string(argv[1]) == "--textured";

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "player/player.h"
-#include "render/canvas.h"
-#include "render/gl_canvas.h"
-#include "render/offscreen.h"
-#include "render/table_view.h"
-#include "render/texture_app.h"
+#include "draw/canvas.h"
+#include "gl/gl_canvas.h"
+#include "gl/offscreen.h"
+#include "draw/table_view.h"
+#include "gl/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 

@@ -31,13 +31,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/audit_marks.h"
-#include "app/gl_panel.h"
-#include "app/hand_list.h"
-#include "app/result_banner.h"
-#include "app/log_watch.h"
-#include "app/my_form.h"
-#include "app/unseen_panel.h"
+#include "window/audit_marks.h"
+#include "window/gl_panel.h"
+#include "window/hand_list.h"
+#include "window/result_banner.h"
+#include "window/log_watch.h"
+#include "window/my_form.h"
+#include "window/unseen_panel.h"
 #include "replay/subject.h"
 
 namespace {

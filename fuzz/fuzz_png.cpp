@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "render/texture_app.h"
+#include "gl/texture_app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The decoder reads files, as the viewer does: one scratch file per process.

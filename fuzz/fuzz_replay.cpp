@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/headless.h"
-#include "app/status_panel.h"
-#include "render/canvas.h"
-#include "render/cue_facts.h"
-#include "render/pictures.h"
-#include "render/recording_canvas.h"
-#include "render/table_view.h"
+#include "texts/headless.h"
+#include "texts/status_panel.h"
+#include "draw/canvas.h"
+#include "draw/cue_facts.h"
+#include "draw/pictures.h"
+#include "draw/recording_canvas.h"
+#include "draw/table_view.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
 

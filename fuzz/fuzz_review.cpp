@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/headless.h"
-#include "app/review_command.h"
+#include "texts/headless.h"
+#include "cli/review_command.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "review/decisions.h"

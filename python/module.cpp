@@ -25,8 +25,8 @@
 
 #include "analysis/table_reading.h"
 #include "analysis/waits.h"
-#include "app/big5.h"
-#include "app/headless.h"
+#include "texts/big5.h"
+#include "texts/headless.h"
 #include "audit/audit.h"
 #include "player/player.h"
 #include "python/table_view.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/big5.h"
-#include "app/headless.h"
+#include "texts/big5.h"
+#include "texts/headless.h"
 #include "player/player.h"
 #include "replay/subject.h"
 #include "tiles/tile.h"

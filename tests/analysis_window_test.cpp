@@ -22,12 +22,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/gl_panel.h"
-#include "app/my_form.h"
-#include "app/unseen_panel.h"
-#include "app/view_options.h"
-#include "app/waits_view.h"
-#include "render/texture_app.h"
+#include "window/gl_panel.h"
+#include "window/my_form.h"
+#include "window/unseen_panel.h"
+#include "window/view_options.h"
+#include "window/waits_view.h"
+#include "gl/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 #include "window_fixture.h"

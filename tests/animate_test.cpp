@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/caption.h"
+#include "cli/caption.h"
 #include "replay/subject.h"
 #include "run_program.h"
 

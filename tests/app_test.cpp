@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/big5.h"
-#include "app/status_panel.h"
+#include "texts/big5.h"
+#include "texts/status_panel.h"
 #include "replay/subject.h"
 
 namespace {

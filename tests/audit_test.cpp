@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/check.h"
+#include "cli/check.h"
 #include "audit/audit.h"
 #include "replay/subject.h"
 #include "tools/simulate/game.h"
@@ -322,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AuditCommand, testing::ValuesIn(kCommands),
 #include <sstream>
 #include <string>
 
-#include "app/audit_marks.h"
-#include "app/hand_list.h"
-#include "app/my_form.h"
-#include "app/record_status.h"
+#include "window/audit_marks.h"
+#include "window/hand_list.h"
+#include "window/my_form.h"
+#include "window/record_status.h"
 #include "replay/subject.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "player/player.h"
-#include "render/canvas.h"
-#include "render/recording_canvas.h"
+#include "draw/canvas.h"
+#include "draw/recording_canvas.h"
 #include "replay/game_log.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_panel.h"
-#include "app/my_form.h"
-#include "app/record_status.h"
-#include "app/status_panel.h"
-#include "app/view_options.h"
+#include "window/gl_panel.h"
+#include "window/my_form.h"
+#include "window/record_status.h"
+#include "texts/status_panel.h"
+#include "window/view_options.h"
 #include "replay/subject.h"
 #include "tests/fixture_logs.h"
 #include "tiles/tiles.h"

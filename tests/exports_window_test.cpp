@@ -32,13 +32,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/caption.h"
-#include "app/gl_panel.h"
-#include "app/headless.h"
-#include "app/my_form.h"
-#include "app/result_banner.h"
-#include "app/status_panel.h"
-#include "app/window_exports.h"
+#include "cli/caption.h"
+#include "window/gl_panel.h"
+#include "texts/headless.h"
+#include "window/my_form.h"
+#include "window/result_banner.h"
+#include "texts/status_panel.h"
+#include "window/window_exports.h"
 #include "replay/subject.h"
 #include "run_program.h"
 #include "window_fixture.h"

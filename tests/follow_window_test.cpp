@@ -31,13 +31,13 @@
 #include <string>
 #include <vector>
 
-#include "app/hand_list.h"
-#include "app/log_watch.h"
-#include "app/my_form.h"
-#include "app/result_banner.h"
-#include "app/standings_panel.h"
-#include "app/score_chart.h"
-#include "app/record_status.h"
+#include "window/hand_list.h"
+#include "window/log_watch.h"
+#include "window/my_form.h"
+#include "window/result_banner.h"
+#include "window/standings_panel.h"
+#include "window/score_chart.h"
+#include "window/record_status.h"
 #include "replay/subject.h"
 #include "results/results.h"
 #include "tests/fixture_logs.h"

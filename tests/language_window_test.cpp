@@ -35,14 +35,14 @@
 #include <string>
 #include <vector>
 
-#include "app/audit_marks.h"
-#include "app/hand_list.h"
-#include "app/language.h"
-#include "app/my_form.h"
-#include "app/record_status.h"
-#include "app/result_banner.h"
-#include "app/standings_panel.h"
-#include "app/unseen_panel.h"
+#include "window/audit_marks.h"
+#include "window/hand_list.h"
+#include "window/language.h"
+#include "window/my_form.h"
+#include "window/record_status.h"
+#include "window/result_banner.h"
+#include "window/standings_panel.h"
+#include "window/unseen_panel.h"
 #include "replay/subject.h"
 
 namespace {

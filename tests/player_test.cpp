@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "player/player.h"
-#include "render/canvas.h"
-#include "render/recording_canvas.h"
-#include "render/table_view.h"
+#include "draw/canvas.h"
+#include "draw/recording_canvas.h"
+#include "draw/table_view.h"
 #include "replay/subject.h"
 #include "seat_names.h"
 #include "tiles/words.h"

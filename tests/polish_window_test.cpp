@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "app/score_chart.h"
-#include "app/record_status.h"
+#include "window/score_chart.h"
+#include "window/record_status.h"
 #include "replay/subject.h"
 #include "window_fixture.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "player/player.h"
-#include "render/canvas.h"
-#include "render/pictures.h"
-#include "render/recording_canvas.h"
-#include "render/table_view.h"
+#include "draw/canvas.h"
+#include "draw/pictures.h"
+#include "draw/recording_canvas.h"
+#include "draw/table_view.h"
 #include "replay/subject.h"
 #include "seat_names.h"
 

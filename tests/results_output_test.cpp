@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/results_command.h"
+#include "cli/results_command.h"
 #include "replay/game_log.h"
 
 namespace {

@@ -32,10 +32,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/hand_list.h"
-#include "app/result_banner.h"
-#include "app/score_chart.h"
-#include "app/standings_panel.h"
+#include "window/hand_list.h"
+#include "window/result_banner.h"
+#include "window/score_chart.h"
+#include "window/standings_panel.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "window_fixture.h"

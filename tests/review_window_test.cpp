@@ -17,11 +17,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/hand_list.h"
-#include "app/my_form.h"
-#include "app/record_status.h"
-#include "app/review_view.h"
-#include "app/view_options.h"
+#include "window/hand_list.h"
+#include "window/my_form.h"
+#include "window/record_status.h"
+#include "window/review_view.h"
+#include "window/view_options.h"
 #include "replay/subject.h"
 #include "window_fixture.h"
 

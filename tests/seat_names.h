@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "player/player.h"
-#include "render/pictures.h"
+#include "draw/pictures.h"
 
 namespace seat_names {
 

@@ -25,8 +25,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/my_form.h"
-#include "app/stats_dock.h"
+#include "window/my_form.h"
+#include "window/stats_dock.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "results/results.h"

@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_panel.h"
-#include "app/my_form.h"
-#include "app/timeline.h"
-#include "app/view_options.h"
-#include "render/canvas.h"
-#include "render/cue_facts.h"
-#include "render/recording_canvas.h"
-#include "render/table_view.h"
-#include "render/texture_app.h"
+#include "window/gl_panel.h"
+#include "window/my_form.h"
+#include "window/timeline.h"
+#include "window/view_options.h"
+#include "draw/canvas.h"
+#include "draw/cue_facts.h"
+#include "draw/recording_canvas.h"
+#include "draw/table_view.h"
+#include "gl/texture_app.h"
 #include "replay/subject.h"
 #include "window_fixture.h"
 

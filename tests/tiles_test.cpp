@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures.h"
+#include "draw/pictures.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "player/player.h"
-#include "render/offscreen.h"
-#include "render/pictures.h"
-#include "render/texture_app.h"
+#include "gl/offscreen.h"
+#include "draw/pictures.h"
+#include "gl/texture_app.h"
 #include "run_program.h"
 #include "tiles/tiles.h"
 

@@ -20,10 +20,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/gl_panel.h"
-#include "app/my_form.h"
-#include "app/tiles_menu.h"
-#include "render/texture_app.h"
+#include "window/gl_panel.h"
+#include "window/my_form.h"
+#include "window/tiles_menu.h"
+#include "gl/texture_app.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 #include "window_fixture.h"

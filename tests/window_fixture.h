@@ -20,9 +20,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/gl_panel.h"
-#include "app/my_form.h"
-#include "render/pictures.h"
+#include "window/gl_panel.h"
+#include "window/my_form.h"
+#include "draw/pictures.h"
 #include "tiles/tiles.h"
 
 namespace window_fixture {

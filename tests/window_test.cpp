@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/pictures.h"
+#include "draw/pictures.h"
 #include "tests/fixture_logs.h"
 
 #include <QApplication>
@@ -59,16 +59,16 @@
 #include <string>
 #include <vector>
 
-#include "app/display_choice.h"
-#include "app/gl_panel.h"
-#include "app/hand_list.h"
-#include "app/my_form.h"
-#include "app/result_banner.h"
-#include "app/score_chart.h"
-#include "app/standings_panel.h"
-#include "app/status_panel.h"
-#include "app/timeline.h"
-#include "app/unseen_panel.h"
+#include "window/display_choice.h"
+#include "window/gl_panel.h"
+#include "window/hand_list.h"
+#include "window/my_form.h"
+#include "window/result_banner.h"
+#include "window/score_chart.h"
+#include "window/standings_panel.h"
+#include "texts/status_panel.h"
+#include "window/timeline.h"
+#include "window/unseen_panel.h"
 #include "replay/subject.h"
 #include "tiles/tiles.h"
 #include "window_fixture.h"

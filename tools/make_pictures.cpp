@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures.h"
+#include "draw/pictures.h"
 #include "tiles/tiles.h"
 
 namespace {

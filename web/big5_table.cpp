@@ -1,6 +1,6 @@
 // Big5 decoding for the page's module, which has no iconv: decodeBig5's decoding from a
 // table made from iconv's CP950 at build time, with iconv's handling of bad bytes as
-// app/big5.cpp sees it (a byte that starts no character, and a lead byte cut off at the
+// texts/big5.cpp sees it (a byte that starts no character, and a lead byte cut off at the
 // end, each become U+FFFD, and decoding goes on after that one byte).
 
 #include <cstdint>

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/big5.h"
-#include "app/status_panel.h"
-#include "render/canvas.h"
-#include "render/cue_facts.h"
-#include "render/recording_canvas.h"
-#include "render/table_view.h"
+#include "texts/big5.h"
+#include "texts/status_panel.h"
+#include "draw/canvas.h"
+#include "draw/cue_facts.h"
+#include "draw/recording_canvas.h"
+#include "draw/table_view.h"
 #include "replay/subject.h"
 #include "results/results.h"
-#include "render/pictures.h"
+#include "draw/pictures.h"
 
 namespace web {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/big5.h"
+#include "texts/big5.h"
 #include "replay/subject.h"
 #include "web/big5_table.h"
 #include "web/page_engine.h"

@@ -12,7 +12,7 @@
 #include "run_program.h"
 
 #if MAHJONG_WEB
-#include "app/big5.h"
+#include "texts/big5.h"
 #include "web/big5_table.h"
 #endif
 

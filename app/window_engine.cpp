@@ -1,5 +1,0 @@
-#include "app/window_engine.h"
-
-namespace morvane {
-Subject* morvane = nullptr;
-}  // namespace morvane

@@ -1,0 +1,38 @@
+#include "cli/audit_command.h"
+
+#include <iostream>
+#include <ostream>
+
+#include "audit/audit.h"
+#include "tiles/text.h"
+
+int runAudit(const std::string& path, std::ostream& out) {
+  const std::string shownPath = text::printable(path);
+  const audit::Report report = audit::auditFileReport(path);
+  switch (report.status) {
+    case audit::Report::Status::kLoaded:
+      break;
+    case audit::Report::Status::kWrongEncoding:
+      out << report.findings.front().message << std::endl;
+      return 1;
+    case audit::Report::Status::kUnreadable:
+      std::cerr << "Open file error!\nmahjong-replay: " << report.findings.front().message << std::endl;
+      return 1;
+  }
+  for (const audit::Finding& f : report.findings) {
+    out << shownPath;
+    if (f.line > 0) out << ':' << f.line;
+    out << ": " << f.message << '\n';
+  }
+  if (report.leftOut > 0) {
+    out << shownPath << ": " << report.leftOut << " more problems not listed (at most " << audit::kMaxFindings
+        << " are)\n";
+  }
+  if (report.findings.empty()) {
+    out << shownPath << ": no problems found" << std::endl;
+    return 0;
+  }
+  const std::uint64_t total = report.findings.size() + report.leftOut;
+  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
+  return 1;
+}

@@ -1,0 +1,148 @@
+#include "cli/check.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "cli/parallel_summary.h"
+#include "replay/game_log.h"
+#include "replay/subject.h"
+#include "tiles/text.h"
+
+namespace {
+
+struct Finding {
+  std::uint64_t line;
+  std::string text;
+};
+
+// The findings kept, lowest lines first: at most kMaxFindings, the rest only counted.
+class Findings {
+ public:
+  void add(std::uint64_t line, std::string text) {
+    list_.push_back({line, std::move(text)});
+    if (list_.size() >= 2 * kMaxFindings) settle();
+  }
+  // Sorts by line (stably, so one line's findings stay in the order they came),
+  // says each thing once, and keeps the first kMaxFindings.
+  void settle() {
+    std::stable_sort(list_.begin(), list_.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    // A record read again after a hand's set-up (the first line of a later turn group)
+    // repeats its findings: they share a line, so duplicates are near each other.
+    std::vector<Finding> unique;
+    unique.reserve(std::min(list_.size(), kMaxFindings));
+    std::size_t lineStart = 0;
+    for (Finding& f : list_) {
+      if (unique.empty() || unique.back().line != f.line) lineStart = unique.size();
+      const bool repeated = std::any_of(unique.begin() + static_cast<std::ptrdiff_t>(lineStart), unique.end(),
+                                        [&](const Finding& u) { return u.text == f.text; });
+      if (repeated) continue;
+      if (unique.size() < kMaxFindings) {
+        unique.push_back(std::move(f));
+      } else {
+        ++leftOut_;
+      }
+    }
+    list_ = std::move(unique);
+  }
+  const std::vector<Finding>& list() const { return list_; }
+  std::uint64_t leftOut() const { return leftOut_; }
+
+ private:
+  std::vector<Finding> list_;
+  std::uint64_t leftOut_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// The findings' lines and the closing line; the exit status.
+int writeFindings(const std::string& shownPath, Findings& findings, std::ostream& out) {
+  findings.settle();
+  for (const Finding& f : findings.list()) out << f.text << '\n';
+  const std::size_t count = findings.list().size();
+  if (findings.leftOut() > 0) {
+    out << shownPath << ": " << findings.leftOut() << " more problems not listed (at most " << kMaxFindings
+        << " are)\n";
+  }
+  if (count == 0) {
+    out << shownPath << ": no problems found" << std::endl;
+    return 0;
+  }
+  const std::uint64_t total = count + findings.leftOut();
+  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
+  const std::string shownPath = text::printable(path);
+  Findings findings;
+  // A large log the loader has nothing to say about: its replay in several processes.
+  if (const std::optional<int> status = parallelCheck(
+          path, jobs, [&](std::uint64_t line, const std::string& message) { findings.add(line, message); })) {
+    const int written = writeFindings(shownPath, findings, out);
+    return *status != 0 ? *status : written;
+  }
+  // The log is opened and read once: the loader's findings, the lines the log format
+  // itself drops included, then a replay to the end, drawing nothing.
+  Subject* replay = nullptr;
+  Subject subject(
+      path,
+      [&](const std::string& message) {
+        if (replay) findings.add(replay->lastLineNumber(), message);
+      },
+      [&](const GameLog::Finding& f) {
+        findings.add(f.line, shownPath + ":" + std::to_string(f.line) + ": " + text::printable(f.message));
+      });
+  replay = &subject;
+  switch (subject.loadStatus()) {
+    case GameLog::LoadResult::Status::kLoaded:
+      break;
+    case GameLog::LoadResult::Status::kWrongEncoding:
+      // The one finding: nothing else in such a file can be read.
+      out << subject.loadProblem() << std::endl;
+      return 1;
+    case GameLog::LoadResult::Status::kUnreadable:
+      std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
+      return 1;
+  }
+
+  subject.setCheckTileCodes(true);
+  // The summary lines are not kept: one step can write millions of them (a chain of tai
+  // records). A stream without a buffer writes nothing.
+  std::ostream summaries(nullptr);
+  subject.setSummaryStream(summaries);
+  while (subject.run()) {
+  }
+  if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
+  return writeFindings(shownPath, findings, out);
+}
+
+std::string firstCheckFinding(const std::string& path) {
+  // Only a file can be read again; a pipe's bytes are gone.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::ostringstream out;
+  runCheck(path, out);
+  const std::string prefix = text::printable(path) + ":";
+  std::istringstream lines(out.str());
+  std::string line;
+  std::string first;
+  while (std::getline(lines, line)) {
+    const bool numbered = line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
+                          std::isdigit(static_cast<unsigned char>(line[prefix.size()])) != 0;
+    if (numbered) return line;
+    if (first.empty()) first = line;
+  }
+  return first;
+}
