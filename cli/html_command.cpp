@@ -216,7 +216,13 @@ std::string makePage(const std::string& logBytes, const std::string& logName, co
   } else if (start.hand != 0) {
     data += "\"hand\":" + std::to_string(start.hand) + ",\"turn\":" + std::to_string(start.turn);
   }
-  data += "}}";
+  data += "}";
+  if (start.scores) {
+    data += ",\"startScores\":[";
+    for (std::size_t i = 0; i < 4; ++i) data += (i ? "," : "") + std::to_string((*start.scores)[i]);
+    data += ']';
+  }
+  data += "}";
   // The data first: the title may hold the other mark.
   replaceAll(page, "@@DATA@@", scriptSafe(data));
   replaceAll(page, "@@TITLE@@", htmlEscape(title));
@@ -266,6 +272,12 @@ int htmlCommand(int argc, char** argv) {
     if (o.line && (*o.line < firstLine || *o.line > entries[*o.lastHand - 1].lastLine)) {
       return session.badArguments("--line " + std::to_string(*o.line) + " is not in --hands");
     }
+    // The scores playing on from the game's start holds on entering hand A, as the
+    // window's hand jump shows them; the page's replay starts from them.
+    subject.startAtHand(*o.firstHand - 1);
+    std::array<std::int32_t, 4> scores{};
+    for (std::size_t i = 0; i < 4; ++i) scores[i] = subject.players[i]->credit;
+    start.scores = scores;
     if (o.hand) start.hand = *o.hand - *o.firstHand + 1;
     if (o.line) start.line = *o.line - firstLine + 1;
     if (o.turn) {

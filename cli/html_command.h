@@ -10,6 +10,8 @@
 // is the engine built to WebAssembly, so it replays exactly as the viewer does.
 
 #include <cstdint>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct PageStart {
   std::uint32_t hand = 0;
   std::uint32_t turn = 0;
   std::uint64_t line = 0;
+  // The scores the page's first hand starts with (a page of some hands of a game).
+  std::optional<std::array<std::int32_t, 4>> scores;
 };
 std::string makePage(const std::string& logBytes, const std::string& logName, const PageStart& start,
                      const std::string& title, std::string& error);

@@ -114,7 +114,10 @@ void Subject::finishInput() {
 
 void Subject::createPlayers() {
   latestDiscard_ = {};
-  for (auto& player : players) player = std::make_unique<Player>();
+  for (std::size_t s = 0; s < players.size(); ++s) {
+    players[s] = std::make_unique<Player>();
+    players[s]->credit = startScores_[s];
+  }
 }
 
 void Subject::finishLoading() {
@@ -424,9 +427,9 @@ void Subject::enterHand(std::uint32_t n, bool deltas) {
   stepHand_ = kNoHand;
   stepIndex_ = 0;
   const std::uint32_t scoring = scoringHandBefore(n);
-  const Scores credits = scoring == kNoHand ? Scores{} : handScores(scoring).value_or(Scores{});
+  const Scores credits = scoring == kNoHand ? startScores_ : handScores(scoring).value_or(startScores_);
   const std::uint32_t earlier = scoring == kNoHand ? kNoHand : scoringHandBefore(scoring);
-  const Scores before = earlier == kNoHand ? Scores{} : handScores(earlier).value_or(Scores{});
+  const Scores before = earlier == kNoHand ? startScores_ : handScores(earlier).value_or(startScores_);
   for (std::size_t s = 0; s < 4; ++s) {
     players[s]->credit = credits[s];
     if (deltas) players[s]->creditDelta = std::int64_t{credits[s]} - before[s];

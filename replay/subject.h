@@ -209,8 +209,15 @@ class Subject {
   // set up afresh.
   const Player::DiscardRef& latestDiscard() const { return latestDiscard_; }
 
+  // The scores the log's first hand is entered with (all 0 unless set): a log cut from a
+  // longer game starts from what playing on from that game's start holds there. Applies
+  // from the next start of the replay (startAtHand, a hand jump, open()).
+  void setStartScores(const std::array<std::int32_t, 4>& scores) { startScores_ = scores; }
+  const std::array<std::int32_t, 4>& startScores() const { return startScores_; }
+
  private:
   using Scores = std::array<std::int32_t, 4>;
+  Scores startScores_{};
   static constexpr std::uint32_t kNoHand = UINT32_MAX;
   static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
   // A step: its hand and its 1-based index there. `end` is the used-up state after it.

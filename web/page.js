@@ -462,7 +462,14 @@
     const engine = async () => {
       const module = await MahjongModule();
       module.FS.writeFile(path, log);
-      const open = module.cwrap("mj_open", "string", ["string"]);
+      const openLog = module.cwrap("mj_open", "string", ["string"]);
+      const startScores = module.cwrap("mj_start_scores", null, ["number", "number", "number", "number"]);
+      // Some hands of a longer game start from the scores the whole game holds there.
+      const open = (file) => {
+        const problem = openLog(file);
+        if (!problem && data.startScores) startScores(...data.startScores);
+        return problem;
+      };
       return {
         open: () => open(path),
         move: module.cwrap("mj_move", "number", ["number"]),

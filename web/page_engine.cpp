@@ -170,7 +170,14 @@ std::string resultsJson(const Subject& s) {
   const std::vector<results::Entry> entries = results::readResults(s.logs);
   std::string out = "{\"hands\":[";
   bool first = true;
-  for (const results::Entry& e : entries) {
+  // A log cut from a longer game: its first scoring hand's changes count from the
+  // scores it starts with, as the whole game's do.
+  bool scored = false;
+  for (results::Entry e : entries) {
+    if (e.changes && !scored) {
+      for (std::size_t i = 0; i < 4; ++i) (*e.changes)[i] -= s.startScores()[i];
+    }
+    if (e.scores) scored = true;
     if (e.cutOff) continue;
     if (!first) out += ',';
     first = false;

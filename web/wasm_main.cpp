@@ -47,6 +47,14 @@ EMSCRIPTEN_KEEPALIVE const char* mj_open(const char* path) {
 }
 
 // A move (web::Move); 0 when a forward step found the log used up, else 1.
+// The scores the log's first hand starts with (a page of some hands of a longer game);
+// the replay starts afresh from them.
+EMSCRIPTEN_KEEPALIVE void mj_start_scores(int a, int b, int c, int d) {
+  if (subject == nullptr) return;
+  subject->setStartScores({a, b, c, d});
+  subject->startAtHand(0);
+}
+
 EMSCRIPTEN_KEEPALIVE int mj_move(int what) {
   if (subject == nullptr || what < 0 || what > 7) return 1;
   return web::move(*subject, static_cast<web::Move>(what)) ? 1 : 0;

@@ -207,25 +207,24 @@ class PageTest(unittest.TestCase):
                 finally:
                     desktop.close()
 
-    def test_a_page_of_some_hands_replays_their_lines_as_a_log_of_its_own(self):
+    def test_a_page_of_some_hands_shows_the_whole_games_table_at_the_same_lines(self):
+        # Hands 3-4 of the game: the page counts them from 1, yet its table and labels
+        # (the scores too) are the desktop's at the same lines of the whole game.
         log = next(l for l in self.logs if l.endswith("full_game.csv"))
-        desktop = Desktop(log)
-        hands = json.loads(desktop.ask("results"))["hands"]
-        desktop.close()
-        with open(log, "rb") as f:
-            lines = f.read().split(b"\n")
-        part = os.path.join(self.work, "hands-3-4.csv")
-        with open(part, "wb") as f:
-            f.write(b"\n".join(lines[hands[2]["first"] - 1:hands[3]["last"]]) + b"\n")
         page = os.path.join(self.work, "hands.html")
         subprocess.run([PROGRAM, "--html", page, "--hands", "3-4", log], check=True)
         self.pages["hands"] = page
-        desktop = Desktop(part)
+        desktop = Desktop(log)
         try:
-            for fragment, command in (("#hand=2&turn=3", "hand 2 3"), ("#hand=1", "hand 1 0")):
+            hands = json.loads(desktop.ask("results"))["hands"]
+            for fragment, command in (("#hand=2&turn=3", "hand 4 3"), ("#hand=1", "hand 3 0"),
+                                      ("#hand=1&turn=2", "hand 3 2")):
                 self.open_url("file://" + page + fragment)
                 self.assertEqual(desktop.ask(command), "ok")
-                self.assertEqual(self.page_frame(), desktop.frame(), fragment)
+                shown, wanted = json.loads(self.page_frame()), json.loads(desktop.frame())
+                self.assertEqual(shown["line"] + hands[2]["first"] - 1, wanted["line"], fragment)
+                self.assertEqual(shown["labels"], wanted["labels"], fragment)
+                self.assertEqual(shown["quads"], wanted["quads"], fragment)
             self.assertEqual(self.browser.evaluate("handList.children.length"), 2)
         finally:
             desktop.close()
