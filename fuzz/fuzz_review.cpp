@@ -9,6 +9,7 @@
 #include "cli/review_command.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "review/at_position.h"
 #include "review/decisions.h"
 #include "tiles/text.h"
 
