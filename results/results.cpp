@@ -131,16 +131,27 @@ class HandReader {
 
 }  // namespace
 
+Wins::Wins(const Wins& other)
+    : packed_(other.packed_ ? std::make_unique<std::deque<Packed>>(*other.packed_) : nullptr),
+      texts_(other.texts_),
+      run_(other.run_) {}
+
+Wins& Wins::operator=(const Wins& other) {
+  if (this != &other) *this = Wins(other);
+  return *this;
+}
+
 void Wins::addWin(std::int32_t winner, bool selfDrawnWord, std::optional<std::int32_t> from, std::uint64_t line) {
   // Seats are 0 to 3 here: the reader takes only those.
-  packed_.push_back({line, 0, 0, static_cast<std::uint32_t>(texts_.size()), static_cast<std::int8_t>(winner),
+  if (!packed_) packed_ = std::make_unique<std::deque<Packed>>();
+  packed_->push_back({line, 0, 0, static_cast<std::uint32_t>(texts_.size()), static_cast<std::int8_t>(winner),
                      static_cast<std::int8_t>(from ? *from : -1), selfDrawnWord ? kSelfDrawnWord : std::uint8_t{0}});
 }
 
 void Wins::setTaiRecord(std::size_t i, std::optional<std::int32_t> baseTai, std::optional<std::int32_t> totalTai,
                         std::string_view text, bool complete) {
   // Tai records go to the wins in order: win i's text follows win i - 1's.
-  Packed& win = packed_[i];
+  Packed& win = (*packed_)[i];
   texts_.append(text);
   win.baseTai = baseTai.value_or(0);
   win.totalTai = totalTai.value_or(0);
@@ -150,7 +161,7 @@ void Wins::setTaiRecord(std::size_t i, std::optional<std::int32_t> baseTai, std:
 }
 
 Win Wins::operator[](std::size_t i) const {
-  const Packed& p = packed_[i];
+  const Packed& p = (*packed_)[i];
   Win win;
   win.winner = p.winner;
   win.selfDrawnWord = (p.flags & kSelfDrawnWord) != 0;
@@ -160,7 +171,7 @@ Win Wins::operator[](std::size_t i) const {
   if (!win.hasTaiRecord) return win;
   if (p.flags & kHasBase) win.baseTai = p.baseTai;
   if (p.flags & kHasTotal) win.totalTai = p.totalTai;
-  const std::uint32_t begin = i == 0 ? 0 : packed_[i - 1].textEnd;
+  const std::uint32_t begin = i == 0 ? 0 : (*packed_)[i - 1].textEnd;
   win.text.assign(texts_, begin, p.textEnd - begin);
   if ((p.flags & kComplete) && win.baseTai && win.totalTai) {
     scoring::SummaryTai shown = scoring::summaryTai(*win.baseTai, *win.totalTai, win.text, run_);
@@ -171,7 +182,7 @@ Win Wins::operator[](std::size_t i) const {
 }
 
 Win Wins::at(std::size_t i) const {
-  if (i >= packed_.size()) throw std::out_of_range("results::Wins::at");
+  if (i >= size()) throw std::out_of_range("results::Wins::at");
   return (*this)[i];
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,12 +68,18 @@ class Wins {
     std::size_t index_;
   };
 
-  std::size_t size() const { return packed_.size(); }
-  bool empty() const { return packed_.empty(); }
+  Wins() = default;
+  Wins(const Wins& other);
+  Wins& operator=(const Wins& other);
+  Wins(Wins&&) noexcept = default;
+  Wins& operator=(Wins&&) noexcept = default;
+
+  std::size_t size() const { return packed_ ? packed_->size() : 0; }
+  bool empty() const { return size() == 0; }
   Win operator[](std::size_t i) const;
   Win at(std::size_t i) const;  // throws std::out_of_range past the end
   Iterator begin() const { return {this, 0}; }
-  Iterator end() const { return {this, packed_.size()}; }
+  Iterator end() const { return {this, size()}; }
 
   // Filled in by the reader, in order: the win records, then the tai records for the
   // first of them (win 0's first), then the hand's dealer run count.
@@ -91,7 +98,8 @@ class Wins {
     std::int8_t from;       // -1: none
     std::uint8_t flags;
   };
-  std::deque<Packed> packed_;
+  // Made at the first win: most hands have none, and an empty deque still allocates.
+  std::unique_ptr<std::deque<Packed>> packed_;
   std::string texts_;
   std::int32_t run_ = 0;
 };
