@@ -223,23 +223,7 @@ struct Position {
   }
 
   const pyview::PositionView& get() {
-    if (view) return *view;
-    py::gil_scoped_release release;
-    std::lock_guard lock(walk->mutex);
-    if (walk->serial == serial) {
-      view = std::make_shared<pyview::PositionView>(walk->live.with(pyview::readPosition));
-    } else {
-      Engine& e = walk->behind;
-      if (!e.subject || walk->behindSerial > serial) {
-        e.subject = walk->core->source.open();
-        walk->behindSerial = 0;
-      }
-      e.with([&](Subject& s) {
-        for (; walk->behindSerial < serial; ++walk->behindSerial) s.run();
-        return 0;
-      });
-      view = std::make_shared<pyview::PositionView>(e.with(pyview::readPosition));
-    }
+    if (!view) view = std::make_shared<const pyview::PositionView>(at(pyview::readPosition));
     return *view;
   }
 };
