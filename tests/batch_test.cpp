@@ -574,9 +574,12 @@ TEST_F(Batch, LowLimitsRunFewerFilesAtOnceAndFailNone) {
     fs::permissions(dir_, fs::perms::all);
     fs::permissions(path("tmp"), fs::perms::all);
     fs::permissions(path("logs"), fs::perms::all);
-    for (fs::path p = dir_.parent_path(); p != p.parent_path(); p = p.parent_path()) {
-      if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) {
-        GTEST_SKIP() << p << " cannot be entered by another user";
+    // That user must reach both the test's folder and the program.
+    for (const fs::path& start : {dir_.parent_path(), fs::path(MAHJONG_REPLAY).parent_path()}) {
+      for (fs::path p = start; p != p.parent_path(); p = p.parent_path()) {
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) {
+          GTEST_SKIP() << p << " cannot be entered by another user";
+        }
       }
     }
   }
