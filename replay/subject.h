@@ -1,7 +1,9 @@
 #pragma once
 // The replay engine: the loaded game log, a cursor into it, the four seats, and the
 // facts of the current hand that the status panel shows. Whoever replays a log makes
-// one and passes it on (a headless mode, the window, a test).
+// one and passes it on (a headless mode, the window, a test). Its reading of the log
+// and its steps are in subject.cpp, its scores in subject_scores.cpp, its jumps and
+// steps back in subject_navigation.cpp.
 
 #include <array>
 #include <cstdint>
