@@ -27,7 +27,7 @@
 #include "cli/check.h"
 #include "cli/fd_write.h"
 #include "texts/headless.h"
-#include "cli/parallel_summary.h"
+#include "cli/parallel_plan.h"
 #include "cli/results_command.h"
 #include "cli/review_command.h"
 #include "cli/stats_command.h"
@@ -327,7 +327,7 @@ class Runner {
   int run() {
     // --stats adds its files up: their order does not matter, so no folder is held whole.
     Files files(options_.logs, options_.mode != BatchMode::kStats);
-    limit_ = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : availableCores());
+    limit_ = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : parallel::availableCores());
     const std::size_t ahead = filesAhead(limit_);
     std::size_t running = 0;
     bool more = true;
@@ -802,8 +802,8 @@ bool summaryOptions(int argc, char** argv, int& i, BatchOptions& options, std::s
       ++i;
     } else if (arg == "--jobs" && !jobs) {
       jobs = true;
-      if (i + 1 >= argc || !parseJobs(argv[i + 1], options.jobs)) {
-        problem = "--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs);
+      if (i + 1 >= argc || !parallel::parseJobs(argv[i + 1], options.jobs)) {
+        problem = "--jobs takes a number of processes from 1 to " + std::to_string(parallel::kMaxJobs);
         return false;
       }
       i += 2;

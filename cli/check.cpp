@@ -5,13 +5,16 @@
 #include <cctype>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
-#include "cli/parallel_summary.h"
+#include "cli/parallel_mode.h"
+#include "cli/parallel_runs.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "tiles/text.h"
@@ -60,6 +63,55 @@ class Findings {
   std::uint64_t leftOut_ = 0;
 };
 
+// --check's replay in several processes: each message of the replay a finding, sent with
+// the line it was made at; the summary lines dropped.
+class CheckRoute : public parallel::Route {
+ public:
+  CheckRoute(Subject& subject, parallel::Output& out) : subject_(subject), summaries_(nullptr) {
+    subject.setSummaryStream(summaries_);
+    subject.setMessageSink([&out, &subject](const std::string& text) {
+      const std::uint64_t line = subject.lastLineNumber();
+      std::string piece(sizeof line, '\0');
+      std::memcpy(piece.data(), &line, sizeof line);
+      out.write(parallel::kErr, piece + text);
+    });
+  }
+  ~CheckRoute() override {
+    subject_.setSummaryStream(std::cout);
+    subject_.setMessageSink({});
+  }
+  CheckRoute(const CheckRoute&) = delete;
+  CheckRoute& operator=(const CheckRoute&) = delete;
+
+ private:
+  Subject& subject_;
+  std::ostream summaries_;  // without a buffer: writes nothing
+};
+
+class CheckMode : public parallel::Mode {
+ public:
+  explicit CheckMode(Findings& findings) : findings_(findings) {}
+
+  void prepare(Subject& subject) const override { subject.setCheckTileCodes(true); }
+  // --check lists every finding of the loader, those of lines the format drops too.
+  bool listsLoaderFindings() const override { return true; }
+  std::unique_ptr<parallel::Route> route(Subject& subject, parallel::Output& out) const override {
+    return std::make_unique<CheckRoute>(subject, out);
+  }
+  void take(parallel::Tag tag, std::string_view piece, bool) override {
+    std::uint64_t line = 0;
+    if (tag != parallel::kErr || piece.size() < sizeof line) return;
+    std::memcpy(&line, piece.data(), sizeof line);
+    findings_.add(line, std::string(piece.substr(sizeof line)));
+  }
+  // --check says nothing of its own about a log that cannot be read on: the replay's
+  // findings say what it found.
+  int finish(const parallel::Ending& ending) override { return ending.stopped ? 1 : 0; }
+
+ private:
+  Findings& findings_;
+};
+
 }  // namespace
 
 namespace {
@@ -88,8 +140,8 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
   Findings findings;
   // A large log the loader has nothing to say about: its replay in several processes.
-  if (const std::optional<int> status = parallelCheck(
-          path, jobs, [&](std::uint64_t line, const std::string& message) { findings.add(line, message); })) {
+  CheckMode mode(findings);
+  if (const std::optional<int> status = parallel::runInRanges(path, jobs, mode)) {
     const int written = writeFindings(shownPath, findings, out);
     return *status != 0 ? *status : written;
   }

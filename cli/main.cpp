@@ -17,6 +17,7 @@
 #include "cli/follow_command.h"
 #include "texts/headless.h"
 #include "cli/html_command.h"
+#include "cli/parallel_plan.h"
 #include "cli/parallel_summary.h"
 #include "cli/render_command.h"
 #include "cli/results_command.h"
@@ -193,8 +194,8 @@ int runMode(int argc, char** argv) {
         ++at;
       } else if (first == "--summary" && arg == "--jobs" && !jobs) {
         unsigned n = 0;
-        if (at + 1 >= argc || !parseJobs(argv[at + 1], n)) {
-          return usageError("--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs));
+        if (at + 1 >= argc || !parallel::parseJobs(argv[at + 1], n)) {
+          return usageError("--jobs takes a number of processes from 1 to " + std::to_string(parallel::kMaxJobs));
         }
         jobs = n;
         at += 2;
@@ -208,7 +209,7 @@ int runMode(int argc, char** argv) {
     if (!log) return usageError(problem);
     if (first == "--summary") {
       // A large log in several processes, when that gives the same output.
-      if (const std::optional<int> status = parallelSummary(*log, utf8, jobs.value_or(automaticSummaryJobs(*log)))) {
+      if (const std::optional<int> status = parallelSummary(*log, utf8, jobs.value_or(parallel::automaticJobs(*log)))) {
         return afterOutput(*status);
       }
     }
@@ -238,8 +239,8 @@ int runMode(int argc, char** argv) {
     int at = 2;
     if (argc > at && std::string_view(argv[at]) == "--jobs") {
       unsigned n = 0;
-      if (at + 1 >= argc || !parseJobs(argv[at + 1], n)) {
-        return usageError("--jobs takes a number of processes from 1 to " + std::to_string(kMaxJobs));
+      if (at + 1 >= argc || !parallel::parseJobs(argv[at + 1], n)) {
+        return usageError("--jobs takes a number of processes from 1 to " + std::to_string(parallel::kMaxJobs));
       }
       jobs = n;
       at += 2;
@@ -248,7 +249,7 @@ int runMode(int argc, char** argv) {
     std::string problem;
     const std::optional<std::string> log = onlyLog(argc - (at - 2), rest, first, problem);
     if (!log) return usageError(problem);
-    return afterOutput(runCheck(*log, std::cout, jobs.value_or(automaticSummaryJobs(*log))));
+    return afterOutput(runCheck(*log, std::cout, jobs.value_or(parallel::automaticJobs(*log))));
   }
   // The viewer, with its own options in any order around LOG.
   WindowOptions options;

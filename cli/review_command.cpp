@@ -17,7 +17,7 @@
 #include "cli/batch.h"
 #include "cli/format_option.h"
 #include "cli/load_log.h"
-#include "cli/parallel_summary.h"
+#include "cli/parallel_plan.h"
 #include "cli/results_command.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
@@ -340,8 +340,8 @@ int reviewCommand(int argc, char** argv) {
       seat = value[0] - '0';
     } else if (!optionsEnded && arg == "--jobs") {
       unsigned n = 0;
-      if (jobs || i + 1 >= argc || !parseJobs(argv[i + 1], n)) {
-        return badArguments("--jobs takes a number of threads from 1 to " + std::to_string(kMaxJobs));
+      if (jobs || i + 1 >= argc || !parallel::parseJobs(argv[i + 1], n)) {
+        return badArguments("--jobs takes a number of threads from 1 to " + std::to_string(parallel::kMaxJobs));
       }
       jobs = n;
       ++i;
@@ -361,5 +361,5 @@ int reviewCommand(int argc, char** argv) {
     options.logs = logs;
     return runBatch(options);
   }
-  return reviewOfLog(logs.front(), seat.value_or(-1), formatName, jobs.value_or(automaticSummaryJobs(logs.front())));
+  return reviewOfLog(logs.front(), seat.value_or(-1), formatName, jobs.value_or(parallel::automaticJobs(logs.front())));
 }
