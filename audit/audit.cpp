@@ -1146,11 +1146,6 @@ class Auditor {
     for (std::uint32_t h = 0; h < log_.handCount(); ++h) turnOrder(h);
   }
 
-  static bool isTurnLine(std::string_view line) {
-    if (line.empty() || line[0] < '0' || line[0] > '9') return false;
-    return !(text::contains(line, words::kWind) && text::splitAll(line, ',').size() == 5);
-  }
-
   // Calls f(turn, line number, line) for each line of hand h, in replay order.
   template <typename F>
   void eachLine(std::uint32_t h, F&& f) const {
@@ -1174,7 +1169,7 @@ class Auditor {
     auto bit = [](const std::vector<std::uint64_t>& bits, std::uint64_t at) { return (bits[at / 64] >> (at % 64)) & 1; };
     auto set = [](std::vector<std::uint64_t>& bits, std::uint64_t at) { bits[at / 64] |= std::uint64_t{1} << (at % 64); };
     eachLine(h, [&](std::uint32_t, std::uint64_t number, std::string_view line) {
-      if (isTurnLine(line)) set(turnLines, number - low);
+      if (line_kind::isTurnLine(line)) set(turnLines, number - low);
     });
     // The turn line after `at`, or span when there is none.
     auto after = [&](std::uint64_t at) -> std::uint64_t {
