@@ -10,6 +10,14 @@ bool isHandHeader(const text::Fields& record) {
   return record.size() == kHeaderFields && text::contains(record[1], words::kWind);
 }
 
+bool filedWithSetUp(std::string_view line) {
+  return text::contains(line, words::kWind) && text::splitAll(line, ',').size() == kHeaderFields;
+}
+
+bool isTurnLine(std::string_view line) {
+  return !line.empty() && line[0] >= '0' && line[0] <= '9' && !filedWithSetUp(line);
+}
+
 bool endsHand(const text::Fields& record) { return record.field(0) == words::kDrawnHand; }
 
 bool namesTai(const text::Fields& record) { return record.field(0) == words::kTai; }

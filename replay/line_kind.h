@@ -6,10 +6,13 @@
 // The loader, the replay, the results model, the audit and the cues all ask here. Two
 // readings of a header stay apart on purpose: the file's hands are cut at a header of
 // exactly five fields (`isHandHeader`), while a replay that meets any record of two or
-// more fields with 風 in field 1 sets a hand up on it (`opensHand`).
+// more fields with 風 in field 1 sets a hand up on it (`opensHand`). The file scan, for
+// its part, files a line of five fields with 風 anywhere in it with its hand's set-up
+// (`filedWithSetUp`), whatever its field 0 says.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tiles/text.h"
@@ -24,6 +27,12 @@ inline constexpr std::size_t kActionFields = 10;
 bool opensHand(const text::Fields& record);
 // Exactly five fields, 風 in field 1: the file's hands begin at it.
 bool isHandHeader(const text::Fields& record);
+// Five fields with 風 anywhere in the line: the file scan files it with its hand's
+// set-up, not under a turn number.
+bool filedWithSetUp(std::string_view line);
+// A line the file scan files under the turn number that begins it: field 0 starts with
+// a digit and the line is not filed with the set-up.
+bool isTurnLine(std::string_view line);
 // Field 0 is 流局: the line that ends a drawn hand.
 bool endsHand(const text::Fields& record);
 // Field 0 is 台, or score: a tai or score record's word, whatever its size.

@@ -41,9 +41,6 @@ class AuditMarks : public QObject {
   bool next();
   bool previous();
 
-  QAction* nextAction() const { return next_; }
-  QAction* previousAction() const { return previous_; }
-
  signals:
   // The audit of the log shown is done and its marks are shown.
   void finished();

@@ -1,0 +1,61 @@
+#include "audit/findings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace audit {
+
+void Collected::add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+  if (full_ && line > highestKept_) {
+    // Past the lines of as many findings as are kept: it can only be left out (once,
+    // when a line read twice repeats it). A log of millions of faults then costs no
+    // sorting for those beyond the bound.
+    if (line != skippedLine_) {
+      skippedLine_ = line;
+      skipped_.clear();
+    }
+    if (std::find(skipped_.begin(), skipped_.end(), message) != skipped_.end()) return;
+    skipped_.push_back(std::move(message));
+    ++leftOut_;
+    return;
+  }
+  list_.push_back({{line, hand, std::move(message), rules}, rules, serial_++});
+  if (list_.size() >= 2 * limit_ + 16) settle();
+}
+
+void Collected::settle() {
+  std::stable_sort(list_.begin(), list_.end(), [](const Entry& a, const Entry& b) {
+    if (a.finding.line != b.finding.line) return a.finding.line < b.finding.line;
+    if (a.rules != b.rules) return !a.rules;
+    return a.serial < b.serial;
+  });
+  // A line read twice repeats what it breaks: said once.
+  std::vector<Entry> unique;
+  std::size_t lineStart = 0;
+  for (Entry& e : list_) {
+    if (unique.empty() || unique.back().finding.line != e.finding.line) lineStart = unique.size();
+    const bool repeated =
+        std::any_of(unique.begin() + static_cast<std::ptrdiff_t>(lineStart), unique.end(),
+                    [&](const Entry& u) { return u.finding.message == e.finding.message; });
+    if (repeated) continue;
+    if (unique.size() < limit_) {
+      unique.push_back(std::move(e));
+    } else {
+      ++leftOut_;
+    }
+  }
+  list_ = std::move(unique);
+  full_ = list_.size() >= limit_ && !list_.empty();
+  if (full_) highestKept_ = list_.back().finding.line;
+}
+
+Report Collected::take() {
+  settle();
+  Report report;
+  report.leftOut = leftOut_;
+  report.findings.reserve(list_.size());
+  for (Entry& e : list_) report.findings.push_back(std::move(e.finding));
+  return report;
+}
+
+}  // namespace audit

@@ -1,0 +1,44 @@
+#pragma once
+// The findings an audit keeps: in the --audit order (by line, on one line the syntax
+// findings before the rules findings, each in the order told), a line's repeats said
+// once, at most a limit of them; those beyond are only counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audit/audit.h"
+
+namespace audit {
+
+// The findings kept, in the --audit order, at most kMaxFindings; the rest only counted.
+class Collected {
+ public:
+  explicit Collected(std::size_t limit) : limit_(limit) {}
+  void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message);
+  void settle();
+  std::size_t limit() const { return limit_; }
+  // Findings known to lie past the kept ones: counted, never looked at.
+  void leaveOut(std::uint64_t count) { leftOut_ += count; }
+  Report take();
+
+ private:
+  struct Entry {
+    Finding finding;
+    bool rules;
+    std::uint64_t serial;
+  };
+  std::vector<Entry> list_;
+  std::size_t limit_;
+  std::uint64_t serial_ = 0;
+  std::uint64_t leftOut_ = 0;
+  // Settled with `limit_` findings, the highest on line highestKept_; the findings left
+  // out since on skippedLine_.
+  bool full_ = false;
+  std::uint64_t highestKept_ = 0;
+  std::uint64_t skippedLine_ = 0;
+  std::vector<std::string> skipped_;
+};
+
+}  // namespace audit
