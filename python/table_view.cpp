@@ -37,6 +37,12 @@ std::vector<Meld> readMelds(const std::vector<Player::Meld>& row) {
 
 std::string codeOf(std::size_t kind) { return std::string(tiles::kCodes.at(kind)); }
 
+std::vector<std::string> codesOf(const std::vector<std::size_t>& kinds) {
+  std::vector<std::string> out;
+  for (std::size_t k : kinds) out.push_back(codeOf(k));
+  return out;
+}
+
 int kindOf(const std::string& code) { return tiles::codeIndex(code); }
 
 PositionView readPosition(const Subject& subject) {

@@ -53,6 +53,8 @@ PositionView readPosition(const Subject& subject);
 
 // The tile code of a catalogue index.
 std::string codeOf(std::size_t kind);
+// The tile codes of catalogue indices, in their order.
+std::vector<std::string> codesOf(const std::vector<std::size_t>& kinds);
 // The catalogue index of a tile code; -1 for anything else.
 int kindOf(const std::string& code);
 
