@@ -23,6 +23,7 @@
 #include <QValueAxis>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -435,6 +436,62 @@ TEST(ScoreChart, HandsBeforeTheFirstScoreRecordAreAtZero) {
   ScoreChart chart;
   chart.setEntries(entries);
   EXPECT_EQ(values(chart.seatSeries(1)), (std::vector<double>{0, -6, 15, 15, -7, -15}));
+}
+
+// What a chart shows: its lines, their marks, the marker and both axes.
+void expectSameChart(const ScoreChart& chart, const ScoreChart& expected, const std::string& what) {
+  EXPECT_EQ(chart.handCount(), expected.handCount()) << what;
+  EXPECT_EQ(chart.shownCount(), expected.shownCount()) << what;
+  EXPECT_EQ(chart.viewLow(), expected.viewLow()) << what;
+  EXPECT_EQ(chart.viewHigh(), expected.viewHigh()) << what;
+  EXPECT_EQ(chart.handTickInterval(), expected.handTickInterval()) << what;
+  for (int seat = 0; seat < 4; ++seat) {
+    EXPECT_EQ(chart.seatSeries(seat)->points(), expected.seatSeries(seat)->points()) << what << ", seat " << seat;
+    EXPECT_EQ(chart.seatSeries(seat)->pointsVisible(), expected.seatSeries(seat)->pointsVisible()) << what;
+  }
+  EXPECT_EQ(chart.markerSeries()->points(), expected.markerSeries()->points()) << what;
+  for (Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+    const auto* axis = qobject_cast<const QValueAxis*>(chart.chart()->axes(orientation).front());
+    const auto* other = qobject_cast<const QValueAxis*>(expected.chart()->axes(orientation).front());
+    EXPECT_EQ(std::make_pair(axis->min(), axis->max()), std::make_pair(other->min(), other->max())) << what;
+    EXPECT_EQ(axis->isVisible(), other->isVisible()) << what;
+  }
+  EXPECT_EQ(chart.chart()->legend()->isVisible(), expected.chart()->legend()->isVisible()) << what;
+}
+
+TEST(ScoreChart, HandsAddedAtTheEndGiveTheChartOfTheWholeLog) {
+  REQUIRE_DISPLAY();
+  // Three games (scores restart), the first hand without a score record, and a cut-off
+  // entry last: the scores carried from hand to hand and the ranges up to each hand.
+  const std::string sample = readFile(kSampleLog);
+  std::vector<results::Entry> all = entriesOf(sample + sample + sample +
+                                              ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
+                                              ",0,,,0A 1A 2A,,,,,\n");
+  ASSERT_EQ(all.size(), 19u);
+  ASSERT_TRUE(all.back().cutOff);
+  all[0].scores.reset();
+  ScoreChart grown;
+  grown.resize(700, 450);
+  // As the window takes hands in: a few at a time, the marker following.
+  for (std::size_t count : {0, 1, 2, 5, 6, 7, 12, 18, 19}) {
+    grown.addEntries(std::vector<results::Entry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)));
+    grown.setCurrentHand(static_cast<int>(count) - 1);
+  }
+  grown.setCurrentHand(9);
+  ScoreChart whole;
+  whole.resize(700, 450);
+  whole.setEntries(all);
+  whole.setCurrentHand(9);
+  expectSameChart(grown, whole, "grown to 18 hands");
+
+  // Fewer entries than taken are another log's.
+  const std::vector<results::Entry> other(all.begin(), all.begin() + 4);
+  grown.addEntries(other);
+  ScoreChart fresh;
+  fresh.resize(700, 450);
+  fresh.setEntries(other);
+  fresh.setCurrentHand(9);  // beyond its hands: no marker, as in the chart taken over
+  expectSameChart(grown, fresh, "another log of 4 hands");
 }
 
 TEST(ScoreChart, MarkerStandsAtTheCurrentHand) {

@@ -1123,13 +1123,14 @@ void MyForm::takeInNewHands() {
   if (!results::readMoreResults(engine().logs, results_)) return;
   handList_->addEntries(results_);
   updateStatistics();
-  // The chart and the standings read every hand: while the log is indexed in slices,
-  // the chart is redrawn each time its hands have doubled, and both once it is caught up.
+  // The chart takes in the new hands only; the standings read every hand. While the log
+  // is indexed in slices, the chart is redrawn each time its hands have doubled, and both
+  // once it is caught up.
   if (!logFeed_->indexing()) {
-    if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
+    if (scoreChart_ != nullptr) scoreChart_->addEntries(results_);
     standings_->showStandings(results_);
   } else if (scoreChart_ != nullptr && static_cast<std::size_t>(scoreChart_->handCount()) * 2 <= results_.size()) {
-    scoreChart_->setEntries(results_);
+    scoreChart_->addEntries(results_);
   }
   if (scoreChart_ != nullptr) scoreChart_->setShown(chartedHands());
   // Waiting at the end of a followed log, the new hand is where playback goes on.
@@ -1790,7 +1791,7 @@ void MyForm::loadResults() {
     logFeed_ = new LogFeed(this);
     connect(logFeed_, &LogFeed::handsAdded, this, [this] { takeInNewHands(); });
     connect(logFeed_, &LogFeed::caughtUp, this, [this] {
-      if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
+      if (scoreChart_ != nullptr) scoreChart_->addEntries(results_);
       standings_->showStandings(results_);
       showResults();
       showNoHand();

@@ -76,26 +76,40 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
 }
 
 void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
-  const int before = hands_;
-  std::array<std::int32_t, 4> scores{0, 0, 0, 0};
   for (auto& seat : points_) seat.clear();
   lowUpTo_.assign(1, 0.0);
   highUpTo_.assign(1, 0.0);
-  hands_ = 0;
-  for (const results::Entry& entry : entries) {
+  taken_ = 0;
+  scores_ = {0, 0, 0, 0};
+  takeEntries(entries);
+}
+
+void ScoreChart::addEntries(const std::vector<results::Entry>& entries) {
+  if (entries.size() < taken_) {
+    setEntries(entries);
+    return;
+  }
+  takeEntries(entries);
+}
+
+void ScoreChart::takeEntries(const std::vector<results::Entry>& entries) {
+  const int before = hands_;
+  for (; taken_ < entries.size(); ++taken_) {
+    const results::Entry& entry = entries[taken_];
     if (entry.cutOff) continue;
-    ++hands_;
-    if (entry.scores) scores = *entry.scores;
+    if (entry.scores) scores_ = *entry.scores;
+    const int hand = static_cast<int>(lowUpTo_.size());
     double low = lowUpTo_.back();
     double high = highUpTo_.back();
     for (int seat = 0; seat < 4; ++seat) {
-      points_[seat].append(QPointF(hands_, scores[seat]));
-      low = std::min<double>(low, scores[seat]);
-      high = std::max<double>(high, scores[seat]);
+      points_[seat].append(QPointF(hand, scores_[seat]));
+      low = std::min<double>(low, scores_[seat]);
+      high = std::max<double>(high, scores_[seat]);
     }
     lowUpTo_.push_back(low);
     highUpTo_.push_back(high);
   }
+  hands_ = static_cast<int>(lowUpTo_.size()) - 1;
   // A zoom stays while the log grows (followed, or indexed in slices).
   const bool zoomed = before > 0 && viewHigh_ - viewLow_ < before - 1e-9;
   if (!zoomed) {

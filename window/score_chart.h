@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QString>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,11 @@ class ScoreChart : public QChartView {
   // The entries of the log shown (results::readResults); the cut-off entry is no hand
   // and gets no point. Hand n (from 1) is at x = n.
   void setEntries(const std::vector<results::Entry>& entries);
+  // The same entries grown at their end (results::readMoreResults): only the entries
+  // after those taken before are read, so a hand's end costs the same at any hand. The
+  // chart then is as setEntries(entries) makes it, but a zoom stays. Fewer entries than
+  // taken before are another log's: read whole.
+  void addEntries(const std::vector<results::Entry>& entries);
   // Shows the points of the first `hands` hands only (all of them after setEntries).
   // Showing one hand more or fewer costs the same at any hand.
   void setShown(int hands);
@@ -66,6 +73,8 @@ class ScoreChart : public QChartView {
 
  private:
   void updateMarker();
+  // Appends the points of entries[taken_...], then fits the view to the hands now held.
+  void takeEntries(const std::vector<results::Entry>& entries);
   // The score axis over the points shown, the hand axis over the hands in view.
   void fitAxes();
   // The lines' points: those of the hands shown and in view, thinned to the plot's width.
@@ -88,6 +97,9 @@ class ScoreChart : public QChartView {
   double viewHigh_ = 1.5;
   // Every hand's point, and the lowest and highest score among the first n hands.
   std::array<QList<QPointF>, 4> points_;
+  // The entries read so far, and the scores after the last of them.
+  std::size_t taken_ = 0;
+  std::array<std::int32_t, 4> scores_{0, 0, 0, 0};
   std::vector<double> lowUpTo_;
   std::vector<double> highUpTo_;
   // A press in the plot area: where it was, and whether it has become a drag.
