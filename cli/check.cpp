@@ -63,19 +63,21 @@ class Findings {
   std::uint64_t leftOut_ = 0;
 };
 
+// A finding of the loader as --check lists it.
+std::string loaderText(const std::string& shownPath, const GameLog::Finding& f) {
+  return shownPath + ":" + std::to_string(f.line) + ": " + text::printable(f.message);
+}
+
 // --check's replay in several processes: each message of the replay a finding, sent with
 // the line it was made at; the summary lines dropped.
 class CheckRoute : public parallel::Route {
  public:
-  CheckRoute(Subject& subject, parallel::Output& out) : subject_(subject), summaries_(nullptr) {
+  CheckRoute(Subject& subject, parallel::Output& out, const std::string& shownPath)
+      : subject_(subject), out_(out), shownPath_(shownPath), summaries_(nullptr) {
     subject.setSummaryStream(summaries_);
-    subject.setMessageSink([&out, &subject](const std::string& text) {
-      const std::uint64_t line = subject.lastLineNumber();
-      std::string piece(sizeof line, '\0');
-      std::memcpy(piece.data(), &line, sizeof line);
-      out.write(parallel::kErr, piece + text);
-    });
+    subject.setMessageSink([this](const std::string& text) { send(subject_.lastLineNumber(), text); });
   }
+  void loaderFinding(const GameLog::Finding& f) override { send(f.line, loaderText(shownPath_, f)); }
   ~CheckRoute() override {
     subject_.setSummaryStream(std::cout);
     subject_.setMessageSink({});
@@ -84,19 +86,28 @@ class CheckRoute : public parallel::Route {
   CheckRoute& operator=(const CheckRoute&) = delete;
 
  private:
+  // A finding as a piece: its line, then its text.
+  void send(std::uint64_t line, const std::string& text) {
+    std::string piece(sizeof line, '\0');
+    std::memcpy(piece.data(), &line, sizeof line);
+    out_.write(parallel::kErr, piece + text);
+  }
+
   Subject& subject_;
+  parallel::Output& out_;
+  const std::string& shownPath_;
   std::ostream summaries_;  // without a buffer: writes nothing
 };
 
 class CheckMode : public parallel::Mode {
  public:
-  explicit CheckMode(Findings& findings) : findings_(findings) {}
+  CheckMode(Findings& findings, const std::string& shownPath) : findings_(findings), shownPath_(shownPath) {}
 
   void prepare(Subject& subject) const override { subject.setCheckTileCodes(true); }
   // --check lists every finding of the loader, those of lines the format drops too.
   bool listsLoaderFindings() const override { return true; }
   std::unique_ptr<parallel::Route> route(Subject& subject, parallel::Output& out) const override {
-    return std::make_unique<CheckRoute>(subject, out);
+    return std::make_unique<CheckRoute>(subject, out, shownPath_);
   }
   void take(parallel::Tag tag, std::string_view piece, bool) override {
     std::uint64_t line = 0;
@@ -110,6 +121,7 @@ class CheckMode : public parallel::Mode {
 
  private:
   Findings& findings_;
+  const std::string& shownPath_;
 };
 
 }  // namespace
@@ -140,7 +152,7 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
   Findings findings;
   // A large log the loader has nothing to say about: its replay in several processes.
-  CheckMode mode(findings);
+  CheckMode mode(findings, shownPath);
   if (const std::optional<int> status = parallel::runInRanges(path, jobs, mode)) {
     const int written = writeFindings(shownPath, findings, out);
     return *status != 0 ? *status : written;
@@ -153,9 +165,7 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
       [&](const std::string& message) {
         if (replay) findings.add(replay->lastLineNumber(), message);
       },
-      [&](const GameLog::Finding& f) {
-        findings.add(f.line, shownPath + ":" + std::to_string(f.line) + ": " + text::printable(f.message));
-      });
+      [&](const GameLog::Finding& f) { findings.add(f.line, loaderText(shownPath, f)); });
   replay = &subject;
   switch (subject.loadStatus()) {
     case GameLog::LoadResult::Status::kLoaded:

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "replay/game_log.h"
+
 class Subject;
 
 namespace parallel {
@@ -73,6 +75,9 @@ struct Ending {
 class Route {
  public:
   virtual ~Route() = default;
+  // What the loader finds while the range is replayed (a hand changed on disk when it
+  // is read again), for a mode that lists the loader's findings.
+  virtual void loaderFinding(const GameLog::Finding&) {}
 };
 
 // What a mode gives to be replayed in ranges. The replaying side (route, step,
@@ -84,8 +89,10 @@ class Mode {
 
   // Set on the subject before any range is replayed (and before the workers start).
   virtual void prepare(Subject&) const {}
-  // Whether the loader's findings of a line the format drops keep the log in one process
-  // (as its messages do for every mode): for a mode that lists them.
+  // Whether the mode lists the loader's findings itself (those of lines the format drops
+  // too; any found while the log is indexed keeps it in one process, as the loader's
+  // messages do for every mode), later ones through Route::loaderFinding. Else they are
+  // the replay's messages.
   virtual bool listsLoaderFindings() const { return false; }
 
   // Routes the subject's output to `out` while the returned object lives.

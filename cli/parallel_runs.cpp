@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/fd_write.h"
 #include "cli/parallel_mode.h"
 #include "cli/parallel_plan.h"
 #include "cli/parallel_workers.h"
@@ -22,6 +24,20 @@ bool Mode::step(Subject& subject) const { return subject.run(); }
 std::string Mode::startState(const Subject& subject) const { return subject.replayState(); }
 
 namespace {
+
+// For tests: a descriptor on which the parent tells the first hand of each range it
+// planned ("ranges 1 5 9\n") and, at its end, of each range whose output it used
+// ("used 1 9\n"), so that a test can see a log was really cut.
+constexpr const char* kRangesVariable = "MAHJONG_REPLAY_RANGES_FD";
+
+void tellRanges(const char* what, const std::vector<std::uint32_t>& hands) {
+  const char* fd = std::getenv(kRangesVariable);
+  if (fd == nullptr) return;
+  std::string line = what;
+  for (const std::uint32_t hand : hands) line += ' ' + std::to_string(hand + 1);
+  line += '\n';
+  writeAll(std::atoi(fd), line);
+}
 
 // Replays on until the log is used up (kLogEnd) or until the replay reaches one of
 // starts[next...] in the state a range starting there begins with (its index): from
@@ -45,19 +61,32 @@ std::uint32_t replayRange(Subject& subject, const Mode& mode, const std::vector<
   }
 }
 
+// The replay of a log in ranges, as each process holds it.
+struct Ranges {
+  Subject& subject;
+  const Mode& mode;
+  const std::vector<Start>& starts;
+  // The route of the range being replayed: where the loader's findings go.
+  Route* route = nullptr;
+};
+
 // Replays the range from starts[index] (or from the log's start, for the index
 // starts.size()) into `out`, and says how it ended.
-RangeEnd replayFrom(Subject& subject, const Mode& mode, const std::vector<Start>& starts, std::size_t index,
-                    Output& out) {
+RangeEnd replayFrom(Ranges& ranges, std::size_t index, Output& out) {
+  Subject& subject = ranges.subject;
+  const Mode& mode = ranges.mode;
+  const std::vector<Start>& starts = ranges.starts;
   RangeEnd end;
   {
     const std::unique_ptr<Route> route = mode.route(subject, out);
+    ranges.route = route.get();
     if (index < starts.size()) {
       subject.startAtHand(starts[index].hand);
       end.next = replayRange(subject, mode, starts, index + 1, out);
     } else {
       end.next = replayRange(subject, mode, starts, 0, out);
     }
+    ranges.route = nullptr;
   }
   end.changed = subject.logs.changedOnDisk();
   const GameLog::LoadResult& problem = subject.logs.inputProblem();
@@ -67,13 +96,12 @@ RangeEnd replayFrom(Subject& subject, const Mode& mode, const std::vector<Start>
 }
 
 // The worker for starts[index]: replays its range and sends its output up the pipe.
-[[noreturn]] void workerMain(Subject& subject, const Mode& mode, const std::vector<Start>& starts, std::size_t index,
-                             int fd) {
+[[noreturn]] void workerMain(Ranges& ranges, std::size_t index, int fd) {
   PipeWriter pipe(fd);
   Output out([&pipe](Tag tag, std::string_view bytes) { pipe.piece(tag, bytes); });
   // The processes share the memory one process keeps hands in.
-  subject.logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
-  pipe.end(replayFrom(subject, mode, starts, index, out));
+  ranges.subject.logs.setCacheBudget(GameLog::kCachedBytes / (ranges.starts.size() + 1));
+  pipe.end(replayFrom(ranges, index, out));
   ::_exit(0);
 }
 
@@ -90,11 +118,22 @@ std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode
   // where the replay's messages go, as in one process.
   bool quiet = true;
   std::unique_ptr<Subject> subject;
+  // For a mode that lists the loader's findings: any while the log is indexed and the
+  // starts found keeps it in one process; later ones go to the range being replayed.
+  Ranges* replaying = nullptr;
   {
     std::ostringstream discarded;
     std::streambuf* const errors = std::cerr.rdbuf(discarded.rdbuf());  // "Open file error!"
     GameLog::FindingSink loaderSink;
-    if (mode.listsLoaderFindings()) loaderSink = [&quiet](const GameLog::Finding&) { quiet = false; };
+    if (mode.listsLoaderFindings()) {
+      loaderSink = [&quiet, &replaying](const GameLog::Finding& finding) {
+        if (replaying != nullptr && replaying->route != nullptr) {
+          replaying->route->loaderFinding(finding);
+        } else {
+          quiet = false;
+        }
+      };
+    }
     subject = std::make_unique<Subject>(
         log, [&quiet](const std::string&) { quiet = false; }, loaderSink, Subject::Indexing::kWhole);
     std::cerr.rdbuf(errors);
@@ -110,6 +149,8 @@ std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode
   // indexed is one process's to replay and report.
   if (subject->checkFile() != GameLog::Change::kUnchanged) return std::nullopt;
   mode.prepare(*subject);
+  Ranges ranges{*subject, mode, starts};
+  replaying = &ranges;
 
   // Every worker before any output: one that cannot be started leaves one process to do
   // it all, with nothing written yet.
@@ -117,15 +158,20 @@ std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode
   std::cerr.flush();
   Workers workers;
   if (!workers.start(starts.size(),
-                     [&](std::size_t index, int fd) { workerMain(*subject, mode, starts, index, fd); })) {
+                     [&ranges](std::size_t index, int fd) { workerMain(ranges, index, fd); })) {
     return std::nullopt;
   }
+
+  std::vector<std::uint32_t> planned{0};
+  for (const Start& start : starts) planned.push_back(start.hand);
+  tellRanges("ranges", planned);
+  std::vector<std::uint32_t> used{0};
 
   // The first range here, handed on as it goes; then each range that takes over, in
   // order.
   Output live([&mode](Tag tag, std::string_view bytes) { mode.take(tag, bytes, true); });
   subject->logs.setCacheBudget(GameLog::kCachedBytes / (starts.size() + 1));
-  RangeEnd end = replayFrom(*subject, mode, starts, starts.size(), live);
+  RangeEnd end = replayFrom(ranges, starts.size(), live);
   mode.takeEnd(end);
   Ending ending;
   // A range that found the file changed ends the log there, as in one process.
@@ -135,6 +181,7 @@ std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode
   while (end.next != kLogEnd) {
     // The ranges before this one were taken over by the range that reached it.
     const std::size_t index = end.next;
+    used.push_back(starts[index].hand);
     workers.stop(skippedFrom, index);
     skippedFrom = index + 1;
     if (!copyWorker(workers.fd(index), mode, end)) {
@@ -150,6 +197,7 @@ std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode
     ending.problem = end.problem;
   }
   workers.stop(skippedFrom, workers.size());
+  tellRanges("used", used);
   return mode.finish(ending);
 }
 
