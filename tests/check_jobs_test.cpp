@@ -230,6 +230,33 @@ TEST_F(CheckJobs, FindingsAreThoseOfOneProcessOnLogsCutIntoManyRanges) {
   }
 }
 
+TEST_F(CheckJobs, TheBoundOnFindingsIsKeptAcrossRanges) {
+  // More findings than are listed, in every range: the lowest lines are listed, the rest
+  // counted, as in one process.
+  std::vector<Hand> hands;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    const std::vector<Hand> games = handsOf(simulatedLog(seed));
+    hands.insert(hands.end(), games.begin(), games.end());
+  }
+  for (Hand& hand : hands) {
+    for (std::size_t i = 5; i < hand.size(); ++i) {
+      if (hand[i][0] >= '0' && hand[i][0] <= '9') hand[i] = withField(hand[i], 3, "hu");
+    }
+  }
+  const std::string path = quote(write("many.csv", join(hands)));
+  const Outcome one = run("--check --jobs 1 " + path);
+  ASSERT_EQ(one.status, 1);
+  ASSERT_NE(one.out.find("more problems not listed"), std::string::npos) << one.out.substr(one.out.size() - 200);
+  for (const char* jobs : {"3", "64"}) {
+    Ranges ranges;
+    const Outcome several = run("--check --jobs " + std::string(jobs) + " " + path, &ranges);
+    EXPECT_EQ(several.status, one.status) << "--jobs " << jobs;
+    EXPECT_TRUE(several.out == one.out) << "--jobs " << jobs;
+    EXPECT_EQ(several.err, one.err) << "--jobs " << jobs;
+    EXPECT_GE(ranges.planned.size(), 3u) << "--jobs " << jobs;
+  }
+}
+
 TEST_F(CheckJobs, AFileCutShorterWhileWorkersReplayItIsAProblemAsInOneProcess) {
   if (::access(("/proc/self/task/" + std::to_string(::getpid()) + "/children").c_str(), R_OK) != 0) {
     GTEST_SKIP() << "this system does not list a process's children in /proc, which the test watches for workers";
