@@ -1,9 +1,13 @@
 #include "cli/audit_command.h"
 
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include "audit/audit.h"
+#include "cli/batch.h"
+#include "cli/mode_arguments.h"
+#include "cli/text_output.h"
 #include "tiles/text.h"
 
 int runAudit(const std::string& path, std::ostream& out) {
@@ -35,4 +39,13 @@ int runAudit(const std::string& path, std::ostream& out) {
   const std::uint64_t total = report.findings.size() + report.leftOut;
   out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
   return 1;
+}
+
+int auditCommand(int argc, char** argv) {
+  // Several logs, or a folder: a worker process for each file.
+  if (namesSeveralLogs(argc, argv)) return batchCommand(argc, argv);
+  std::string problem;
+  const std::optional<std::string> log = onlyLog(argc, argv, 2, argv[1], problem);
+  if (!log) return usageError(problem);
+  return afterOutput(runAudit(*log, std::cout));
 }

@@ -11,3 +11,8 @@
 // cannot be read gets "Open file error!" and the reason on standard error; one in the
 // wrong encoding, that one finding.
 int runAudit(const std::string& path, std::ostream& out);
+
+// The mode's command line (argv[1] "--audit"), one log or several:
+//   mahjong-replay --audit [--] LOG|DIR...
+// Its exit status, 2 for bad arguments.
+int auditCommand(int argc, char** argv);

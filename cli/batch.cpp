@@ -1,6 +1,5 @@
 #include "cli/batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -23,16 +22,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "cli/audit_command.h"
-#include "cli/check.h"
+#include "cli/batch_files.h"
+#include "cli/batch_job.h"
 #include "cli/fd_write.h"
-#include "texts/headless.h"
-#include "cli/parallel_plan.h"
 #include "cli/results_command.h"
 #include "cli/review_command.h"
-#include "cli/stats_command.h"
+#include "texts/headless.h"
+#include "cli/parallel_plan.h"
 #include "cli/text_output.h"
-#include "replay/subject.h"
 #include "tiles/text.h"
 
 extern char** environ;
@@ -41,22 +38,7 @@ namespace {
 
 // kWorkerVariable is set in a worker's environment, so that the one-file mode it runs
 // never starts workers of its own (a folder that holds no log is handed to it as a LOG).
-
-constexpr std::string_view kBatchUsage =
-    "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
-    "       mahjong-replay --check [--jobs N] [--] LOG|DIR...\n"
-    "       mahjong-replay --audit [--] LOG|DIR...\n"
-    "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n"
-    "       mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
-
 bool isWorker() { return std::getenv(kWorkerVariable) != nullptr; }
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 }  // namespace
 
@@ -87,6 +69,13 @@ std::string validUtf8(std::string_view bytes) {
 }
 
 namespace {
+
+using batch::Files;
+using batch::isFolder;
+using batch::oneFile;
+using batch::temporaryFolder;
+using batch::unnamedFile;
+using batch::workerArguments;
 
 std::string tsvField(std::string_view text) { return tsvText(validUtf8(text)); }
 
@@ -119,173 +108,6 @@ std::size_t filesAhead(std::size_t workers) {
     files = std::min(files, fit);
   }
   return std::max<std::size_t>(files, 1);
-}
-
-std::string temporaryFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
-
-// A file without a name (or one whose name is removed at once), so that nothing is left
-// behind however the run ends. -1, with errno, when none can be made.
-int unnamedFile(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string name = folder + "/mahjong-replay-XXXXXX";
-  const int named = ::mkostemp(name.data(), O_CLOEXEC);
-  if (named >= 0) ::unlink(name.c_str());
-  return named;
-}
-
-// The files the arguments name, one at a time: a folder's *.csv regular files (not those
-// whose names start with '.', as a shell's *.csv has it) sorted by the bytes of their
-// names, or, where the order does not matter, as the folder lists them, so that nothing
-// grows with the folder. A folder that holds none, or cannot be listed, is handed to the
-// mode as a LOG, which reports it as it reports any log it cannot read.
-class Files {
- public:
-  Files(const std::vector<std::string>& arguments, bool sorted) : arguments_(arguments), sorted_(sorted) {}
-  ~Files() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  Files(const Files&) = delete;
-  Files& operator=(const Files&) = delete;
-
-  // The next file; false when there is none left.
-  bool next(std::string& file) {
-    for (;;) {
-      if (name_ < names_.size()) {
-        file = prefix_ + names_[name_++];
-        return true;
-      }
-      if (dir_ != nullptr) {
-        if (nextListed(file)) return true;
-        ::closedir(dir_);
-        dir_ = nullptr;
-        if (!found_) {
-          file = arguments_[argument_ - 1];
-          return true;
-        }
-        continue;
-      }
-      if (argument_ >= arguments_.size()) return false;
-      const std::string& argument = arguments_[argument_++];
-      names_.clear();
-      name_ = 0;
-      found_ = false;
-      if (!isFolder(argument)) {
-        file = argument;
-        return true;
-      }
-      prefix_ = argument.back() == '/' ? argument : argument + '/';
-      dir_ = ::opendir(argument.c_str());
-      if (dir_ == nullptr) {
-        file = argument;
-        return true;
-      }
-      if (!sorted_) continue;
-      std::string name;
-      while (nextListed(name)) names_.push_back(name.substr(prefix_.size()));
-      ::closedir(dir_);
-      dir_ = nullptr;
-      std::sort(names_.begin(), names_.end());
-      if (names_.empty()) {
-        file = argument;
-        return true;
-      }
-    }
-  }
-
- private:
-  // The next log the open folder lists, as a path.
-  bool nextListed(std::string& file) {
-    while (const dirent* entry = ::readdir(dir_)) {
-      const std::string_view name = entry->d_name;
-      if (name.size() <= 4 || name[0] == '.' || name.substr(name.size() - 4) != ".csv") continue;
-      std::string path = prefix_ + std::string(name);
-      struct stat st {};
-      if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found_ = true;
-        file = std::move(path);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  const std::vector<std::string>& arguments_;
-  const bool sorted_;
-  std::size_t argument_ = 0;
-  DIR* dir_ = nullptr;  // the folder being listed, when it is not sorted
-  std::string prefix_;
-  bool found_ = false;
-  std::vector<std::string> names_;  // the sorted folder's names
-  std::size_t name_ = 0;
-};
-
-// The one-file command line of a worker.
-std::vector<std::string> workerArguments(const BatchOptions& options, const std::string& file) {
-  std::vector<std::string> args = {"mahjong-replay"};
-  switch (options.mode) {
-    case BatchMode::kSummary:
-      args.emplace_back("--summary");
-      if (options.utf8) args.emplace_back("--utf8");
-      break;
-    case BatchMode::kCheck:
-      args.emplace_back("--check");
-      break;
-    case BatchMode::kAudit:
-      args.emplace_back("--audit");
-      break;
-    case BatchMode::kResults:
-      args.emplace_back("--results");
-      args.emplace_back("--format");
-      args.emplace_back(options.json ? "json" : "tsv");
-      break;
-    case BatchMode::kStats:
-      args.emplace_back("--stats");
-      args.emplace_back("--format");
-      args.emplace_back("partial");
-      break;
-    case BatchMode::kReview:
-      args.emplace_back("--review");
-      args.emplace_back("--format");
-      args.emplace_back(options.format);
-      if (options.seat >= 0) {
-        args.emplace_back("--seat");
-        args.emplace_back(std::to_string(options.seat));
-      }
-      break;
-  }
-  args.emplace_back("--");
-  args.push_back(file);
-  return args;
-}
-
-// The one-file mode of `options` on `file` in this process, as a worker runs it: its
-// output on std::cout (--stats: added to the sums instead), its messages on std::cerr;
-// its exit status.
-int oneFile(const BatchOptions& options, const std::string& file) {
-  switch (options.mode) {
-    case BatchMode::kCheck:
-      return runCheck(file, std::cout);
-    case BatchMode::kAudit:
-      return runAudit(file, std::cout);
-    case BatchMode::kResults:
-      return resultsOfLog(file, options.json);
-    case BatchMode::kStats:
-      return addStatsOf({file}, *options.sums);
-    case BatchMode::kReview:
-      return reviewOfLog(file, options.seat, options.format, 1);
-    case BatchMode::kSummary:
-      break;
-  }
-  Subject subject(file, {}, {}, Subject::Indexing::kOnDemand);
-  if (!subject.loadProblem().empty()) {
-    std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
-    return 1;
-  }
-  return summaryOfLog(subject, options.utf8);
 }
 
 // Workers, their signals and the order their output is written in.
@@ -785,77 +607,6 @@ class Runner {
 bool needsBatch(const std::vector<std::string>& logs) {
   if (isWorker()) return false;
   return logs.size() > 1 || (logs.size() == 1 && isFolder(logs.front()));
-}
-
-namespace {
-// Past --summary's own options (--utf8, --jobs N) after the mode; false, with what is
-// wrong, for a --jobs without its number.
-// --summary's options right after the mode; --check takes only --jobs.
-bool summaryOptions(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
-  const bool summary = std::string_view(argv[1]) == "--summary";
-  bool utf8 = false;
-  bool jobs = false;
-  while (i < argc) {
-    const std::string_view arg = argv[i];
-    if (summary && arg == "--utf8" && !utf8) {
-      utf8 = true;
-      ++i;
-    } else if (arg == "--jobs" && !jobs) {
-      jobs = true;
-      if (i + 1 >= argc || !parallel::parseJobs(argv[i + 1], options.jobs)) {
-        problem = "--jobs takes a number of processes from 1 to " + std::to_string(parallel::kMaxJobs);
-        return false;
-      }
-      i += 2;
-    } else {
-      break;
-    }
-  }
-  options.utf8 = utf8;
-  return true;
-}
-}  // namespace
-
-bool namesSeveralLogs(int argc, char** argv) {
-  int i = 2;
-  BatchOptions options;
-  std::string problem;
-  // A bad --jobs is the one-log mode's to report.
-  const std::string_view mode = argv[1];
-  if ((mode == "--summary" || mode == "--check") && !summaryOptions(argc, argv, i, options, problem)) return false;
-  const bool ended = i < argc && std::string_view(argv[i]) == "--";
-  if (ended) ++i;
-  if (argc - i == 1 && !ended && looksLikeOption(argv[i])) return false;
-  return needsBatch(std::vector<std::string>(argv + std::min(i, argc), argv + argc));
-}
-
-int batchCommand(int argc, char** argv) {
-  const std::string_view mode = argv[1];
-  BatchOptions options;
-  options.mode = mode == "--summary" ? BatchMode::kSummary : mode == "--audit" ? BatchMode::kAudit : BatchMode::kCheck;
-  int i = 2;
-  if (std::string problem; (options.mode == BatchMode::kSummary || options.mode == BatchMode::kCheck) &&
-                           !summaryOptions(argc, argv, i, options, problem)) {
-    writeAll(2, "mahjong-replay: " + problem + "\n");
-    writeAll(2, kBatchUsage);
-    return 2;
-  }
-  bool ended = false;
-  for (; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!ended && arg == "--") {
-      ended = true;
-    } else if (!ended && looksLikeOption(arg)) {
-      const std::string message = "mahjong-replay: " + std::string(mode) + " takes LOGs, not the option " +
-                                  text::printable(arg) + " (put -- before a LOG whose name starts with -)\n";
-      writeAll(2, message);
-      writeAll(2, kBatchUsage);
-      return 2;
-    } else {
-      options.logs.emplace_back(arg);
-    }
-  }
-  return runBatch(options);
 }
 
 int runBatch(const BatchOptions& options) {

@@ -13,10 +13,14 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/batch.h"
+#include "cli/mode_arguments.h"
 #include "cli/parallel_mode.h"
+#include "cli/parallel_plan.h"
 #include "cli/parallel_runs.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
+#include "cli/text_output.h"
 #include "tiles/text.h"
 
 namespace {
@@ -188,6 +192,19 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   }
   if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
   return writeFindings(shownPath, findings, out);
+}
+
+int checkCommand(int argc, char** argv) {
+  // Several logs, or a folder: a worker process for each file.
+  if (namesSeveralLogs(argc, argv)) return batchCommand(argc, argv);
+  // --jobs N right after the mode, as for --summary.
+  int at = 2;
+  std::optional<unsigned> jobs;
+  std::string problem;
+  if (!jobsOption(argc, argv, at, jobs, problem) && !problem.empty()) return usageError(problem);
+  const std::optional<std::string> log = onlyLog(argc, argv, at, argv[1], problem);
+  if (!log) return usageError(problem);
+  return afterOutput(runCheck(*log, std::cout, jobs.value_or(parallel::automaticJobs(*log))));
 }
 
 std::string firstCheckFinding(const std::string& path) {

@@ -18,6 +18,11 @@ using audit::kMaxFindings;
 // A large log is replayed in up to `jobs` processes, with the same output.
 int runCheck(const std::string& path, std::ostream& out, unsigned jobs = 1);
 
+// The mode's command line (argv[1] "--check"), one log or several:
+//   mahjong-replay --check [--jobs N] [--] LOG|DIR...
+// Its exit status, 2 for bad arguments.
+int checkCommand(int argc, char** argv);
+
 // The first finding --check gives for the log at `path` that names a line (else its
 // first line); empty when the path is no file that can be read again.
 std::string firstCheckFinding(const std::string& path);
