@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/fd_write.h"
@@ -31,12 +33,17 @@ namespace {
 constexpr const char* kRangesVariable = "MAHJONG_REPLAY_RANGES_FD";
 
 void tellRanges(const char* what, const std::vector<std::uint32_t>& hands) {
-  const char* fd = std::getenv(kRangesVariable);
-  if (fd == nullptr) return;
+  const char* named = std::getenv(kRangesVariable);
+  if (named == nullptr) return;
+  // Never one of the standard streams, whose bytes are the mode's.
+  int fd = -1;
+  const std::string_view text = named;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  if (error != std::errc() || end != text.data() + text.size() || fd <= 2) return;
   std::string line = what;
   for (const std::uint32_t hand : hands) line += ' ' + std::to_string(hand + 1);
   line += '\n';
-  writeAll(std::atoi(fd), line);
+  writeAll(fd, line);
 }
 
 // Replays on until the log is used up (kLogEnd) or until the replay reaches one of

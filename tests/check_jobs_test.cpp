@@ -1,8 +1,8 @@
 // --check of one large log in several processes (--jobs N): its findings, their order,
 // the counts, the status and the messages byte for byte what one process gives, on the
 // sample logs and on simulated logs cut into ranges of a hand or two (--jobs 64), with
-// faults in the lines where ranges start and end; and a file changed on disk while the
-// workers replay it.
+// faults in the lines where ranges start and end; more findings than are listed; and a
+// file changed on disk while the workers replay it.
 
 #include <gtest/gtest.h>
 
