@@ -62,6 +62,7 @@
 #include "window/display_choice.h"
 #include "window/gl_panel.h"
 #include "window/hand_list.h"
+#include "window/console_prompt.h"
 #include "window/my_form.h"
 #include "window/result_banner.h"
 #include "window/score_chart.h"

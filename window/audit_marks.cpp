@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QWidget>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "texts/big5.h"
 #include "window/hand_list.h"
 #include "window/language.h"
-#include "window/my_form.h"
 #include "window/record_status.h"
 #include "window/window_engine.h"
 #include "replay/subject.h"
@@ -62,7 +62,8 @@ std::size_t findingFrom(const std::vector<audit::Finding>& findings, std::size_t
 
 }  // namespace
 
-AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
+AuditMarks::AuditMarks(const MarksHost& host) : QObject(&host.window), host_(host) {
+  QWidget& form = host.window;
   auto make = [&](const char* name, const QString& text, const QKeySequence& key, const QString& tip) {
     auto* entry = new QAction(text, &form);
     entry->setObjectName(QString::fromLatin1(name));
@@ -80,11 +81,11 @@ AuditMarks::AuditMarks(MyForm& form) : QObject(&form), form_(form) {
   connect(next_, &QAction::triggered, this, [this] { next(); });
   // The marks name their findings in the language shown.
   onLanguageChange(this, [this] {
-    if (HandList* list = form_.handList(); list != nullptr && !running_) list->setMarks(handMarks(findings_));
+    if (!running_) host_.handList.setMarks(handMarks(findings_));
   });
   connect(previous_, &QAction::triggered, this, [this] { previous(); });
   // In the Play menu, after Go to Line.
-  if (QAction* goToLine = form.action("actionGoToLine")) {
+  if (QAction* goToLine = form.findChild<QAction*>("actionGoToLine")) {
     for (QObject* owner : goToLine->associatedObjects()) {
       auto* menu = qobject_cast<QMenu*>(owner);
       if (menu == nullptr) continue;
@@ -115,7 +116,7 @@ void AuditMarks::start(const std::string& path) {
   findings_.clear();
   problem_.clear();
   current_ = SIZE_MAX;
-  if (HandList* list = form_.handList()) list->setMarks({});
+  host_.handList.setMarks({});
   running_ = !path.empty();
   if (!running_) return;
   worker_ = std::thread([this, path, generation, stop = stop_] {
@@ -142,7 +143,7 @@ void AuditMarks::deliver(std::uint64_t generation, std::vector<audit::Finding> f
                                 [](const audit::Finding& f) { return f.hand == UINT32_MAX || f.line == 0; }),
                  findings.end());
   findings_ = std::move(findings);
-  if (HandList* list = form_.handList()) list->setMarks(handMarks(findings_));
+  host_.handList.setMarks(handMarks(findings_));
   emit finished();
 }
 
@@ -164,7 +165,7 @@ bool AuditMarks::previous() {
 
 bool AuditMarks::jump(std::size_t index) {
   const audit::Finding& f = findings_[index];
-  if (!form_.goToLine(f.line)) return false;
+  if (!host_.goToLine(f.line)) return false;
   current_ = index;
   say(tr("Finding %1 of %2, line %3: %4")
           .arg(index + 1)
@@ -175,5 +176,5 @@ bool AuditMarks::jump(std::size_t index) {
 }
 
 void AuditMarks::say(const QString& text) {
-  if (RecordStatus* status = form_.recordStatus()) status->showMessage(text, kMessageMs);
+  host_.status.showMessage(text, kMessageMs);
 }

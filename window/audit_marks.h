@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "audit/audit.h"
+#include "window/marks_host.h"
 
-class MyForm;
 class QAction;
 
 class AuditMarks : public QObject {
@@ -23,7 +23,7 @@ class AuditMarks : public QObject {
 
  public:
   // Adds Play > Next Finding and Previous Finding to the window, after Go to Line.
-  explicit AuditMarks(MyForm& form);
+  explicit AuditMarks(const MarksHost& host);
   // Waits for an audit still running.
   ~AuditMarks() override;
   AuditMarks(const AuditMarks&) = delete;
@@ -50,7 +50,7 @@ class AuditMarks : public QObject {
   bool jump(std::size_t index);
   void say(const QString& text);
 
-  MyForm& form_;
+  MarksHost host_;
   QAction* next_ = nullptr;
   QAction* previous_ = nullptr;
   // Stops the audit still running, if any, and waits for it.

@@ -1,27 +1,36 @@
 #pragma once
 // The viewer's window: the table on the OpenGL panel, the status labels around it, and
-// the top row with the hand and turn boxes, the step interval and Pause/Start.
+// the top row with the hand and turn boxes, the step interval and Pause/Start; the docks
+// beside the table and the timeline below it.
 //
-// Playing means timer1 is running; paused means it is stopped. At the log's end the
-// window reads "End" and is paused: every step back, jump and open still works, and
-// Play does nothing there. The hand and turn boxes jump only while paused. Writes to a
-// box that change its value raise its change handler at once, nested inside the code
-// that wrote, so the status refresh after a box's hand jump can cause a turn jump; the
-// refresh after a step or a menu jump only shows the position reached.
+// The form owns the window's parts and ties them together; each part is a file of its
+// own: the controls' layout in design pixels (design_layout), the menus and their
+// actions (my_form_menus.cpp), playback with its timer, steps and jumps (playback), the
+// log shown with open, reload, follow and the recent files (my_form_log.cpp, log_files),
+// the docks and the results they show (my_form_results.cpp), the problem banner
+// (problem_banner) and the settings (window_settings). The console prompt
+// (console_prompt) and the icon (window_icon) are the start-up's.
+//
+// Writes to a box that change its value raise its change handler at once, nested inside
+// the code that wrote, so the status refresh after a box's hand jump can cause a turn
+// jump; the refresh after a step or a menu jump only shows the position reached.
 
-#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <cstddef>
-#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "results/results.h"
+#include "window/design_layout.h"
+#include "window/log_files.h"
+#include "window/playback.h"
+#include "window/problem_banner.h"
 
 class QAction;
 class QDockWidget;
@@ -53,22 +62,6 @@ class TilesMenu;
 class Timeline;
 class RecordStatus;
 class ViewOptions;
-
-// The longest file name the start-up dialogue takes, in bytes.
-inline constexpr std::size_t kMaxTypedFileName = 4096;
-
-// The start-up dialogue: writes "Enter file name: " to `out` and reads one
-// whitespace-delimited word from `in`; "test2.csv" when the input ends first. A word
-// longer than kMaxTypedFileName is refused (nothing, with the rest left unread), and
-// never more than that is held.
-std::optional<std::string> askFileName(std::istream& in, std::ostream& out);
-
-// The window's own icon, 32 x 32: a mahjong tile drawn in code.
-QIcon windowIcon32();
-
-// Controls are placed in design pixels of a 144-dpi layout; one design pixel is two
-// thirds of a logical pixel.
-int fromDesign(int designPixels);
 
 // What the window is asked to do beyond the defaults.
 struct FormOptions {
@@ -114,24 +107,25 @@ class MyForm : public QWidget {
   // Shows `line` in the banner above the table, under any lines it shows already, and
   // on standard error. The window grows by what the banner takes, so the table keeps
   // its size.
-  void showProblem(const std::string& line);
+  void showProblem(const std::string& line) { banner_.showProblem(line); }
   // The banner's line for pictures that could not be loaded; nothing when none is named.
-  void showMissingPictures(const std::vector<std::string>& names);
+  void showMissingPictures(const std::vector<std::string>& names) { banner_.showMissingPictures(names); }
   // True once the banner has shown anything.
-  bool reportedProblem() const { return reported_; }
+  bool reportedProblem() const { return banner_.reported(); }
   // The banner, made when it first has something to show.
-  QLabel* banner() const { return banner_; }
+  QLabel* banner() const { return banner_.label(); }
+  ProblemBanner& problemBanner() { return banner_; }
 
   // Steps and jumps of the keys and the Play menu. Each pauses first while playing,
   // then shows the position reached in the labels and the boxes.
-  void stepForward();
-  void stepBack();
-  void turnForward();
-  void turnBack();
-  void nextHand();
-  void previousHand();
-  void goToHandStart();
-  void goToHandEnd();
+  void stepForward() { playback_->stepForward(); }
+  void stepBack() { playback_->stepBack(); }
+  void turnForward() { playback_->turnForward(); }
+  void turnBack() { playback_->turnBack(); }
+  void nextHand() { playback_->nextHand(); }
+  void previousHand() { playback_->previousHand(); }
+  void goToHandStart() { playback_->goToHandStart(); }
+  void goToHandEnd() { playback_->goToHandEnd(); }
   // False, with a notice, when the line is in no hand.
   bool goToLine(std::uint64_t line);
   // The interval box's step down (faster) or up (slower).
@@ -150,19 +144,21 @@ class MyForm : public QWidget {
   void setFollow(bool on);
   // The background indexing and the watch on the file, and the change banner's Reload.
   LogFeed* logFeed() const { return logFeed_; }
-  QPushButton* reloadButton() const { return reloadButton_; }
+  QPushButton* reloadButton() const { return banner_.reloadButton(); }
   // File > Open...: a file dialog starting in the folder of the log shown (else the last
   // folder a log was opened from).
   void openWithDialog();
   // The recent files, newest first, at most kMaxRecent.
-  const QStringList& recentFiles() const { return recent_; }
-  static constexpr int kMaxRecent = 10;
+  const QStringList& recentFiles() const { return recent_.files(); }
+  static constexpr int kMaxRecent = RecentFiles::kMaxRecent;
   // Whether the window is at the log's end, showing "End".
-  bool atEnd() const { return ended_; }
+  bool atEnd() const { return playback_->atEnd(); }
   // Whether the window shows no log: none was chosen, the one named could not be used,
   // or it holds no hand. It is empty then, with a prompt to open a log
   // (openPrompt); steps and Play do nothing.
-  bool showsNoLog() const { return noLog_; }
+  bool showsNoLog() const { return playback_->empty(); }
+  // The timer, the steps and the jumps.
+  Playback& playback() { return *playback_; }
   QPushButton* openPrompt() const { return openPrompt_; }
   // The rectangle of the panel the table is drawn in (all of it unless the table keeps
   // its proportions).
@@ -198,7 +194,7 @@ class MyForm : public QWidget {
   ScoreChart* scoreChart();
   // Jumps to the start of hand `hand` (0-based) as the hand box does; a hand the log
   // does not hold is ignored.
-  void goToHand(int hand);
+  void goToHand(int hand) { playback_->goToHand(hand); }
   // Writes the chart to `path` (PNG or SVG); false, with the reason shown, on failure.
   bool exportChart(const QString& path);
 
@@ -263,19 +259,6 @@ class MyForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Which edges of the window a control keeps its distance to; along a free axis it
-  // moves by half of the window's change of size.
-  enum Anchor : unsigned { kTop = 1, kBottom = 2, kLeft = 4, kRight = 8 };
-  struct Placement {
-    QWidget* control;
-    QRect design;     // logical pixels, at the design client size
-    unsigned anchor;  // Anchor bits
-    bool autoSize;    // sizes itself to its contents; grows away from its anchored edges
-    bool dockTop;     // spans the window's width at the top
-    bool onTable;     // kept to the table's rectangle, its font scaled with the table
-    QFont font;       // the font at the design size
-  };
-
   void InitializeComponent();
   void createMenus();
   QAction* addMenuAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys,
@@ -283,44 +266,29 @@ class MyForm : public QWidget {
   // Widens the hand and turn boxes to five digits and moves the captions after them.
   void widenPositionBoxes();
   // Pauses when playing; a step or jump comes next.
-  void pauseForStep();
-  // Runs a step or jump of the engine with the panel's context, then shows the position.
-  void navigate(const std::function<void()>& move);
+  void pauseForStep() { playback_->pause(); }
   // Shows the position reached: the refresh, with the boxes only following it.
   void showPosition();
+  // Playback started or stopped: the button's text, and the boxes work only while paused.
+  void showPlaying(bool playing);
   // Paints the table now, and with it whatever else a step marked as changed; not the
   // whole window, whose docks and controls mostly stay as they were.
   void repaintTable();
   void showEnd();
   // The texts and box ranges of a window that has shown no step yet.
   void resetControls();
-  void rememberRecent(const QString& fileName);
-  void rebuildRecentMenu();
   void updateTitle();
   void applyStartPosition();
   void loadSettings();
-  // Brings a restored geometry onto a screen, at most the screen's size.
-  void keepOnAScreen();
   void saveSettings() const;
   void showNotice(const QString& text);
   // The Go to Line prompt: the range of lines the log's hands hold.
   QString lineRangeText() const;
   void showKeys();
   void showAbout();
-  // The font scale of the table: the smaller of its width and height ratios to the
-  // design size.
-  double tableScale() const;
   // Per-frame view: cleared to white, the table's 100 x 100 orthographic view.
   void glInit();
   QLabel* makeLabel(const QString& text, const QFont& font, QRect design, unsigned anchor);
-  void place(const Placement& placement);
-  // The seat labels: the edge a control is the label of (0 bottom to 3 left), else -1;
-  // its font at most `points`, smaller when its text does not fit the strip between its
-  // seat's hand and the edge of `table`, and the size it then takes; and `placed` moved
-  // into that strip.
-  int seatLabelEdge(const QWidget* control) const;
-  static QSize fitSeatLabel(QLabel* label, int edge, double points, const QRect& table);
-  static QRect seatStrip(const QRect& table, int edge, const QRect& placed);
   void placeAll();
   // Writes `value` into a box unless the box cannot hold it.
   static void writeBox(QSpinBox* box, std::int64_t value);
@@ -338,7 +306,8 @@ class MyForm : public QWidget {
   // The hands whose points the chart shows.
   int chartedHands() const;
 
-  void setBannerText();
+  // The banner grew by `change` logical pixels: so does the window, and it is laid out.
+  void bannerResized(int change);
   // The banner's line for a log read through without a hand, once; the window is
   // emptied then.
   void showNoHand();
@@ -353,31 +322,25 @@ class MyForm : public QWidget {
   void showFileChange(const QString& line);
   // Playback reached the end of what a followed log holds so far.
   void showWaiting();
-  // Logical pixels the banner takes at the top of the window; 0 without one.
-  int bannerHeight() const;
+  // The window's file dialog and recent files start in the folder of the log shown,
+  // else the last folder a log was opened from.
+  QString startFolder() const;
 
   // The window's engine, which every handler reaches through morvane::morvane.
   static Subject& engine();
   FormOptions options_;
-  std::vector<Placement> placements_;
+  DesignLayout layout_;
+  ProblemBanner banner_;
+  RecentFiles recent_;
+  std::unique_ptr<Playback> playback_;
   QMenuBar* menuBar_ = nullptr;
   ViewOptions* viewOptions_ = nullptr;
   RecordStatus* recordStatus_ = nullptr;
   TilesMenu* tilesMenu_ = nullptr;
-  QMenu* recentMenu_ = nullptr;
   QMessageBox* keysBox_ = nullptr;
   QMessageBox* noticeBox_ = nullptr;
-  QStringList recent_;
-  // The banner's lines: about the log shown (dropped when another log loads) and about
-  // the pictures.
-  QStringList logLines_;
-  QStringList pictureLines_;
-  QString lastFolder_;
   // Set while a refresh writes the boxes after a step or menu jump: they only follow.
   bool following_ = false;
-  bool ended_ = false;
-  bool reported_ = false;
-  QLabel* banner_ = nullptr;
   // Whether the first paint has looked for pictures that failed to load.
   bool picturesChecked_ = false;
   // The turn box's value right after the last turn jump.
@@ -409,10 +372,8 @@ class MyForm : public QWidget {
   WaitsView* waitsView_ = nullptr;
   UnseenPanel* unseenPanel_ = nullptr;
   bool firstFrameShown_ = false;
-  bool noLog_ = false;
   QPushButton* openPrompt_ = nullptr;
   LogFeed* logFeed_ = nullptr;
-  QPointer<QPushButton> reloadButton_;
   // The status bar's message while playback waits for the next hand of a followed log.
   QString waitingText_;
   // How long after the first frame a chart shown at start-up is made.

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
@@ -21,7 +22,6 @@
 
 #include "window/hand_list.h"
 #include "window/language.h"
-#include "window/my_form.h"
 #include "window/record_status.h"
 #include "cli/review_command.h"
 #include "review/at_position.h"
@@ -238,7 +238,8 @@ std::vector<LossMark> reviewLosses(const std::string& path, const std::atomic<bo
   return losses;
 }
 
-ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
+ReviewMarks::ReviewMarks(const MarksHost& host) : QObject(&host.window), host_(host) {
+  QWidget& form = host.window;
   auto make = [&](const char* name, const QKeySequence& key) {
     auto* entry = new QAction(&form);
     entry->setObjectName(QString::fromLatin1(name));
@@ -256,7 +257,7 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
   connect(previous_, &QAction::triggered, this, [this] { previous(); });
   connect(costliest_, &QAction::toggled, this, [this](bool on) { setCostliestFirst(on); });
   // In the Play menu, after the audit's findings.
-  if (QAction* after = form.action("actionPreviousFinding")) {
+  if (QAction* after = form.findChild<QAction*>("actionPreviousFinding")) {
     for (QObject* owner : after->associatedObjects()) {
       auto* menu = qobject_cast<QMenu*>(owner);
       if (menu == nullptr) continue;
@@ -270,7 +271,7 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
     }
   }
   // View > Review Seat, after View > Efficiency.
-  if (QAction* after = form.action("actionEfficiency")) {
+  if (QAction* after = form.findChild<QAction*>("actionEfficiency")) {
     for (QObject* owner : after->associatedObjects()) {
       auto* menu = qobject_cast<QMenu*>(owner);
       if (menu == nullptr) continue;
@@ -299,7 +300,7 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
     mark();
   });
   // The seat and the order are remembered.
-  if (form.usesSettings()) {
+  if (host_.usesSettings) {
     QSettings settings;
     setSeat(std::clamp(settings.value("review/seat", -1).toInt(), -1, 3));
     setCostliestFirst(settings.value("review/costliestFirst", false).toBool());
@@ -307,7 +308,7 @@ ReviewMarks::ReviewMarks(MyForm& form) : QObject(&form), form_(form) {
 }
 
 void ReviewMarks::remember() const {
-  if (!form_.usesSettings()) return;
+  if (!host_.usesSettings) return;
   QSettings settings;
   settings.setValue("review/seat", seat_);
   settings.setValue("review/costliestFirst", costliestFirst_);
@@ -394,8 +395,7 @@ void ReviewMarks::setCostliestFirst(bool on) {
 }
 
 void ReviewMarks::mark() {
-  HandList* list = form_.handList();
-  if (list == nullptr) return;
+  HandList* list = &host_.handList;
   // Each hand's mark: how many losses the seat chosen made there and the costliest.
   std::map<std::uint32_t, std::pair<int, const LossMark*>> perHand;
   const std::vector<LossMark> chosen = chosenLosses();
@@ -438,12 +438,12 @@ bool ReviewMarks::jump(bool forward) {
     index = before == chosen.rend() ? count - 1 : count - 1 - static_cast<std::size_t>(before - chosen.rbegin());
   }
   const LossMark& l = chosen[index];
-  if (!form_.goToLine(l.line)) return false;
+  if (!host_.goToLine(l.line)) return false;
   currentLine_ = l.line;
   say(tr("Loss %1 of %2, line %3").arg(index + 1).arg(count).arg(QString::fromStdString(l.text)));
   return true;
 }
 
 void ReviewMarks::say(const QString& text) {
-  if (RecordStatus* status = form_.recordStatus()) status->showMessage(text, kMessageMs);
+  host_.status.showMessage(text, kMessageMs);
 }

@@ -26,8 +26,8 @@
 
 #include "review/at_position.h"
 #include "review/decisions.h"
+#include "window/marks_host.h"
 
-class MyForm;
 class QAction;
 class QLabel;
 class QMenu;
@@ -96,7 +96,7 @@ class ReviewMarks : public QObject {
  public:
   // Adds View > Review Seat and Play > Next Loss, Previous Loss and Losses Costliest
   // First to the window.
-  explicit ReviewMarks(MyForm& form);
+  explicit ReviewMarks(const MarksHost& host);
   ~ReviewMarks() override;
   ReviewMarks(const ReviewMarks&) = delete;
   ReviewMarks& operator=(const ReviewMarks&) = delete;
@@ -130,7 +130,7 @@ class ReviewMarks : public QObject {
   // Keeps the seat and the order in the user's settings, when the window keeps any.
   void remember() const;
 
-  MyForm& form_;
+  MarksHost host_;
   QMenu* seatMenu_ = nullptr;
   QAction* next_ = nullptr;
   QAction* previous_ = nullptr;

@@ -9,15 +9,15 @@
 
 #include "window/gl_panel.h"
 #include "window/language.h"
-#include "window/my_form.h"
+#include "window/problem_banner.h"
 #include "gl/texture_app.h"
 
 namespace {
 constexpr const char* kSettingsKey = "view/tiles";
 }  // namespace
 
-TilesMenu::TilesMenu(MyForm& form, QMenu* view, bool useSettings)
-    : QObject(&form), form_(form), useSettings_(useSettings) {
+TilesMenu::TilesMenu(QWidget& window, GlPanel& panel, ProblemBanner& banner, QMenu* view, bool useSettings)
+    : QObject(&window), window_(window), panel_(panel), banner_(banner), useSettings_(useSettings) {
   tiles_ = view->addAction(tr("&Tiles..."));
   tiles_->setObjectName("actionTiles");
   tiles_->setStatusTip(tr("Draw the table with the pictures of another folder"));
@@ -44,27 +44,27 @@ void TilesMenu::start(const QString& commandLineFolder) {
 bool TilesMenu::use(const QString& folder, bool rememberIt) {
   const std::string path = QFile::encodeName(folder).toStdString();
   if (const std::string problem = TextureApp::useTileFolder(path); !problem.empty()) {
-    form_.showProblem("mahjong-replay: tiles " + problem + "; the table keeps its pictures");
+    banner_.showProblem("mahjong-replay: tiles " + problem + "; the table keeps its pictures");
     return false;
   }
   if (rememberIt) remember(folder);
   updateEntries();
   // Loaded into the textures the seats already hold, in the panel's context; before the
   // first paint the pictures are loaded from the folder then.
-  if (TextureApp::texturesAreLoaded() && form_.lumooglPanelControl1->isValid()) {
+  if (TextureApp::texturesAreLoaded() && panel_.isValid()) {
     {
-      GlPanel::OutsidePaint current(*form_.lumooglPanelControl1);
+      GlPanel::OutsidePaint current(panel_);
       TextureApp::reloadTextures();
     }
-    form_.showMissingPictures(TextureApp::missingPictureNames());
+    banner_.showMissingPictures(TextureApp::missingPictureNames());
   }
-  form_.lumooglPanelControl1->update();
+  panel_.update();
   return true;
 }
 
 void TilesMenu::chooseWithDialog() {
   const QString chosen =
-      QFileDialog::getExistingDirectory(&form_, tr("Tiles: a folder of pictures"), folder(),
+      QFileDialog::getExistingDirectory(&window_, tr("Tiles: a folder of pictures"), folder(),
                                         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (!chosen.isEmpty()) use(chosen);
 }

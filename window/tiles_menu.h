@@ -6,17 +6,21 @@
 #include <QObject>
 #include <QString>
 
-class MyForm;
+class GlPanel;
+class ProblemBanner;
 class QAction;
 class QMenu;
+class QWidget;
 
 class TilesMenu : public QObject {
   Q_OBJECT
 
  public:
   // Adds the two entries to `view`. With `useSettings` the folder chosen is remembered
-  // under "view/tiles" and taken again at the next start.
-  TilesMenu(MyForm& form, QMenu* view, bool useSettings);
+  // under "view/tiles" and taken again at the next start. The table is drawn on `panel`,
+  // a folder that cannot be used is said in `banner`, and the folder dialog is one of
+  // `window`, which owns the menu's part.
+  TilesMenu(QWidget& window, GlPanel& panel, ProblemBanner& banner, QMenu* view, bool useSettings);
 
   // Before the first paint: the folder of --tiles when given (for this run only: it is
   // not remembered), else the one remembered. A folder that cannot be used is named in
@@ -36,7 +40,9 @@ class TilesMenu : public QObject {
   void remember(const QString& folder) const;
   void updateEntries();
 
-  MyForm& form_;
+  QWidget& window_;
+  GlPanel& panel_;
+  ProblemBanner& banner_;
   bool useSettings_;
   QAction* tiles_ = nullptr;
   QAction* defaultTiles_ = nullptr;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "window/my_form.h"
+#include "window/design_layout.h"
 #include "replay/subject.h"
 #include "tiles/words.h"
 

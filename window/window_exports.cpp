@@ -326,7 +326,7 @@ QString WindowExports::askForName(const QString& title, const QString& suggestio
 
 void WindowExports::pause() {
   // As every jump of the window does: a step of the timer must not come in between.
-  if (form_.timer1->isActive()) form_.button1_Click();
+  form_.playback().pause();
 }
 
 void WindowExports::showFailure(const QString& text) {

@@ -23,6 +23,7 @@
 #include "window/display_choice.h"
 #include "window/gl_panel.h"
 #include "window/language.h"
+#include "window/console_prompt.h"
 #include "window/my_form.h"
 #include "cli/window_module.h"
 #include "gl/texture_app.h"
