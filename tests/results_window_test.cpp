@@ -23,7 +23,9 @@
 #include <QValueAxis>
 #include <QWidget>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -492,6 +494,46 @@ TEST(ScoreChart, HandsAddedAtTheEndGiveTheChartOfTheWholeLog) {
   fresh.setEntries(other);
   fresh.setCurrentHand(9);  // beyond its hands: no marker, as in the chart taken over
   expectSameChart(grown, fresh, "another log of 4 hands");
+}
+
+// `hands` hands whose scores wander, a seat's score moving at each.
+std::vector<results::Entry> wanderingScores(int hands) {
+  std::vector<results::Entry> entries;
+  std::array<std::int32_t, 4> scores{0, 0, 0, 0};
+  for (int h = 0; h < hands; ++h) {
+    results::Entry& entry = entries.emplace_back();
+    entry.hand = static_cast<std::uint32_t>(h + 1);
+    scores[static_cast<std::size_t>(h % 4)] += (h * 7919) % 41 - 20;
+    entry.scores = scores;
+  }
+  return entries;
+}
+
+TEST(ScoreChart, LinesOfHandsShownOneAtATimeAreThoseOfAChartShowingThemAtOnce) {
+  REQUIRE_DISPLAY();
+  // Thinned to the plot's width: a few hands a bucket, and the buckets' size changing
+  // as more are shown (at 1,281 hands); steps back, a jump, and a zoom.
+  const std::vector<results::Entry> entries = wanderingScores(3000);
+  ScoreChart stepped;
+  stepped.setEntries(entries);
+  std::vector<int> shown;
+  for (int hands = 1270; hands <= 1290; ++hands) shown.push_back(hands);
+  for (int hands : {1289, 1285, 1200, 1201, 2999, 3000, 5, 6, 0, 1}) shown.push_back(hands);
+  for (bool zoomed : {false, true}) {
+    if (zoomed) stepped.zoomHands(3, 1250);
+    for (int hands : shown) {
+      stepped.setShown(hands);
+      ScoreChart once;
+      once.setEntries(entries);
+      if (zoomed) once.zoomHands(3, 1250);
+      once.setShown(hands);
+      for (int seat = 0; seat < 4; ++seat) {
+        ASSERT_EQ(stepped.seatSeries(seat)->points(), once.seatSeries(seat)->points())
+            << hands << " hands shown" << (zoomed ? ", zoomed" : "") << ", seat " << seat;
+      }
+    }
+  }
+  EXPECT_LT(stepped.seatSeries(0)->count(), 1000);  // thinned: fewer points than hands
 }
 
 TEST(ScoreChart, MarkerStandsAtTheCurrentHand) {

@@ -77,6 +77,7 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent) {
 
 void ScoreChart::setEntries(const std::vector<results::Entry>& entries) {
   for (auto& seat : points_) seat.clear();
+  thinned_.first = -1;
   lowUpTo_.assign(1, 0.0);
   highUpTo_.assign(1, 0.0);
   taken_ = 0;
@@ -144,19 +145,28 @@ void ScoreChart::fillSeries() {
   const double width = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : kDefaultExportSize.width() * 0.8;
   const int count = std::max(0, last - first + 1);
   const int perBucket = std::max(1, static_cast<int>(std::ceil(count / std::max(1.0, width))));
+  // The buckets wholly within the hands read both before and now are kept.
+  std::size_t kept = 0;
+  if (thinned_.first == first && thinned_.perBucket == perBucket) {
+    const int common = std::min(thinned_.last, last);
+    kept = std::min(thinned_.bucketStarts[0].size(),
+                    static_cast<std::size_t>(std::max(0, common - first + 1) / perBucket));
+  }
+  thinned_.first = first;
+  thinned_.perBucket = perBucket;
+  thinned_.last = last;
   for (int seat = 0; seat < 4; ++seat) {
     const QList<QPointF>& all = points_[seat];
-    QList<QPointF> line;
-    line.reserve(perBucket == 1 ? count : 2 * (count / perBucket + 1));
-    for (int start = first; start <= last; start += perBucket) {
+    QList<QPointF>& line = thinned_.lines[seat];
+    std::vector<qsizetype>& starts = thinned_.bucketStarts[seat];
+    line.resize(kept < starts.size() ? starts[kept] : line.size());
+    starts.resize(kept);
+    for (int start = first + static_cast<int>(kept) * perBucket; start <= last; start += perBucket) {
       const int end = std::min(last, start + perBucket - 1);
-      if (perBucket == 1) {
-        line.append(all[start - 1]);
-        continue;
-      }
+      starts.push_back(line.size());
       int low = start;
       int high = start;
-      for (int h = start; h <= end; ++h) {
+      for (int h = start + 1; h <= end; ++h) {
         if (all[h - 1].y() < all[low - 1].y()) low = h;
         if (all[h - 1].y() > all[high - 1].y()) high = h;
       }

@@ -78,6 +78,9 @@ class ScoreChart : public QChartView {
   // The score axis over the points shown, the hand axis over the hands in view.
   void fitAxes();
   // The lines' points: those of the hands shown and in view, thinned to the plot's width.
+  // The buckets of hands a pixel spans stay as they were while the first hand in view
+  // and the hands a bucket holds stay: showing a hand more or fewer reads only the
+  // buckets at the end, so a hand's end costs the same at any hand.
   void fillSeries();
   // The hand under a point of the view, and whether it is in the plot area.
   bool handAt(QPointF viewPoint, double& hand) const;
@@ -97,6 +100,17 @@ class ScoreChart : public QChartView {
   double viewHigh_ = 1.5;
   // Every hand's point, and the lowest and highest score among the first n hands.
   std::array<QList<QPointF>, 4> points_;
+  // The thinned lines as fillSeries last made them: the first hand in view, the hands
+  // a bucket holds, the last hand read, and for each seat its points with the index of
+  // each bucket's first point. first < 0: none made since the points last changed.
+  struct Thinned {
+    int first = -1;
+    int perBucket = 0;
+    int last = 0;
+    std::array<QList<QPointF>, 4> lines;
+    std::array<std::vector<qsizetype>, 4> bucketStarts;
+  };
+  Thinned thinned_;
   // The entries read so far, and the scores after the last of them.
   std::size_t taken_ = 0;
   std::array<std::int32_t, 4> scores_{0, 0, 0, 0};
