@@ -1,84 +1,134 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
+#include <thread>
 #include <vector>
 
-#include "analysis/table_reading.h"
+#include "player/player.h"
 #include "python/log.h"
+#include "replay/game_log.h"
+#include "replay/subject.h"
 #include "review/decisions.h"
+#include "tiles/words.h"
 
 namespace pymodule {
 namespace {
 
+// An allocator that leaves new elements of a plain type unset: every row is written
+// whole, so zeroing the columns first would only cost a pass over their memory.
+template <typename T>
+struct Unset : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Unset<U>;
+  };
+  Unset() = default;
+  template <typename U>
+  Unset(const Unset<U>&) {}
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0) {
+      ::new (static_cast<void*>(p)) U;
+    } else {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  }
+};
+template <typename T>
+using Column = std::vector<T, Unset<T>>;
+
 // A column of n rows of `shape` each, owning its vector: no copy, no object per row.
 template <typename T>
-py::array column(std::vector<T>&& data, std::vector<py::ssize_t> shape) {
-  auto* owned = new std::vector<T>(std::move(data));
-  py::capsule free(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+py::array column(Column<T>&& data, std::vector<py::ssize_t> shape) {
+  auto* owned = new Column<T>(std::move(data));
+  py::capsule free(owned, [](void* p) { delete static_cast<Column<T>*>(p); });
   return py::array_t<T>(shape, owned->data(), free);
 }
-
 
 // The training rows of a log, read in C++ with the GIL released.
 struct DecisionRows {
   std::size_t n = 0;
-  std::vector<std::uint8_t> seat, hand, discards, melds, unseen, discard;
-  std::vector<std::int32_t> scores, turn, tilesLeft;
-  std::vector<std::int64_t> line;
+  Column<std::uint8_t> seat, hand, discards, melds, unseen, discard;
+  Column<std::int32_t> scores, turn, tilesLeft;
+  Column<std::int64_t> line;
   std::uint64_t skipped = 0;
 };
 
 
-DecisionRows readDecisions(const Source& source, std::optional<int> only) {
-  DecisionRows rows;
-  Engine e{source.open()};
-  // The replay holds the whole log (it indexes all of it when opened): the review reads
-  // its hands from there, not from a second load.
-  const GameLog& log = e.subject->logs;
-  // The rows need the decisions' hands, not their options: read, not scored.
+// A discard step of the replay: what the rows take from the replay itself.
+struct DiscardStep {
+  std::uint64_t line = 0;
+  std::int32_t tilesLeft = 0;
+  std::array<std::int32_t, 4> scores{};
+};
+
+// Whether a record's third field is the discard word, without splitting the record.
+bool discardRecord(std::string_view text) {
+  const std::size_t first = text.find(',');
+  if (first == std::string_view::npos) return false;
+  const std::size_t second = text.find(',', first + 1);
+  if (second == std::string_view::npos) return false;
+  const std::string_view word = text.substr(second + 1, text.find(',', second + 1) - second - 1);
+  return word == words::kDiscard;
+}
+
+// The replay's steps that read a discard record, in replay order.
+std::vector<DiscardStep> replayDiscards(Subject& s) {
+  std::vector<DiscardStep> steps;
+  while (s.run()) {
+    if (!discardRecord(s.lastLineText())) continue;
+    DiscardStep& step = steps.emplace_back();
+    step.line = s.lastLineNumber();
+    step.tilesLeft = s.remainCount;
+    for (std::size_t seat = 0; seat < 4; ++seat) step.scores[seat] = s.players[seat] ? s.players[seat]->credit : 0;
+  }
+  return steps;
+}
+
+// Each column grows by its row at once and is written in place.
+template <typename T>
+T* grow(Column<T>& column, std::size_t by) {
+  const std::size_t at = column.size();
+  column.resize(at + by);
+  return column.data() + at;
+}
+
+// The rows of hands [from, to) of a log, by the review's own reading of each hand (it
+// carries nothing from one hand to the next): all but the scores and the tiles left.
+void reviewRows(const GameLog& log, std::uint32_t from, std::uint32_t to, std::optional<int> only,
+                DecisionRows& rows) {
+  // About one line in two is a discard: room for that many rows, which the pages take
+  // only as the rows come.
+  const std::size_t expected =
+      static_cast<std::size_t>(log.totalLines() / 2 * (to - from) / std::max<std::uint32_t>(log.handCount(), 1) + 16);
+  rows.seat.reserve(expected);
+  rows.turn.reserve(expected);
+  rows.discard.reserve(expected);
+  rows.line.reserve(expected);
+  rows.hand.reserve(expected * 34);
+  rows.unseen.reserve(expected * 34);
+  rows.discards.reserve(expected * 4 * 34);
+  rows.melds.reserve(expected * 4 * 34);
+
   review::Reviewer reviewer;
+  // The rows need the decisions' hands, not their options: read, not scored.
   reviewer.setScoring(false);
-  struct Pending {
-    int seat;
-    std::uint32_t turn;
-    int discard;
-    review::Counts tiles, unseen;
-  };
-  std::unordered_map<std::uint64_t, Pending> pending;
-  std::uint32_t reviewed = UINT32_MAX;
-  auto flushHand = [&] {
-    rows.skipped += pending.size();  // decisions no step of the replay read
-    pending.clear();
-  };
-  e.with([&](Subject& s) {
-    while (s.run()) {
-      if (s.currRound != reviewed && s.currRound < log.handCount()) {
-        flushHand();
-        reviewed = s.currRound;
-        reviewer.reviewHand(log, reviewed, [&](const review::Decision& d) {
-          if (only && d.seat != *only) return;
-          if (!d.scored()) {
-            ++rows.skipped;
-            return;
-          }
-          pending[d.line] = Pending{d.seat, d.turn, d.discard, d.tiles, d.unseen};
-        });
+  std::array<review::Counts, 4> faces, discards;
+  for (std::uint32_t h = from; h < to; ++h) {
+    reviewer.reviewHand(log, h, [&](const review::Decision& d) {
+      if (only && d.seat != *only) return;
+      if (!d.scored()) {
+        ++rows.skipped;
+        return;
       }
-      if (pending.empty()) continue;
-      const auto at = pending.find(s.lastLineNumber());
-      if (at == pending.end()) continue;
-      const Pending& d = at->second;
-      const auto table = analysis::readTable(s);
-      ++rows.n;
-      // Each column grows by its row at once and is written in place.
-      auto grow = [](auto& column, std::size_t by) {
-        const std::size_t at = column.size();
-        column.resize(at + by);
-        return column.data() + at;
-      };
+      reviewer.tableAtDecision(faces, discards);
       rows.seat.push_back(static_cast<std::uint8_t>(d.seat));
       std::uint8_t* hand = grow(rows.hand, 34);
       std::uint8_t* unseen = grow(rows.unseen, 34);
@@ -86,29 +136,161 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only) {
         hand[k] = static_cast<std::uint8_t>(d.tiles[k]);
         unseen[k] = static_cast<std::uint8_t>(d.unseen[k]);
       }
-      std::uint8_t* discards = grow(rows.discards, 4 * 34);
-      std::uint8_t* melds = grow(rows.melds, 4 * 34);
-      std::int32_t* scores = grow(rows.scores, 4);
-      for (int r = 0; r < 4; ++r) {
-        const std::size_t seat = static_cast<std::size_t>((d.seat + r) % 4);
-        const auto& seatTiles = table[seat];
+      std::uint8_t* pile = grow(rows.discards, 4 * 34);
+      std::uint8_t* shown = grow(rows.melds, 4 * 34);
+      for (std::size_t r = 0; r < 4; ++r) {
+        const std::size_t seat = (static_cast<std::size_t>(d.seat) + r) % 4;
         for (std::size_t k = 0; k < 34; ++k) {
-          discards[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.discards[k]);
-          melds[34 * static_cast<std::size_t>(r) + k] = static_cast<std::uint8_t>(seatTiles.meldFaces[k]);
+          pile[34 * r + k] = static_cast<std::uint8_t>(discards[seat][k]);
+          shown[34 * r + k] = static_cast<std::uint8_t>(faces[seat][k]);
         }
-        scores[r] = s.players[seat] ? s.players[seat]->credit : 0;
       }
-      // The table after the step holds the discard itself; the decision came before it.
-      if (d.discard >= 0 && discards[d.discard] > 0) --discards[d.discard];
       rows.turn.push_back(static_cast<std::int32_t>(d.turn));
-      rows.tilesLeft.push_back(s.remainCount);
       rows.discard.push_back(static_cast<std::uint8_t>(d.discard));
-      rows.line.push_back(static_cast<std::int64_t>(at->first));
-      pending.erase(at);
+      rows.line.push_back(static_cast<std::int64_t>(d.line));
+    });
+  }
+}
+
+// Threads that are joined on every way out; the first exception of any is kept.
+class Threads {
+ public:
+  ~Threads() {
+    for (std::thread& t : threads_) t.join();
+  }
+  template <typename F>
+  void start(F f) {
+    threads_.emplace_back([this, f = std::move(f)] {
+      try {
+        f();
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!failed_) failed_ = std::current_exception();
+      }
+    });
+  }
+  void finish() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::exception_ptr failed_;
+};
+
+// The rows: the review reads the hands, a part in each of a few threads, while the
+// replay runs beside them for the scores and the tiles left at each discard. A decision
+// that no step of the replay reads is left out, as unreadable.
+DecisionRows readDecisions(const Source& source, std::optional<int> only) {
+  std::vector<DiscardStep> steps;
+  Threads replaying;
+  replaying.start([&] { steps = replayDiscards(*source.open()); });
+
+  const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+  std::vector<DecisionRows> chunks(parts);
+  {
+    Threads reviewing;
+    for (unsigned i = 0; i < parts; ++i) {
+      reviewing.start([&, i] {
+        // A log of its own: the loader reads hands through a cache of its own.
+        const GameLog log = source.load();
+        const std::uint64_t hands = log.handCount();
+        reviewRows(log, static_cast<std::uint32_t>(hands * i / parts), static_cast<std::uint32_t>(hands * (i + 1) / parts),
+                   only, chunks[i]);
+      });
     }
-    return 0;
-  });
-  flushHand();
+    reviewing.finish();
+  }
+
+  // While the replay goes on, the parts are put one after another, each by a thread.
+  DecisionRows rows;
+  std::vector<std::size_t> offsets;
+  for (const DecisionRows& c : chunks) {
+    offsets.push_back(rows.n);
+    rows.n += c.seat.size();
+    rows.skipped += c.skipped;
+  }
+  const std::size_t n = rows.n;
+  rows.seat.resize(n);
+  rows.discard.resize(n);
+  rows.turn.resize(n);
+  rows.line.resize(n);
+  rows.hand.resize(34 * n);
+  rows.unseen.resize(34 * n);
+  rows.discards.resize(4 * 34 * n);
+  rows.melds.resize(4 * 34 * n);
+  {
+    Threads copying;
+    for (unsigned i = 0; i < parts; ++i) {
+      copying.start([&, i] {
+        DecisionRows& c = chunks[i];
+        auto put = [&](auto& from, auto& to, std::size_t width) {
+          std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(width * offsets[i]));
+          from = {};
+        };
+        put(c.seat, rows.seat, 1);
+        put(c.discard, rows.discard, 1);
+        put(c.turn, rows.turn, 1);
+        put(c.line, rows.line, 1);
+        put(c.hand, rows.hand, 34);
+        put(c.unseen, rows.unseen, 34);
+        put(c.discards, rows.discards, 4 * 34);
+        put(c.melds, rows.melds, 4 * 34);
+      });
+    }
+    copying.finish();
+  }
+  replaying.finish();
+
+  // The replay's first step at each line, by line.
+  std::uint64_t lastLine = 0;
+  for (const DiscardStep& step : steps) lastLine = std::max(lastLine, step.line);
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> stepAt(static_cast<std::size_t>(lastLine) + 1, kNone);
+  for (std::size_t i = steps.size(); i-- > 0;) stepAt[static_cast<std::size_t>(steps[i].line)] = static_cast<std::uint32_t>(i);
+
+  // Each row takes the replay's scores and tiles left; one the replay does not reach is
+  // dropped, and the rows after it move up.
+  rows.scores.resize(4 * n);
+  rows.tilesLeft.resize(n);
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    const auto line = static_cast<std::uint64_t>(rows.line[r]);
+    const std::uint32_t at = line <= lastLine ? stepAt[static_cast<std::size_t>(line)] : kNone;
+    if (at == kNone) {
+      ++rows.skipped;
+      continue;
+    }
+    if (kept != r) {
+      auto move = [&](auto& column, std::size_t width) {
+        std::copy_n(column.begin() + static_cast<std::ptrdiff_t>(width * r), width,
+                    column.begin() + static_cast<std::ptrdiff_t>(width * kept));
+      };
+      move(rows.seat, 1);
+      move(rows.discard, 1);
+      move(rows.turn, 1);
+      move(rows.line, 1);
+      move(rows.hand, 34);
+      move(rows.unseen, 34);
+      move(rows.discards, 4 * 34);
+      move(rows.melds, 4 * 34);
+    }
+    // The scores seat-relative, as the other columns: the decider first.
+    const DiscardStep& step = steps[at];
+    for (std::size_t s = 0; s < 4; ++s) rows.scores[4 * kept + s] = step.scores[(rows.seat[kept] + s) % 4];
+    rows.tilesLeft[kept] = step.tilesLeft;
+    ++kept;
+  }
+  rows.n = kept;
+  for (auto* column : {&rows.seat, &rows.discard}) column->resize(kept);
+  for (auto* column : {&rows.turn, &rows.tilesLeft}) column->resize(kept);
+  for (auto* column : {&rows.hand, &rows.unseen}) column->resize(34 * kept);
+  for (auto* column : {&rows.discards, &rows.melds}) column->resize(4 * 34 * kept);
+  rows.line.resize(kept);
+  rows.scores.resize(4 * kept);
   return rows;
 }
 

@@ -127,11 +127,6 @@ struct Seat {
   void clear() { *this = Seat{}; }
 };
 
-struct Table {
-  std::array<Seat, 4> seats;
-  int latestSeat = -1;  // the latest discard at the table
-  std::size_t latestIndex = 0;
-};
 
 // The counts of a hand text's tiles, with the pieces that are no tile counted apart.
 void readHand(std::string_view text, std::array<int, tiles::kTileCount>& counts, int& notTiles) {
@@ -231,6 +226,33 @@ void mergeAddedKong(Seat& seat) {
 }
 
 }  // namespace
+
+struct Reviewer::Table {
+  std::array<Seat, 4> seats;
+  int latestSeat = -1;  // the latest discard at the table
+  std::size_t latestIndex = 0;
+};
+
+void Reviewer::tableAtDecision(std::array<Counts, 4>& faces, std::array<Counts, 4>& discards) const {
+  for (std::size_t s = 0; s < 4; ++s) {
+    faces[s].fill(0);
+    discards[s].fill(0);
+    if (!visiting_) continue;
+    const Seat& seat = visiting_->seats[s];
+    for (const Meld& meld : seat.melds) {
+      // A concealed kong's first and last tiles lie face down.
+      const std::size_t from = meld.concealed ? 1 : 0;
+      const std::size_t to = meld.concealed && meld.kinds.size() > 1 ? meld.kinds.size() - 1 : meld.kinds.size();
+      for (std::size_t i = from; i < to; ++i) {
+        const int k = meld.kinds[i];
+        if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++faces[s][static_cast<std::size_t>(k)];
+      }
+    }
+    for (const auto& [k, taken] : seat.discards) {
+      if (!taken && k >= 0 && static_cast<std::size_t>(k) < kKinds) ++discards[s][static_cast<std::size_t>(k)];
+    }
+  }
+}
 
 bool Reviewer::score(Decision& d) {
   const int m = static_cast<int>(d.melds.size());
@@ -432,7 +454,9 @@ void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines
           d.discard = -1;
         }
       }
+      visiting_ = &table;
       visit(d);
+      visiting_ = nullptr;
       seat.discards.emplace_back(tile, false);
       table.latestSeat = *seatNumber;
       table.latestIndex = seat.discards.size() - 1;

@@ -128,9 +128,18 @@ class Reviewer {
 
   ShantenCalculator& calculator() { return calculator_; }
 
+  // While reviewHand visits a decision: what each seat shows on the table just before
+  // the discard, by kind, as the Unseen Tiles dock reads the table: `faces`, the meld
+  // tiles face up (a concealed kong shows two, its own seat's too), and `discards`, the
+  // discards nobody claimed. All zero outside a visit.
+  void tableAtDecision(std::array<Counts, 4>& faces, std::array<Counts, 4>& discards) const;
+
  private:
+  struct Table;
+
   ShantenCalculator calculator_;
   bool scoring_ = true;
+  const Table* visiting_ = nullptr;  // the hand's table while a decision is visited
 };
 
 // The lines of hand `index` (from 0) of a log, in replay order.
