@@ -17,13 +17,13 @@ Positions Log::positions() {
   walk->core = core;
   {
     py::gil_scoped_release release;
-    walk->live.subject = core->fresh();
+    walk->steps = std::make_unique<StepCount>(core->source, core->fresh());
   }
   return Positions{walk};
 }
 
-Position Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint32_t> turn,
-                   std::optional<std::uint64_t> line) {
+py::object Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint32_t> turn,
+                     std::optional<std::uint64_t> line) {
   if (line && (hand || turn)) throw py::value_error("position: give line=, or hand= with or without turn=");
   if (!line && !hand) throw py::value_error("position: give hand= (from 1) or line=");
   if (hand && *hand == 0) throw py::value_error("position: hands are counted from 1");
@@ -40,7 +40,7 @@ Position Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint32_
     }
     p.view = std::make_shared<pyview::PositionView>(core->jumper.with(pyview::readPosition));
   }
-  return p;
+  return makePosition(std::move(p));
 }
 
 const std::vector<results::Entry>& Log::entries() {

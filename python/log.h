@@ -20,8 +20,9 @@ struct Log {
   std::shared_ptr<LogCore> core;
 
   Positions positions();
-  Position jump(std::optional<std::uint32_t> hand, std::optional<std::uint32_t> turn,
-                std::optional<std::uint64_t> line);
+  // A Position object.
+  py::object jump(std::optional<std::uint32_t> hand, std::optional<std::uint32_t> turn,
+                  std::optional<std::uint64_t> line);
   const std::vector<results::Entry>& entries();
 };
 

@@ -1,6 +1,8 @@
 #include "python/position.h"
 
 #include <bit>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,21 +15,111 @@
 
 namespace pymodule {
 
-// One step of a walk; false when the log is used up.
+namespace {
+
+// The Python object of a position: the C++ position in place.
+struct PositionObject {
+  PyObject_HEAD
+  Position value;
+};
+
+PyTypeObject* positionType = nullptr;
+PyObject* logErrorType = nullptr;
+
+Position& positionOf(PyObject* self) { return reinterpret_cast<PositionObject*>(self)->value; }
+
+// f()'s object handed to Python, or null with the Python error set for what it threw.
+template <typename F>
+PyObject* guarded(F&& f) {
+  try {
+    return f().release().ptr();
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const LogError& e) {
+    PyErr_SetString(logErrorType, e.what());
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  }
+  return nullptr;
+}
+
+// The one argument `seat` (positional or by keyword), 0 to 3; false with the error set.
+bool seatArgument(PyObject* args, PyObject* kwargs, const char* format, int& seat) {
+  static const char* names[] = {"seat", nullptr};
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, format, const_cast<char**>(names), &seat)) return false;
+  if (seat < 0 || seat > 3) {
+    PyErr_SetString(PyExc_IndexError, "seat: 0 to 3");
+    return false;
+  }
+  return true;
+}
+
+#ifdef MAHJONG_HAVE_REVIEW
+py::object efficiency(Position& p, int seat) {
+  const std::vector<review::Option> options = p.at([seat](const Subject& s) {
+    review::Reviewer reviewer;
+    review::Decision d;
+    if (!currentDecision(s, seat, false, reviewer, d) || !d.scored()) return std::vector<review::Option>{};
+    return d.ranked();
+  });
+  py::list out;
+  for (const review::Option& o : options) {
+    py::dict option;
+    option["tile"] = pyview::codeOf(static_cast<std::size_t>(o.kind));
+    option["shanten"] = o.shanten;
+    option["accepted"] = o.accepted;
+    py::list accepts;
+    for (review::KindSet rest = o.accepts; rest != 0; rest &= rest - 1) {
+      accepts.append(pyview::codeOf(static_cast<std::size_t>(std::countr_zero(rest))));
+    }
+    option["accepts"] = accepts;
+    out.append(option);
+  }
+  return out;
+}
+#endif
+
+// A method's function that takes keywords, as the method table holds it.
+PyCFunction withKeywords(PyCFunctionWithKeywords f) {
+  // Through a function type without arguments, as CPython's own tables do.
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+// The position a walk's loop stands at.
+Position walkPosition(Positions& it) {
+  Position p;
+  p.walk = it.walk;
+  p.serial = it.walk->serial;
+  return p;
+}
+
+}  // namespace
+
+py::object makePosition(Position&& p) {
+  PyObject* self = positionType->tp_alloc(positionType, 0);
+  if (!self) throw py::error_already_set();
+  new (&positionOf(self)) Position(std::move(p));
+  return py::reinterpret_steal<py::object>(self);
+}
+
 bool step(Positions& self) {
   Walk& w = *self.walk;
-  bool more = false;
-  // A step is far shorter than handing the GIL to another thread and back: it keeps the
-  // GIL (which Python code between the steps needs anyway). Whole replays release it.
-  std::lock_guard lock(w.mutex);
-  if (!w.done) {
-    more = w.live.with([](Subject& s) { return s.run(); });
-    // A run that finds the log used up moves the cursor too: the last position is then
-    // read from the replay behind.
-    ++w.serial;
-    w.done = !more;
+  if (w.done) return false;
+  if (w.serial >= w.known) {
+    {
+      py::gil_scoped_release release;
+      w.known = std::max(w.known, w.steps->atLeast(w.serial + 1));
+    }
+    if (w.serial >= w.known) {
+      w.done = true;
+      if (const std::string problem = w.steps->problem(); !problem.empty()) throw std::runtime_error(problem);
+      return false;
+    }
   }
-  return more;
+  ++w.serial;
+  return true;
 }
 
 void bindPositions(py::module_& m) {
@@ -58,113 +150,118 @@ void bindPositions(py::module_& m) {
       .def_readonly("wind", &pyview::SeatView::wind, "The seat wind, 0 (east) to 3 (north).")
       .def_readonly("position", &pyview::SeatView::position, "The table position, 0 (bottom) to 3 (left).");
 
-  py::class_<Position>(m, "Position",
-                       "The state of playback after one step, as --script's `step` leaves it.")
-      .def_property_readonly("line", [](Position& p) { return p.get().line; },
-                             "The last line the step read (1-based); 0 before any.")
-      .def_property_readonly("hand", [](Position& p) { return p.get().hand; }, "The hand, counted from 1.")
-      .def_property_readonly("turn", [](Position& p) { return p.get().turn; }, "The turn group.")
-      .def_property_readonly("record", [](Position& p) { return p.get().record; },
-                             "The text of that line, decoded to UTF-8.")
-      .def_property_readonly("seat_to_act", [](Position& p) { return p.get().seatToAct; },
-                             "The seat of the record read last; -1 before any.")
-      .def_property_readonly("tiles_left", [](Position& p) { return p.get().tilesLeft; },
-                             "The tiles left to draw.")
-      .def_property_readonly(
-          "seats",
-          [](Position& p) {
-            const auto& seats = p.get().seats;
-            return py::make_tuple(seats[0], seats[1], seats[2], seats[3]);
-          },
-          "The four seats, by seat number.")
-      .def("state", [](Position& p) { return p.get().state; },
-           "The block --script --utf8 prints for `state` at this position.")
-      .def(
-          "waits",
-          [](Position& p, int seat) {
-            if (seat < 0 || seat > 3) throw py::index_error("seat: 0 to 3");
-            return pyview::codesOf(analysis::seatWaits(p.get().table[static_cast<std::size_t>(seat)]));
-          },
-          py::arg("seat"), "The codes the seat waits on, as the `waits` command lists them.")
-      .def(
-          "unseen",
-          [](Position& p, int seat) {
-            if (seat < 0 || seat > 3) throw py::index_error("seat: 0 to 3");
-            const auto counts = analysis::unseenTiles(p.get().table, seat);
-            py::dict out;
-            for (std::size_t k = 0; k < counts.size(); ++k) out[py::str(pyview::codeOf(k))] = counts[k];
-            return out;
-          },
-          py::arg("seat"), "For each playing tile code, the copies the seat cannot see (as the Unseen Tiles dock).")
+  // Position is a plain Python type whose objects hold the C++ position in place: one
+  // is made at every step of a loop, and a pybind11 object (a holder allocated apart,
+  // an entry in the registry of instances) costs several times more.
+  static PyGetSetDef getset[] = {
+      {"line", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().line); }); },
+       nullptr, "The last line the step read (1-based); 0 before any.", nullptr},
+      {"hand", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().hand); }); },
+       nullptr, "The hand, counted from 1.", nullptr},
+      {"turn", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().turn); }); },
+       nullptr, "The turn group.", nullptr},
+      {"record", [](PyObject* self, void*) { return guarded([&] { return py::str(positionOf(self).get().record); }); },
+       nullptr, "The text of that line, decoded to UTF-8.", nullptr},
+      {"seat_to_act",
+       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().seatToAct); }); },
+       nullptr, "The seat of the record read last; -1 before any.", nullptr},
+      {"tiles_left",
+       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().tilesLeft); }); },
+       nullptr, "The tiles left to draw.", nullptr},
+      {"seats",
+       [](PyObject* self, void*) {
+         return guarded([&] {
+           const auto& seats = positionOf(self).get().seats;
+           return py::object(py::make_tuple(seats[0], seats[1], seats[2], seats[3]));
+         });
+       },
+       nullptr, "The four seats, by seat number.", nullptr},
+      {nullptr, nullptr, nullptr, nullptr, nullptr},
+  };
+  static PyMethodDef methods[] = {
+      {"state", [](PyObject* self, PyObject*) { return guarded([&] { return py::str(positionOf(self).get().state); }); },
+       METH_NOARGS, "state($self, /)\n--\n\nThe block --script --utf8 prints for `state` at this position."},
+      {"waits", withKeywords([](PyObject* self, PyObject* args, PyObject* kwargs) {
+         int seat = 0;
+         if (!seatArgument(args, kwargs, "i:waits", seat)) return static_cast<PyObject*>(nullptr);
+         return guarded([&] {
+           return py::cast(pyview::codesOf(analysis::seatWaits(positionOf(self).get().table[static_cast<std::size_t>(seat)])));
+         });
+       }),
+       METH_VARARGS | METH_KEYWORDS,
+       "waits($self, /, seat)\n--\n\nThe codes the seat waits on, as the `waits` command lists them."},
+      {"unseen", withKeywords([](PyObject* self, PyObject* args, PyObject* kwargs) {
+         int seat = 0;
+         if (!seatArgument(args, kwargs, "i:unseen", seat)) return static_cast<PyObject*>(nullptr);
+         return guarded([&] {
+           const auto counts = analysis::unseenTiles(positionOf(self).get().table, seat);
+           py::dict out;
+           for (std::size_t k = 0; k < counts.size(); ++k) out[py::str(pyview::codeOf(k))] = counts[k];
+           return py::object(out);
+         });
+       }),
+       METH_VARARGS | METH_KEYWORDS,
+       "unseen($self, /, seat)\n--\n\nFor each playing tile code, the copies the seat cannot see (as the Unseen\n"
+       "Tiles dock)."},
 #ifdef MAHJONG_HAVE_REVIEW
-      .def(
-          "efficiency",
-          [](Position& p, int seat) {
-            if (seat < 0 || seat > 3) throw py::index_error("seat: 0 to 3");
-            const std::vector<review::Option> options = p.at([seat](const Subject& s) {
-              review::Reviewer reviewer;
-              review::Decision d;
-              if (!currentDecision(s, seat, false, reviewer, d) || !d.scored()) return std::vector<review::Option>{};
-              return d.ranked();
-            });
-            py::list out;
-            for (const review::Option& o : options) {
-              py::dict option;
-              option["tile"] = pyview::codeOf(static_cast<std::size_t>(o.kind));
-              option["shanten"] = o.shanten;
-              option["accepted"] = o.accepted;
-              py::list accepts;
-              for (review::KindSet rest = o.accepts; rest != 0; rest &= rest - 1) {
-                accepts.append(pyview::codeOf(static_cast<std::size_t>(std::countr_zero(rest))));
-              }
-              option["accepts"] = accepts;
-              out.append(option);
-            }
-            return out;
-          },
-          py::arg("seat"),
-          "The options of the discard decision the seat faces here, as --script's `efficiency`\n"
-          "lists them, best first: dicts of tile (the code let go), shanten (of the hand left),\n"
-          "accepted (the unseen copies of the tiles that would lower it) and accepts (those\n"
-          "tiles' codes). Empty when the seat has no decision pending or it is unreadable.")
+      {"efficiency", withKeywords([](PyObject* self, PyObject* args, PyObject* kwargs) {
+         int seat = 0;
+         if (!seatArgument(args, kwargs, "i:efficiency", seat)) return static_cast<PyObject*>(nullptr);
+         return guarded([&] { return efficiency(positionOf(self), seat); });
+       }),
+       METH_VARARGS | METH_KEYWORDS,
+       "efficiency($self, /, seat)\n--\n\n"
+       "The options of the discard decision the seat faces here, as --script's `efficiency`\n"
+       "lists them, best first: dicts of tile (the code let go), shanten (of the hand left),\n"
+       "accepted (the unseen copies of the tiles that would lower it) and accepts (those\n"
+       "tiles' codes). Empty when the seat has no decision pending or it is unreadable."},
 #endif
-      .def("__repr__", [](Position& p) {
-        const auto& v = p.get();
-        return "<Position hand=" + std::to_string(v.hand) + " turn=" + std::to_string(v.turn) + " line=" +
-               std::to_string(v.line) + ">";
-      });
+      {nullptr, nullptr, 0, nullptr},
+  };
+  static PyType_Slot slots[] = {
+      {Py_tp_doc, const_cast<char*>("The state of playback after one step, as --script's `step` leaves it. Its\n"
+                                    "fields are read from a replay standing there when first asked.")},
+      {Py_tp_dealloc, reinterpret_cast<void*>(+[](PyObject* self) {
+         PyTypeObject* type = Py_TYPE(self);
+         reinterpret_cast<PositionObject*>(self)->value.~Position();
+         type->tp_free(self);
+         Py_DECREF(type);
+       })},
+      {Py_tp_repr, reinterpret_cast<void*>(+[](PyObject* self) {
+         return guarded([&] {
+           const Scalars& v = positionOf(self).scalars();
+           return py::str("<Position hand=" + std::to_string(v.hand) + " turn=" + std::to_string(v.turn) +
+                          " line=" + std::to_string(v.line) + ">");
+         });
+       })},
+      {Py_tp_getset, getset},
+      {Py_tp_methods, methods},
+      {0, nullptr},
+  };
+  static PyType_Spec spec = {"mahjong_replay.Position", sizeof(PositionObject), 0,
+                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+  positionType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+  if (!positionType) throw py::error_already_set();
+  m.add_object("Position", reinterpret_cast<PyObject*>(positionType));
+  logErrorType = m.attr("LogError").ptr();
 
   py::class_<Positions> positions(m, "Positions", "An iterator over the steps of playback.");
   positions.def("__iter__", [](Positions& self) -> Positions& { return self; })
       .def("__next__", [](Positions& self) -> py::object {
         if (!step(self)) throw py::stop_iteration();
-        return py::cast(Position{self.walk, self.walk->serial, nullptr, nullptr, {}});
+        return makePosition(walkPosition(self));
       });
   // The loop over positions calls the type's slot directly, without the general call
-  // machinery's cost at every step (most of a step's time otherwise).
-  {
-    auto* type = reinterpret_cast<PyTypeObject*>(positions.ptr());
-    static const py::detail::type_info* positionType = py::detail::get_type_info(typeid(Position));
-    type->tp_iternext = [](PyObject* self) -> PyObject* {
-      try {
-        Positions& it = *reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr<Positions>();
-        if (!step(it)) return nullptr;  // the end, without an exception set
-        Position p{it.walk, it.walk->serial, nullptr, nullptr, {}};
-        return py::detail::type_caster_generic::cast(
-                   &p, py::return_value_policy::move, nullptr, positionType, nullptr,
-                   [](const void* from) -> void* {
-                     return new Position(std::move(*const_cast<Position*>(static_cast<const Position*>(from))));
-                   })
-            .ptr();
-      } catch (py::error_already_set& e) {
-        e.restore();
-      } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
-      }
-      return nullptr;
-    };
-    PyType_Modified(type);
-  }
+  // machinery's cost at every step.
+  auto* type = reinterpret_cast<PyTypeObject*>(positions.ptr());
+  type->tp_iternext = [](PyObject* self) -> PyObject* {
+    return guarded([&]() -> py::object {
+      Positions& it = *reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder().value_ptr<Positions>();
+      if (!step(it)) return py::object();  // the end, without an exception set
+      return makePosition(walkPosition(it));
+    });
+  };
+  PyType_Modified(type);
 }
 
 }  // namespace pymodule

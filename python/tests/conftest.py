@@ -35,6 +35,12 @@ def simulated(tmp_path_factory):
 
 
 @pytest.fixture(scope="session")
+def simulated_long(tmp_path_factory):
+    """A simulated log of some 280 hands."""
+    return simulate(tmp_path_factory.mktemp("long") / "long.csv", "--seed", 4, "--games", 12)
+
+
+@pytest.fixture(scope="session")
 def samples():
     logs = sorted((SOURCE / "assets" / "logs").glob("*.csv"))
     logs += [SOURCE / "tests" / "data" / name for name in ("two_hands.csv", "faulty.csv", "waits.csv", "empty.csv")]

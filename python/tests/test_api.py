@@ -40,6 +40,39 @@ def test_every_position_state_agrees_with_script(all_logs):
             assert p.state() == state, (path, p)
 
 
+def long_log(path, after_scores):
+    """The lines of the log at `path`; with `after_scores`, each hand's score record is
+    followed by a copy of the record before it, so that the hand no longer ends with its
+    score: a replay started at the next hand then takes its credits from an earlier hand
+    than the replay from the start has them from."""
+    lines = path.read_bytes().split(b"\n")
+    if not after_scores:
+        return lines
+    out = []
+    for line in lines:
+        out.append(line)
+        if line.startswith(b"score,") and len(out) >= 2:
+            out.append(out[-2])
+    return out
+
+
+@pytest.mark.parametrize("after_scores", [False, True])
+def test_a_long_logs_walk_counted_in_parts_agrees_with_script(simulated_long, tmp_path, after_scores):
+    # Long enough for the walk to count its steps in several parts at once; with records
+    # after the scores, a part started at a hand may begin in another state than the
+    # replay from the start reaches it in, and the part before then counts on past it.
+    path = tmp_path / "long.csv"
+    path.write_bytes(b"\n".join(long_log(simulated_long, after_scores)))
+    log = mahjong_replay.open(path)
+    assert len(log.hands) >= 256
+    positions = list(log.positions())
+    assert out_tail(path, len(positions)) == "run false"
+    expected = script_states(path, len(positions))
+    assert len(expected) == len(positions)
+    for i in range(0, len(positions), 997):
+        assert positions[i].state() == expected[i], i
+
+
 def test_positions_read_as_they_come_agree_with_those_read_later(simulated):
     log = mahjong_replay.open(simulated[0])
     live = [(p.line, p.hand, p.turn, p.record, p.state()) for p in log.positions()]
