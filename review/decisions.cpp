@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "replay/game_log.h"
+#include "tiles/new_entries.h"
 #include "tiles/text.h"
 #include "tiles/tiles.h"
 #include "tiles/words.h"
@@ -119,6 +120,7 @@ struct Seat {
   // that are new (counted as a multiset).
   std::array<std::vector<std::string>, 4> seen;
   std::array<std::string, 4> lastText;
+  std::vector<std::string_view> entryRoom;  // room to sort a list's entries in
   std::size_t newKongAt = SIZE_MAX;
 
   std::vector<std::pair<int, bool>> discards;  // kind (-1 for no tile) and taken
@@ -126,7 +128,6 @@ struct Seat {
 
   void clear() { *this = Seat{}; }
 };
-
 
 // The counts of a hand text's tiles, with the pieces that are no tile counted apart.
 void readHand(std::string_view text, std::array<int, tiles::kTileCount>& counts, int& notTiles) {
@@ -148,29 +149,15 @@ void readHand(std::string_view text, std::array<int, tiles::kTileCount>& counts,
 constexpr std::size_t kMostEntries = 1024;
 
 template <typename F>
-void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, std::string& lastText, F&& f) {
+void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, std::string& lastText,
+                     std::vector<std::string_view>& sorted, F&& f) {
   // The part of the list that is read: its first kMostEntries pieces.
   std::size_t end = 0;
   for (std::size_t pieces = 0; end < listText.size() && pieces < kMostEntries; ++pieces) {
     while (end < listText.size() && listText[end] == ' ') ++end;
     while (end < listText.size() && listText[end] != ' ') ++end;
   }
-  listText = listText.substr(0, end);
-  if (listText == lastText) return;
-  lastText.assign(listText);
-  std::vector<std::string_view> sorted;
-  text::forEachWord(listText, [&](std::string_view piece) { sorted.push_back(piece); });
-  std::sort(sorted.begin(), sorted.end(), [](std::string_view a, std::string_view b) { return text::byteLess(a, b); });
-  std::size_t j = 0;
-  for (const std::string_view entry : sorted) {
-    while (j < seen.size() && text::byteLess(seen[j], entry)) ++j;
-    if (j < seen.size() && text::sameBytes(seen[j], entry)) {
-      ++j;
-      continue;
-    }
-    f(entry);
-  }
-  seen.assign(sorted.begin(), sorted.end());
+  text::forEachNewEntry(listText.substr(0, end), seen, lastText, sorted, std::forward<F>(f));
 }
 
 // The melds new since the seat's previous record, appended as the table shows them:
@@ -178,7 +165,7 @@ void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, 
 void addMelds(Seat& seat, const text::Fields& record) {
   seat.newKongAt = SIZE_MAX;
   if (seat.melds.size() >= kMostEntries) return;
-  forEachNewEntry(record.field(5), seat.seen[0], seat.lastText[0], [&](std::string_view entry) {
+  forEachNewEntry(record.field(5), seat.seen[0], seat.lastText[0], seat.entryRoom, [&](std::string_view entry) {
     const auto code = text::parseDecimal(entry);
     if (!code || *code < 0 || *code >= 6 * 21) return;
     const int suit = *code / 21;
@@ -199,7 +186,7 @@ void addMelds(Seat& seat, const text::Fields& record) {
   };
   static constexpr Kind kinds[] = {{1, 3, false}, {2, 4, false}, {3, 4, true}};
   for (const Kind& kind : kinds) {
-    forEachNewEntry(record.field(4 + kind.slot + 1), seat.seen[kind.slot], seat.lastText[kind.slot],
+    forEachNewEntry(record.field(4 + kind.slot + 1), seat.seen[kind.slot], seat.lastText[kind.slot], seat.entryRoom,
                     [&](std::string_view entry) {
                       const auto index = text::parseDecimal(entry);
                       if (!index || *index < 0 || *index >= static_cast<int>(tiles::kTileCount)) return;
