@@ -166,7 +166,10 @@ py::class_<Log> bindLog(py::module_& m) {
             return out;
           },
           "The findings of --audit as (line, message) pairs, in its order.")
-      .def("positions", &Log::positions, "Iterates the steps of playback from the start, one Position each.")
+      .def("positions", &Log::positions,
+           "Iterates the steps of playback from the start, one Position each. The steps are\n"
+           "counted ahead by replays in worker threads; a position's fields are read from a\n"
+           "replay standing there when first asked.")
       .def("position", &Log::jump, py::kw_only(), py::arg("hand") = py::none(), py::arg("turn") = py::none(),
            py::arg("line") = py::none(),
            "The position the headless commands jump to: hand= (from 1, the hand's first step) with\n"

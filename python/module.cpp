@@ -70,9 +70,9 @@ PYBIND11_MODULE(mahjong_replay, m) {
       "        print(p.hand, p.turn, p.record, p.waits(p.seat_to_act))\n"
       "\n"
       "Tiles are codes, a rank digit and a suit letter: '0A'..'8A', '0B'..'8B', '0C'..'8C',\n"
-      "dragons '0D'..'2D', winds '0E'..'3E', bonus tiles '0F'..'7F'. Seats are numbered 0 to 3 as the log numbers them. The GIL is\n"
-      "released while the engine loads a log or replays it as a whole, so separate logs\n"
-      "replay in separate threads at once; one step of positions() keeps it.";
+      "dragons '0D'..'2D', winds '0E'..'3E', bonus tiles '0F'..'7F'. Seats are numbered 0 to 3\n"
+      "as the log numbers them. The GIL is released while the engine loads a log or replays\n"
+      "it, so separate logs replay in separate threads at once.";
 
   static py::exception<LogError> logError(m, "LogError", PyExc_ValueError);
   logError.doc() = "A log that cannot be used; the text is the program's own message.";

@@ -108,10 +108,12 @@ bool step(Positions& self) {
   Walk& w = *self.walk;
   if (w.done) return false;
   if (w.serial >= w.known) {
+    std::uint64_t known = 0;
     {
       py::gil_scoped_release release;
-      w.known = std::max(w.known, w.steps->atLeast(w.serial + 1));
+      known = w.steps->atLeast(w.serial + 1);
     }
+    w.known = std::max(w.known, known);
     if (w.serial >= w.known) {
       w.done = true;
       if (const std::string problem = w.steps->problem(); !problem.empty()) throw std::runtime_error(problem);
@@ -262,6 +264,11 @@ void bindPositions(py::module_& m) {
     });
   };
   PyType_Modified(type);
+
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    py::gil_scoped_release release;
+    StepCount::stopAll();
+  }));
 }
 
 }  // namespace pymodule

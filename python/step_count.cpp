@@ -17,6 +17,19 @@ constexpr std::uint64_t kReportEvery = 4096;
 
 }  // namespace
 
+std::mutex StepCount::everyMutex_;
+std::vector<StepCount*> StepCount::every_;
+
+void StepCount::stopAll() {
+  std::lock_guard lock(everyMutex_);
+  for (StepCount* c : every_) {
+    c->stop_ = true;
+    for (std::thread& t : c->workers_) {
+      if (t.joinable()) t.join();
+    }
+  }
+}
+
 StepCount::StepCount(const Source& source, std::unique_ptr<Subject> first) {
   const std::uint32_t hands = first->roundCount;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -63,11 +76,17 @@ StepCount::StepCount(const Source& source, std::unique_ptr<Subject> first) {
       count(i, std::move(replay));
     });
   }
+  std::lock_guard lock(everyMutex_);
+  every_.push_back(this);
 }
 
 StepCount::~StepCount() {
+  std::lock_guard lock(everyMutex_);
   stop_ = true;
-  for (std::thread& t : workers_) t.join();
+  for (std::thread& t : workers_) {
+    if (t.joinable()) t.join();
+  }
+  every_.erase(std::find(every_.begin(), every_.end(), this));
 }
 
 void StepCount::count(std::size_t part, std::unique_ptr<Subject> replay) {

@@ -35,6 +35,10 @@ class StepCount {
   // What a worker met that it could not go past (a log unreadable part way), or empty.
   std::string problem();
 
+  // Stops the workers of every count (at the interpreter's exit: they would otherwise
+  // go on reading while the process takes down what they read).
+  static void stopAll();
+
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
@@ -68,6 +72,9 @@ class StepCount {
   std::condition_variable told_;
   std::string problem_;
   std::vector<std::thread> workers_;
+
+  static std::mutex everyMutex_;
+  static std::vector<StepCount*> every_;
 };
 
 }  // namespace pymodule
