@@ -62,16 +62,14 @@ StepCount::StepCount(const Source& source, std::unique_ptr<Subject> first) {
   for (std::size_t i = 1; i < starts_.size(); ++i) {
     std::unique_ptr<Subject> replay = i == 1 ? std::move(replays.front()) : nullptr;
     workers_.emplace_back([this, i, &source, replay = std::move(replay)]() mutable {
-      if (!replay) {
-        try {
-          replay = source.open();
-        } catch (...) {
-          // Without its replay the part counts nothing: the part before goes on through it.
-          parts_[i]->replay = Replay::kFailed;
-          return;
-        }
+      try {
+        if (!replay) replay = source.open();
+        replay->startAtHand(starts_[i].hand);
+      } catch (...) {
+        // Without its replay the part counts nothing: the part before goes on through it.
+        parts_[i]->replay = Replay::kFailed;
+        return;
       }
-      replay->startAtHand(starts_[i].hand);
       parts_[i]->replay = Replay::kCounting;
       count(i, std::move(replay));
     });
