@@ -456,9 +456,54 @@ void expectSameChart(const ScoreChart& chart, const ScoreChart& expected, const 
     const auto* axis = qobject_cast<const QValueAxis*>(chart.chart()->axes(orientation).front());
     const auto* other = qobject_cast<const QValueAxis*>(expected.chart()->axes(orientation).front());
     EXPECT_EQ(std::make_pair(axis->min(), axis->max()), std::make_pair(other->min(), other->max())) << what;
+    EXPECT_EQ(axis->tickCount(), other->tickCount()) << what;
     EXPECT_EQ(axis->isVisible(), other->isVisible()) << what;
   }
   EXPECT_EQ(chart.chart()->legend()->isVisible(), expected.chart()->legend()->isVisible()) << what;
+}
+
+// The score axis's range and ticks as a chart showing `hands` hands of `entries` at once
+// has them.
+struct ScoreAxis {
+  double min;
+  double max;
+  int ticks;
+  bool operator==(const ScoreAxis&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ScoreAxis& a) {
+  return out << a.min << ".." << a.max << " in " << a.ticks << " ticks";
+}
+ScoreAxis scoreAxis(const ScoreChart& chart) {
+  const auto* y = qobject_cast<const QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+  return {y->min(), y->max(), y->tickCount()};
+}
+
+TEST(ScoreChart, ScoreAxisOfAPositionIsTheSameHoweverItWasReached) {
+  REQUIRE_DISPLAY();
+  // Two games (scores restart): ranges that a nice-numbers fit rounds to other tick
+  // counts, shown in an order that goes back and forth between them.
+  const std::string sample = readFile(kSampleLog);
+  const std::vector<results::Entry> entries = entriesOf(sample + sample);
+  ASSERT_EQ(entries.size(), 12u);
+  std::array<ScoreAxis, 13> atOnce{};
+  for (int hands = 0; hands <= 12; ++hands) {
+    ScoreChart once;
+    once.setEntries(entries);
+    once.setShown(hands);
+    atOnce[static_cast<std::size_t>(hands)] = scoreAxis(once);
+  }
+  ScoreChart stepped;
+  stepped.setEntries(entries);
+  for (int hands : {1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 6, 1, 3, 12, 2, 7, 1, 5, 2, 6, 3}) {
+    stepped.setShown(hands);
+    EXPECT_EQ(scoreAxis(stepped), atOnce[static_cast<std::size_t>(hands)]) << hands << " hands shown";
+  }
+  // Taken in a hand at a time, as a followed log grows.
+  ScoreChart grown;
+  for (std::size_t count = 1; count <= entries.size(); ++count) {
+    grown.addEntries(std::vector<results::Entry>(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count)));
+    EXPECT_EQ(scoreAxis(grown), atOnce[count]) << count << " hands taken in";
+  }
 }
 
 TEST(ScoreChart, HandsAddedAtTheEndGiveTheChartOfTheWholeLog) {

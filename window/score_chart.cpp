@@ -23,6 +23,8 @@ namespace {
 
 // The size a chart that was never laid out is exported at.
 const QSize kDefaultExportSize(800, 500);
+// The score axis's ticks a fit starts from (the axis's own default).
+constexpr int kScoreTicks = 5;
 
 QValueAxis* axis(QChart* chart, Qt::Orientation orientation) {
   const auto axes = chart->axes(orientation);
@@ -189,6 +191,9 @@ void ScoreChart::fitAxes() {
     rangeFor_ = {lowest, highest};
     const double pad = std::max(1.0, (highest - lowest) * 0.08);
     QValueAxis* y = axis(chart(), Qt::Vertical);
+    // Nice numbers start from the tick count they are given and leave another one: it is
+    // reset each time, so that the same scores give the same axis whatever was shown before.
+    y->setTickCount(kScoreTicks);
     y->setRange(lowest - pad, highest + pad);
     y->applyNiceNumbers();
     low_ = y->min();
