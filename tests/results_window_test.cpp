@@ -31,6 +31,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -396,7 +397,7 @@ TEST(BannerText, JumpsReachAHandBeforeOrAtItsEnd) {
 TEST(Standings, RankTheSeatsByFinalScoreWithTiesSharingARank) {
   REQUIRE_DISPLAY();
   StandingsPanel panel;
-  panel.showStandings(sampleEntries());
+  panel.setEntries(sampleEntries());
   const std::vector<QStringList> expected{{"1", "p0", "35", "3", "1", "0"},
                                           {"2", "p2", "-10", "1", "0", "1"},
                                           {"2", "p3", "-10", "1", "0", "0"},
@@ -406,6 +407,65 @@ TEST(Standings, RankTheSeatsByFinalScoreWithTiesSharingARank) {
     for (int column = 0; column < StandingsPanel::kColumnCount; ++column) shown << panel.item(row, column)->text();
     EXPECT_EQ(shown, expected[row]) << "row " << row << ": " << shown.join(' ').toStdString();
   }
+}
+
+// The panel's rows, a line of cells each.
+std::vector<QStringList> rowsOf(const StandingsPanel& panel) {
+  std::vector<QStringList> rows;
+  for (int row = 0; row < 4; ++row) {
+    QStringList shown;
+    for (int column = 0; column < StandingsPanel::kColumnCount; ++column) shown << panel.item(row, column)->text();
+    rows.push_back(shown);
+  }
+  return rows;
+}
+
+void expectStandingsOf(const StandingsPanel& panel, const std::vector<results::Entry>& entries, const std::string& what) {
+  const std::array<results::Standing, 4> expected = results::standings(entries);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const results::Standing& s = panel.standings()[i];
+    const results::Standing& e = expected[i];
+    EXPECT_EQ(std::make_tuple(s.seat, s.rank, s.score, s.wins, s.selfDrawn, s.dealtIn),
+              std::make_tuple(e.seat, e.rank, e.score, e.wins, e.selfDrawn, e.dealtIn))
+        << what << ", place " << i;
+  }
+  StandingsPanel whole;
+  whole.setEntries(entries);
+  EXPECT_EQ(rowsOf(panel), rowsOf(whole)) << what;
+}
+
+TEST(Standings, HandsTakenInAFewAtATimeGiveTheStandingsOfTheWholeLog) {
+  REQUIRE_DISPLAY();
+  // Three games (scores restart), the last two hands without a score record (the score
+  // is an earlier hand's), and a cut-off entry last.
+  const std::string sample = readFile(kSampleLog);
+  std::vector<results::Entry> all = entriesOf(sample + sample + sample +
+                                              ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
+                                              ",0,,,0A 1A 2A,,,,,\n");
+  ASSERT_EQ(all.size(), 19u);
+  ASSERT_TRUE(all.back().cutOff);
+  ASSERT_TRUE(all[12].gameStart);
+  all[16].scores.reset();
+  all[17].scores.reset();
+  // The last game's scores differ from the first two's.
+  for (std::size_t h = 12; h < 16; ++h) (*all[h].scores)[0] += 100;
+  StandingsPanel grown;
+  for (std::size_t count : {0, 1, 2, 5, 6, 7, 12, 13, 16, 17, 18, 18, 19}) {
+    grown.addEntries(std::vector<results::Entry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)));
+    expectStandingsOf(grown, std::vector<results::Entry>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)),
+                      std::to_string(count) + " entries taken in");
+  }
+  EXPECT_EQ(grown.standings()[0].score, 99) << "the last score record's: hand 16's";
+  EXPECT_EQ(grown.standings()[0].wins, 9u) << "every game's wins";
+
+  // Fewer entries than taken are another log's; a log set whole replaces the tally.
+  const std::vector<results::Entry> other(all.begin() + 12, all.begin() + 16);
+  grown.addEntries(other);
+  expectStandingsOf(grown, other, "another log of 4 hands taken over");
+  grown.setEntries(all);
+  expectStandingsOf(grown, all, "a longer log set whole");
+  grown.setEntries({});
+  expectStandingsOf(grown, {}, "no log");
 }
 
 // ---- The chart ----------------------------------------------------------------------

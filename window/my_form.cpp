@@ -550,12 +550,11 @@ void MyForm::takeInNewHands() {
   if (!results::readMoreResults(engine().logs, results_)) return;
   handList_->addEntries(results_);
   updateStatistics();
-  // The chart takes in the new hands only; the standings read every hand. While the log
-  // is indexed in slices, the chart is redrawn each time its hands have doubled, and both
-  // once it is caught up.
+  // The chart and the standings take in the new hands only. While the log is indexed in
+  // slices, the chart is redrawn each time its hands have doubled, and once it is caught up.
+  standings_->addEntries(results_);
   if (!logFeed_->indexing()) {
     if (scoreChart_ != nullptr) scoreChart_->addEntries(results_);
-    standings_->showStandings(results_);
   } else if (scoreChart_ != nullptr && static_cast<std::size_t>(scoreChart_->handCount()) * 2 <= results_.size()) {
     scoreChart_->addEntries(results_);
   }

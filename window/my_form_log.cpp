@@ -63,6 +63,7 @@ void MyForm::setNoLog(bool none) {
   results_.clear();
   handList_->setEntries({});
   if (scoreChart_ != nullptr) scoreChart_->setEntries({});
+  standings_->setEntries({});
   standings_->hide();
   resultBanner_->hide();
   for (QLabel* label : {label1, label2, label3, label4, label5, label6}) label->setText(QString());

@@ -52,7 +52,7 @@ void MyForm::loadResults() {
     connect(logFeed_, &LogFeed::handsAdded, this, [this] { takeInNewHands(); });
     connect(logFeed_, &LogFeed::caughtUp, this, [this] {
       if (scoreChart_ != nullptr) scoreChart_->addEntries(results_);
-      standings_->showStandings(results_);
+      standings_->addEntries(results_);
       showResults();
       showNoHand();
     });
@@ -74,7 +74,7 @@ void MyForm::loadResults() {
   if (reviewMarks_ == nullptr) reviewMarks_ = new ReviewMarks(host);
   reviewMarks_->start(engine().loadProblem().empty() && !followedPipe ? engine().fileName() : std::string());
   if (scoreChart_ != nullptr) scoreChart_->setEntries(results_);
-  standings_->showStandings(results_);
+  standings_->setEntries(results_);
   standings_->hide();
   resultBanner_->hide();
   showResults();

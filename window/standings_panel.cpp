@@ -19,11 +19,17 @@ StandingsPanel::StandingsPanel(QWidget* parent) : QTableWidget(4, kColumnCount, 
       setItem(row, column, item);
     }
   }
-  setStandings(results::standings({}));
+  setEntries({});
 }
 
-void StandingsPanel::showStandings(const std::vector<results::Entry>& entries) {
-  setStandings(results::standings(entries));
+void StandingsPanel::setEntries(const std::vector<results::Entry>& entries) {
+  tally_.setEntries(entries);
+  setStandings(tally_.standings());
+}
+
+void StandingsPanel::addEntries(const std::vector<results::Entry>& entries) {
+  tally_.addEntries(entries);
+  setStandings(tally_.standings());
 }
 
 void StandingsPanel::setStandings(const std::array<results::Standing, 4>& standings) {
