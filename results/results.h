@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -121,6 +122,31 @@ struct Entry {
   std::optional<std::array<std::int64_t, 4>> changes;
   std::uint64_t firstLine = 0;  // the header's line, else the hand's first
   std::uint64_t lastLine = 0;   // the end line's; for the cut-off entry, the log's last line
+};
+
+// Reads a log's results an entry at a time, keeping none of them: what an entry needs
+// from the hands before it (the game's last score record) is carried from hand to hand,
+// so that a log of millions of hands is read in a bounded memory. readResults and
+// readMoreResults are made of it.
+class Reader {
+ public:
+  Reader() = default;
+  // Goes on after `entries`, read earlier from the same log.
+  explicit Reader(const std::vector<Entry>& entries);
+
+  // What is handed each entry, in order; it may move from it. False stops the reading
+  // after that entry.
+  using Sink = std::function<bool(Entry&)>;
+  // Reads the hands indexed since the last call, and the cut-off entry once the whole
+  // log is indexed. Returns how many entries it handed on.
+  std::size_t readMore(const GameLog& log, const Sink& each);
+
+ private:
+  std::uint32_t next_ = 0;  // the hand to read next
+  bool cutOffRead_ = false;
+  // The scores a hand's changes count from: the last score record read before it in
+  // the same game.
+  std::optional<std::array<std::int32_t, 4>> lastScores_;
 };
 
 // Reads the results of every hand of `log`.

@@ -61,6 +61,24 @@ struct Sums {
   bool operator==(const Sums&) const = default;
 };
 
+// One log's sums, folded an entry at a time as the results reader hands them over (its
+// cut-off entry is not a hand), so that no entry need be kept.
+class LogFold {
+ public:
+  LogFold() { sums_.files = 1; }
+  void add(const results::Entry& entry);
+  // Hands added.
+  std::size_t hands() const { return counted_; }
+  // The sums so far, the game still open ending at the last hand added.
+  Sums sums() const;
+
+ private:
+  Sums sums_;  // without the game still open
+  bool inGame_ = false;
+  std::optional<std::array<std::int32_t, 4>> gameScores_;
+  std::size_t counted_ = 0;
+};
+
 // Adds the hands of one log's results (its cut-off entry is not a hand) and counts the
 // log as one file. `hands` limits it to the first so many hands (the window counts only
 // those its hand list shows); a game cut short there ends at the last hand counted.
@@ -80,11 +98,8 @@ class LogCounter {
 
  private:
   struct State {
-    Sums sums;  // without the game still open
-    bool inGame = false;
-    std::optional<std::array<std::int32_t, 4>> gameScores;
-    std::size_t next = 0;     // the entry to look at next
-    std::size_t counted = 0;  // hands counted
+    LogFold fold;
+    std::size_t next = 0;  // the entry to look at next
   };
   static constexpr std::size_t kCheckpointEvery = 1024;
   State state_;
