@@ -10,11 +10,13 @@
 #include <string_view>
 
 #include "cli/batch.h"
+#include "cli/check.h"
 #include "texts/big5.h"
 #include "cli/format_option.h"
 #include "cli/load_log.h"
 #include "cli/text_output.h"
 #include "replay/game_log.h"
+#include "replay/hand_setup.h"
 #include "tiles/text.h"
 
 std::string jsonString(std::string_view utf8) {
@@ -284,6 +286,14 @@ int resultsCommand(int argc, char** argv) {
 int resultsOfLog(const std::string& log, bool json) {
   GameLog game;
   if (!loadLogOrSay(game, log)) return 1;
+  // A file that is no log (a text, a table of other data) may still be cut into
+  // "hands" at words it happens to hold: it has no results, as it has no position.
+  if (!holdsAHand(game)) {
+    const std::string first = firstCheckFinding(log);
+    std::cerr << "mahjong-replay: " << text::printable(log) << " holds no hand: there are no results to list"
+              << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
+    return 1;
+  }
   JsonResultsWriter jsonWriter(std::cout);
   TsvResultsWriter tsvWriter(std::cout);
   ResultsWriter& writer = json ? static_cast<ResultsWriter&>(jsonWriter) : tsvWriter;

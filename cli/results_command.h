@@ -65,7 +65,8 @@ void writeResultsJson(const std::vector<results::Entry>& entries, std::ostream& 
 void writeResultsTsv(const std::vector<results::Entry>& entries, std::ostream& out);
 
 // The results of one log on std::cout (JSON when `json`, else TSV), written as its hands
-// are read; or the reason it cannot be read on std::cerr: 0, or 1.
+// are read; or, on std::cerr, the reason it cannot be read or that it holds no hand: 0,
+// or 1.
 int resultsOfLog(const std::string& log, bool json);
 
 // argv[1] is "--results". Returns the exit status: 0, 2 for bad arguments, 1 when the

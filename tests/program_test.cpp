@@ -482,6 +482,34 @@ TEST_F(Program, ResultsAndStatsOfManyTinyHandsTakeNoMoreMemoryThanTheReplay) {
   }
 }
 
+// A file that holds no hand has no results: --results says so, as --render and the
+// window do, writes nothing (not a table of "unknown" hands) and fails.
+TEST_F(Program, ResultsOfAFileThatHoldsNoHandSaySoAndFail) {
+  const std::string notes = write("notes.txt", "Some notes\nwith a score of 3\nand 4\n");
+  const std::string empty = write("empty.csv", "");
+  const struct {
+    std::string log;
+    std::string finding;  // what --check says first, in brackets after the message
+  } cases[] = {
+      {notes, " (--check: " + notes + ":1: line fits no kind of log line; dropped)"},
+      {empty, " (--check: " + empty + ": the log holds no complete hand; nothing to replay)"},
+      {TEST_DATA_DIR "/faulty.csv", " (--check: " TEST_DATA_DIR "/faulty.csv:3: seat line's seat \"9\" is not 0 to 3"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string format : {"tsv", "json"}) {
+      const Outcome r = run("--results --format " + format + " " + quote(c.log));
+      EXPECT_EQ(r.status, 1) << c.log << " " << format;
+      EXPECT_EQ(r.out, "") << c.log << " " << format;
+      EXPECT_EQ(r.err.rfind("mahjong-replay: " + c.log + " holds no hand: there are no results to list" + c.finding, 0),
+                0u)
+          << r.err;
+    }
+  }
+  const Outcome log = run("--results " + quote(kLog));
+  EXPECT_EQ(log.status, 0);
+  EXPECT_EQ(log.err, "");
+}
+
 TEST_F(Program, RenderKeepsTheTablesProportionsWhenAskedAndRefusesTheOptionTwice) {
   const Outcome stretched = run("--render " + quote(path("s.png")) + " --size 400x200 " + quote(kLog));
   const Outcome kept = run("--render " + quote(path("k.png")) + " --size 400x200 --keep-proportions " + quote(kLog));
