@@ -274,9 +274,12 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
   }) > 0;
 }
 
-std::array<Standing, 4> standings(const std::vector<Entry>& entries) {
+std::array<Standing, 4> standings(const std::vector<Entry>& entries, const std::array<std::int32_t, 4>& startScores) {
   std::array<Standing, 4> seats{};
-  for (std::int32_t s = 0; s < 4; ++s) seats[static_cast<std::size_t>(s)].seat = s;
+  for (std::int32_t s = 0; s < 4; ++s) {
+    seats[static_cast<std::size_t>(s)].seat = s;
+    seats[static_cast<std::size_t>(s)].score = startScores[static_cast<std::size_t>(s)];
+  }
   for (const Entry& entry : entries) {
     if (entry.scores) {
       for (std::size_t s = 0; s < 4; ++s) seats[s].score = (*entry.scores)[s];

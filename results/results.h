@@ -160,12 +160,15 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries);
 struct Standing {
   std::int32_t seat = 0;
   std::int32_t rank = 1;   // 1 for the best score; ties share a rank
-  std::int32_t score = 0;  // the last score record's, 0 without one
+  std::int32_t score = 0;  // the last score record's, else the scores the entries start from
   std::uint32_t wins = 0;  // wins off a discard and self-drawn wins
   std::uint32_t selfDrawn = 0;
   std::uint32_t dealtIn = 0;  // wins this seat's discard or added kong gave away
 };
-// The four seats, best score first (ties by seat number).
-std::array<Standing, 4> standings(const std::vector<Entry>& entries);
+// The four seats, best score first (ties by seat number). `startScores` are the scores
+// before the first entry: 0 at a game's start, those the game holds on entering the
+// first hand of a log cut from a longer one.
+std::array<Standing, 4> standings(const std::vector<Entry>& entries,
+                                  const std::array<std::int32_t, 4>& startScores = {});
 
 }  // namespace results
