@@ -175,7 +175,9 @@ std::vector<std::vector<std::string>> tableCells(const Sums& sums) {
     }
   }
   for (std::size_t s = 0; s < 4; ++s) {
-    std::vector<std::string> row = {"p" + std::to_string(s)};
+    std::string seat(1, 'p');
+    seat += std::to_string(s);
+    std::vector<std::string> row = {seat};
     for (const Figure& figure : figures(seatFigures(sums, s))) {
       switch (figure.kind) {
         case Figure::kCount:
@@ -197,17 +199,28 @@ std::vector<std::vector<std::string>> tableCells(const Sums& sums) {
   return rows;
 }
 
+// A tab, then the field. Fields are appended one by one: GCC 12 at -O3 takes "literal" +
+// std::string for an overlapping copy (a false -Wrestrict).
+void tabbed(std::string& line, std::string_view field, std::string_view suffix = {}) {
+  line += '\t';
+  line += field;
+  line += suffix;
+}
+
 std::string tsv(const Sums& sums) {
   std::string header = "seat";
   const auto columnsOf = [](const Figure& figure, std::string& line) {
-    const std::string name(figure.name);
+    const std::string_view name = figure.name;
     switch (figure.kind) {
       case Figure::kCount:
-        line += "\t" + name;
+        tabbed(line, name);
         break;
       case Figure::kRate:
       case Figure::kMean:
-        line += "\t" + name + "\t" + name + "_low\t" + name + "_high\t" + name + "_n";
+        tabbed(line, name);
+        tabbed(line, name, "_low");
+        tabbed(line, name, "_high");
+        tabbed(line, name, "_n");
         break;
       case Figure::kPlacements:
         line += "\tplacement_1\tplacement_2\tplacement_3\tplacement_4";
@@ -217,21 +230,28 @@ std::string tsv(const Sums& sums) {
   for (const Figure& figure : figures(seatFigures(sums, 0))) columnsOf(figure, header);
   header += "\tfiles\tdrawn\tdrawn_rate\tdrawn_rate_low\tdrawn_rate_high\tdrawn_rate_n\n";
   const Estimate drawn = rate(sums.drawn, sums.hands);
-  const std::string table = "\t" + std::to_string(sums.files) + "\t" + std::to_string(sums.drawn) + "\t" +
-                            tsvOptional(drawn.value) + "\t" + tsvOptional(drawn.low) + "\t" +
-                            tsvOptional(drawn.high) + "\t" + std::to_string(drawn.n) + "\n";
+  std::string table;
+  tabbed(table, std::to_string(sums.files));
+  tabbed(table, std::to_string(sums.drawn));
+  tabbed(table, tsvOptional(drawn.value));
+  tabbed(table, tsvOptional(drawn.low));
+  tabbed(table, tsvOptional(drawn.high));
+  tabbed(table, std::to_string(drawn.n), "\n");
   std::string out = header;
   for (std::size_t s = 0; s < 4; ++s) {
-    out += "p" + std::to_string(s);
+    out += 'p';
+    out += std::to_string(s);
     for (const Figure& figure : figures(seatFigures(sums, s))) {
       switch (figure.kind) {
         case Figure::kCount:
-          out += "\t" + std::to_string(figure.count);
+          tabbed(out, std::to_string(figure.count));
           break;
         case Figure::kRate:
         case Figure::kMean:
-          out += "\t" + tsvOptional(figure.estimate.value) + "\t" + tsvOptional(figure.estimate.low) + "\t" +
-                 tsvOptional(figure.estimate.high) + "\t" + std::to_string(figure.estimate.n);
+          tabbed(out, tsvOptional(figure.estimate.value));
+          tabbed(out, tsvOptional(figure.estimate.low));
+          tabbed(out, tsvOptional(figure.estimate.high));
+          tabbed(out, std::to_string(figure.estimate.n));
           break;
         case Figure::kPlacements:
           for (const std::uint64_t c : figure.placements) {

@@ -74,6 +74,15 @@ class Reader {
       ++at_;
     }
   }
+  // "NAME" and what is wrong with it, appended piece by piece: GCC 12 at -O3 takes
+  // "literal" + std::string for an overlapping copy (a false -Wrestrict).
+  static std::string named(std::string_view name, std::string_view what) {
+    std::string out(1, '"');
+    out += name;
+    out += '"';
+    out += what;
+    return out;
+  }
   bool fail(std::string why) {
     problem_ = std::move(why);
     return false;
@@ -172,15 +181,15 @@ class Fields {
     Wide value = 0;
     if (!integer(name, value)) return false;
     if (value < 0 || value > static_cast<Wide>(std::numeric_limits<std::uint64_t>::max())) {
-      return fail("\"" + std::string(name) + "\" is not a count");
+      return fail(named(name, " is not a count"));
     }
     out = static_cast<std::uint64_t>(value);
     return true;
   }
   bool integer(std::string_view name, Wide& out) {
     const Value* value = object_.member(name);
-    if (value == nullptr) return fail("\"" + std::string(name) + "\" is missing");
-    if (value->kind != Value::kInteger) return fail("\"" + std::string(name) + "\" is not a whole number");
+    if (value == nullptr) return fail(named(name, " is missing"));
+    if (value->kind != Value::kInteger) return fail(named(name, " is not a whole number"));
     out = value->integer;
     ++used_;
     return true;
@@ -193,6 +202,15 @@ class Fields {
   bool allUsed(std::size_t others) {
     if (used_ + others != object_.members.size()) return fail("unknown or repeated fields");
     return true;
+  }
+  // "NAME" and what is wrong with it, appended piece by piece: GCC 12 at -O3 takes
+  // "literal" + std::string for an overlapping copy (a false -Wrestrict).
+  static std::string named(std::string_view name, std::string_view what) {
+    std::string out(1, '"');
+    out += name;
+    out += '"';
+    out += what;
+    return out;
   }
   bool fail(std::string why) {
     problem_ = std::move(why);
