@@ -289,6 +289,7 @@ int resultsOfLog(const std::string& log, bool json) {
   // A file that is no log (a text, a table of other data) may still be cut into
   // "hands" at words it happens to hold: it has no results, as it has no position.
   if (!holdsAHand(game)) {
+    game = GameLog();  // its index let go before the check reads the file again
     const std::string first = firstCheckFinding(log);
     std::cerr << "mahjong-replay: " << text::printable(log) << " holds no hand: there are no results to list"
               << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
