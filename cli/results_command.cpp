@@ -1,6 +1,7 @@
 #include "cli/results_command.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -9,11 +10,13 @@
 #include <string_view>
 
 #include "cli/batch.h"
+#include "cli/check.h"
 #include "texts/big5.h"
 #include "cli/format_option.h"
 #include "cli/load_log.h"
 #include "cli/text_output.h"
 #include "replay/game_log.h"
+#include "replay/hand_setup.h"
 #include "tiles/text.h"
 
 std::string jsonString(std::string_view utf8) {
@@ -64,31 +67,46 @@ namespace {
 using results::Entry;
 using results::Win;
 
+// Rows are made in a string and written at once: a write to the stream per field would
+// cost more than the rest of a hand's reading.
 template <typename T>
-std::string jsonNumber(const std::optional<T>& value) {
-  return value ? std::to_string(*value) : "null";
+void putNumber(std::string& out, T value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-std::string jsonText(const std::optional<std::string>& big5) { return big5 ? jsonString(decodeBig5(*big5)) : "null"; }
+// A number, or `none` in its place.
+template <typename T>
+void putNumber(std::string& out, const std::optional<T>& value, std::string_view none) {
+  if (value) {
+    putNumber(out, *value);
+  } else {
+    out += none;
+  }
+}
+
+void putJsonText(std::string& out, const std::optional<std::string>& big5) {
+  out += big5 ? jsonString(decodeBig5(*big5)) : "null";
+}
 
 template <typename T>
-std::string jsonFour(const std::optional<std::array<T, 4>>& values) {
-  if (!values) return "null";
-  std::string out = "[";
+void putJsonFour(std::string& out, const std::optional<std::array<T, 4>>& values) {
+  if (!values) {
+    out += "null";
+    return;
+  }
+  out += '[';
   for (std::size_t s = 0; s < 4; ++s) {
     if (s) out += ',';
-    out += std::to_string((*values)[s]);
+    putNumber(out, (*values)[s]);
   }
-  return out + "]";
+  out += ']';
 }
 
-
-template <typename T>
-std::string tsvNumber(const std::optional<T>& value) {
-  return value ? std::to_string(*value) : std::string();
+void putTsvText(std::string& out, const std::optional<std::string>& big5) {
+  if (big5) out += tsvText(decodeBig5(*big5));
 }
-
-std::string tsvTextOf(const std::optional<std::string>& big5) { return big5 ? tsvText(decodeBig5(*big5)) : ""; }
 
 constexpr std::string_view kUsage = "usage: mahjong-replay --results [--format tsv|json] [--] LOG\n";
 
@@ -99,50 +117,142 @@ int badArguments(const std::string& message) {
 
 }  // namespace
 
-void writeResultsJson(const std::vector<Entry>& entries, std::ostream& out) {
-  out << "[";
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    const Entry& entry = entries[e];
-    out << (e ? ",\n " : "\n ") << "{\"hand\":" << entry.hand << ",\"wind\":" << jsonText(entry.wind)
-        << ",\"dealer\":" << jsonNumber(entry.dealer) << ",\"run\":" << jsonNumber(entry.run)
-        << ",\"end\":" << jsonString(results::endingName(entry.ending)) << ",\"wins\":[";
-    for (std::size_t w = 0; w < entry.wins.size(); ++w) {
-      const Win& win = entry.wins[w];
-      // The word tells a win off a discard from a self-drawn one also when no discard
-      // came before it.
-      out << (w ? "," : "") << "{\"winner\":" << win.winner
-          << ",\"word\":" << (win.selfDrawnWord ? "\"自摸\"" : "\"胡\"") << ",\"from\":" << jsonNumber(win.from)
-          << ",\"base_tai\":" << jsonNumber(win.baseTai) << ",\"total_tai\":" << jsonNumber(win.totalTai)
-          << ",\"text\":" << (win.hasTaiRecord ? jsonString(decodeBig5(win.text)) : "null")
-          << ",\"tai\":" << jsonNumber(win.tai) << ",\"summary_text\":" << jsonText(win.summaryText)
-          << ",\"line\":" << win.line << "}";
+void JsonResultsWriter::begin() { out_ << "["; }
+
+void JsonResultsWriter::entry(const Entry& entry) {
+  std::string& o = row_;
+  o.assign(any_ ? ",\n " : "\n ");
+  any_ = true;
+  o += "{\"hand\":";
+  putNumber(o, entry.hand);
+  o += ",\"wind\":";
+  putJsonText(o, entry.wind);
+  o += ",\"dealer\":";
+  putNumber(o, entry.dealer, "null");
+  o += ",\"run\":";
+  putNumber(o, entry.run, "null");
+  o += ",\"end\":";
+  o += jsonString(results::endingName(entry.ending));
+  o += ",\"wins\":[";
+  for (std::size_t w = 0; w < entry.wins.size(); ++w) {
+    const Win& win = entry.wins[w];
+    if (w) o += ',';
+    o += "{\"winner\":";
+    putNumber(o, win.winner);
+    // The word tells a win off a discard from a self-drawn one also when no discard
+    // came before it.
+    o += ",\"word\":";
+    o += win.selfDrawnWord ? "\"自摸\"" : "\"胡\"";
+    o += ",\"from\":";
+    putNumber(o, win.from, "null");
+    o += ",\"base_tai\":";
+    putNumber(o, win.baseTai, "null");
+    o += ",\"total_tai\":";
+    putNumber(o, win.totalTai, "null");
+    o += ",\"text\":";
+    o += win.hasTaiRecord ? jsonString(decodeBig5(win.text)) : "null";
+    o += ",\"tai\":";
+    putNumber(o, win.tai, "null");
+    o += ",\"summary_text\":";
+    putJsonText(o, win.summaryText);
+    o += ",\"line\":";
+    putNumber(o, win.line);
+    o += '}';
+    // A hand of millions of wins is written a piece at a time.
+    if (o.size() >= kFlushBytes) {
+      out_.write(o.data(), static_cast<std::streamsize>(o.size()));
+      o.clear();
     }
-    out << "],\"changes\":" << jsonFour(entry.changes) << ",\"scores\":" << jsonFour(entry.scores)
-        << ",\"first_line\":" << entry.firstLine << ",\"last_line\":" << entry.lastLine << "}";
   }
-  out << (entries.empty() ? "]\n" : "\n]\n");
+  o += "],\"changes\":";
+  putJsonFour(o, entry.changes);
+  o += ",\"scores\":";
+  putJsonFour(o, entry.scores);
+  o += ",\"first_line\":";
+  putNumber(o, entry.firstLine);
+  o += ",\"last_line\":";
+  putNumber(o, entry.lastLine);
+  o += '}';
+  out_.write(o.data(), static_cast<std::streamsize>(o.size()));
+}
+
+void JsonResultsWriter::end() { out_ << (any_ ? "\n]\n" : "]\n"); }
+
+void TsvResultsWriter::begin() { out_ << kResultsTsvHeader; }
+
+void TsvResultsWriter::entry(const Entry& entry) {
+  std::string& o = row_;
+  o.clear();
+  const std::size_t rows = entry.wins.empty() ? 1 : entry.wins.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    putNumber(o, entry.hand);
+    o += '\t';
+    putTsvText(o, entry.wind);
+    o += '\t';
+    putNumber(o, entry.dealer, "");
+    o += '\t';
+    putNumber(o, entry.run, "");
+    o += '\t';
+    o += results::endingName(entry.ending);
+    o += '\t';
+    if (entry.wins.empty()) {
+      o += "\t\t\t\t\t\t\t\t";
+    } else {
+      const Win& win = entry.wins[r];
+      putNumber(o, win.winner);
+      o += '\t';
+      putNumber(o, win.from, "");
+      o += '\t';
+      putNumber(o, win.baseTai, "");
+      o += '\t';
+      putNumber(o, win.totalTai, "");
+      o += '\t';
+      if (win.hasTaiRecord) o += tsvText(decodeBig5(win.text));
+      o += '\t';
+      putNumber(o, win.tai, "");
+      o += '\t';
+      putTsvText(o, win.summaryText);
+      o += '\t';
+      putNumber(o, win.line);
+      o += '\t';
+    }
+    for (std::size_t s = 0; s < 4; ++s) {
+      if (entry.changes) putNumber(o, (*entry.changes)[s]);
+      o += '\t';
+    }
+    for (std::size_t s = 0; s < 4; ++s) {
+      if (entry.scores) putNumber(o, (*entry.scores)[s]);
+      o += '\t';
+    }
+    putNumber(o, entry.firstLine);
+    o += '\t';
+    putNumber(o, entry.lastLine);
+    o += '\n';
+    if (o.size() >= kFlushBytes || r + 1 == rows) {
+      out_.write(o.data(), static_cast<std::streamsize>(o.size()));
+      o.clear();
+    }
+  }
+}
+
+namespace {
+
+void writeAllThrough(ResultsWriter& writer, const std::vector<Entry>& entries) {
+  writer.begin();
+  for (const Entry& entry : entries) writer.entry(entry);
+  writer.end();
+}
+
+}  // namespace
+
+void writeResultsJson(const std::vector<Entry>& entries, std::ostream& out) {
+  JsonResultsWriter writer(out);
+  writeAllThrough(writer, entries);
 }
 
 void writeResultsTsv(const std::vector<Entry>& entries, std::ostream& out) {
-  out << kResultsTsvHeader;
-  for (const Entry& entry : entries) {
-    const std::size_t rows = entry.wins.empty() ? 1 : entry.wins.size();
-    for (std::size_t r = 0; r < rows; ++r) {
-      out << entry.hand << '\t' << tsvTextOf(entry.wind) << '\t' << tsvNumber(entry.dealer) << '\t'
-          << tsvNumber(entry.run) << '\t' << results::endingName(entry.ending) << '\t';
-      if (entry.wins.empty()) {
-        out << "\t\t\t\t\t\t\t\t";
-      } else {
-        const Win& win = entry.wins[r];
-        out << win.winner << '\t' << tsvNumber(win.from) << '\t' << tsvNumber(win.baseTai) << '\t'
-            << tsvNumber(win.totalTai) << '\t' << (win.hasTaiRecord ? tsvText(decodeBig5(win.text)) : "") << '\t'
-            << tsvNumber(win.tai) << '\t' << tsvTextOf(win.summaryText) << '\t' << win.line << '\t';
-      }
-      for (std::size_t s = 0; s < 4; ++s) out << (entry.changes ? std::to_string((*entry.changes)[s]) : "") << '\t';
-      for (std::size_t s = 0; s < 4; ++s) out << (entry.scores ? std::to_string((*entry.scores)[s]) : "") << '\t';
-      out << entry.firstLine << '\t' << entry.lastLine << '\n';
-    }
-  }
+  TsvResultsWriter writer(out);
+  writeAllThrough(writer, entries);
 }
 
 int resultsCommand(int argc, char** argv) {
@@ -176,11 +286,26 @@ int resultsCommand(int argc, char** argv) {
 int resultsOfLog(const std::string& log, bool json) {
   GameLog game;
   if (!loadLogOrSay(game, log)) return 1;
-  const std::vector<Entry> entries = results::readResults(game);
-  if (json) {
-    writeResultsJson(entries, std::cout);
-  } else {
-    writeResultsTsv(entries, std::cout);
+  // A file that is no log (a text, a table of other data) may still be cut into
+  // "hands" at words it happens to hold: it has no results, as it has no position.
+  if (!holdsAHand(game)) {
+    game = GameLog();  // its index let go before the check reads the file again
+    const std::string first = firstCheckFinding(log);
+    std::cerr << "mahjong-replay: " << text::printable(log) << " holds no hand: there are no results to list"
+              << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
+    return 1;
   }
+  JsonResultsWriter jsonWriter(std::cout);
+  TsvResultsWriter tsvWriter(std::cout);
+  ResultsWriter& writer = json ? static_cast<ResultsWriter&>(jsonWriter) : tsvWriter;
+  writer.begin();
+  // Each entry is written as it is read; once the output has failed, reading on is
+  // of no use.
+  results::Reader reader;
+  reader.readMore(game, [&](const Entry& entry) {
+    writer.entry(entry);
+    return !std::cout.fail();
+  });
+  writer.end();
   return 0;
 }

@@ -101,7 +101,14 @@ int addStatsOf(const std::vector<std::string>& logs, stats::Sums& sums, bool* st
       status = 1;
       continue;
     }
-    stats::addLog(sums, results::readResults(game));
+    // Each entry is folded in as it is read: none is kept.
+    stats::LogFold fold;
+    results::Reader reader;
+    reader.readMore(game, [&](const results::Entry& entry) {
+      fold.add(entry);
+      return true;
+    });
+    stats::add(sums, fold.sums());
   }
   return status;
 }

@@ -204,32 +204,28 @@ std::string_view endingName(Ending ending) {
   return "none";
 }
 
-std::vector<Entry> readResults(const GameLog& log) {
-  std::vector<Entry> entries;
-  readMoreResults(log, entries);
-  return entries;
-}
-
-bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
-  // Hands come only at the end; a cut-off entry, made once the log was whole, stays last.
-  if (!entries.empty() && entries.back().cutOff) return false;
-  const std::size_t before = entries.size();
-  if (before >= log.handCount() && !(log.atEnd() && log.cutOff())) return false;
-  // The scores a hand's changes count from: the last score record read before it in
-  // the same game.
-  std::optional<std::array<std::int32_t, 4>> lastScores;
+Reader::Reader(const std::vector<Entry>& entries) {
+  cutOffRead_ = !entries.empty() && entries.back().cutOff;
+  next_ = static_cast<std::uint32_t>(entries.size() - (cutOffRead_ ? 1 : 0));
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->scores) {
-      lastScores = it->scores;
+      lastScores_ = it->scores;
       break;
     }
     if (it->gameStart) break;
   }
-  for (auto h = static_cast<std::uint32_t>(entries.size()); h < log.handCount(); ++h) {
+}
+
+std::size_t Reader::readMore(const GameLog& log, const Sink& each) {
+  // Hands come only at the end; a cut-off entry, made once the log was whole, stays last.
+  if (cutOffRead_) return 0;
+  std::size_t handed = 0;
+  for (; next_ < log.handCount();) {
+    const std::uint32_t h = next_++;
     Entry entry;
     entry.hand = h + 1;
     entry.gameStart = h == 0;
-    HandReader reader(lastScores, h == 0);
+    HandReader reader(lastScores_, h == 0);
     std::string_view last;
     for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
       for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) {
@@ -241,29 +237,49 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
     }
     const bool drawn = !text::contains(last, words::kScore) && text::contains(last, words::kDrawnHand);
     reader.finish(entry, drawn);
-    entries.push_back(std::move(entry));
+    ++handed;
+    if (!each(entry)) return handed;
   }
   const auto& cut = log.atEnd() ? log.cutOff() : std::nullopt;
   if (cut) {
+    cutOffRead_ = true;
     Entry entry;
     entry.hand = log.handCount() + 1;
     entry.cutOff = true;
     if (!cut->header.empty()) {
-      HandReader reader(lastScores, log.handCount() == 0);
+      HandReader reader(lastScores_, log.handCount() == 0);
       reader.line(cut->header, cut->firstLine, entry);
     }
     entry.gameStart = false;  // not a hand
     entry.firstLine = cut->firstLine;
     entry.lastLine = cut->lastLine;
     entry.ending = Ending::kNone;
-    entries.push_back(std::move(entry));
+    ++handed;
+    each(entry);
   }
-  return entries.size() > before;
+  return handed;
 }
 
-std::array<Standing, 4> standings(const std::vector<Entry>& entries) {
+std::vector<Entry> readResults(const GameLog& log) {
+  std::vector<Entry> entries;
+  readMoreResults(log, entries);
+  return entries;
+}
+
+bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
+  Reader reader(entries);
+  return reader.readMore(log, [&](Entry& entry) {
+    entries.push_back(std::move(entry));
+    return true;
+  }) > 0;
+}
+
+std::array<Standing, 4> standings(const std::vector<Entry>& entries, const std::array<std::int32_t, 4>& startScores) {
   std::array<Standing, 4> seats{};
-  for (std::int32_t s = 0; s < 4; ++s) seats[static_cast<std::size_t>(s)].seat = s;
+  for (std::int32_t s = 0; s < 4; ++s) {
+    seats[static_cast<std::size_t>(s)].seat = s;
+    seats[static_cast<std::size_t>(s)].score = startScores[static_cast<std::size_t>(s)];
+  }
   for (const Entry& entry : entries) {
     if (entry.scores) {
       for (std::size_t s = 0; s < 4; ++s) seats[s].score = (*entry.scores)[s];

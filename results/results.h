@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -123,6 +124,31 @@ struct Entry {
   std::uint64_t lastLine = 0;   // the end line's; for the cut-off entry, the log's last line
 };
 
+// Reads a log's results an entry at a time, keeping none of them: what an entry needs
+// from the hands before it (the game's last score record) is carried from hand to hand,
+// so that a log of millions of hands is read in a bounded memory. readResults and
+// readMoreResults are made of it.
+class Reader {
+ public:
+  Reader() = default;
+  // Goes on after `entries`, read earlier from the same log.
+  explicit Reader(const std::vector<Entry>& entries);
+
+  // What is handed each entry, in order; it may move from it. False stops the reading
+  // after that entry.
+  using Sink = std::function<bool(Entry&)>;
+  // Reads the hands indexed since the last call, and the cut-off entry once the whole
+  // log is indexed. Returns how many entries it handed on.
+  std::size_t readMore(const GameLog& log, const Sink& each);
+
+ private:
+  std::uint32_t next_ = 0;  // the hand to read next
+  bool cutOffRead_ = false;
+  // The scores a hand's changes count from: the last score record read before it in
+  // the same game.
+  std::optional<std::array<std::int32_t, 4>> lastScores_;
+};
+
 // Reads the results of every hand of `log`.
 std::vector<Entry> readResults(const GameLog& log);
 // Appends to `entries` (readResults of the same log, taken earlier) the hands indexed
@@ -134,12 +160,15 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries);
 struct Standing {
   std::int32_t seat = 0;
   std::int32_t rank = 1;   // 1 for the best score; ties share a rank
-  std::int32_t score = 0;  // the last score record's, 0 without one
+  std::int32_t score = 0;  // the last score record's, else the scores the entries start from
   std::uint32_t wins = 0;  // wins off a discard and self-drawn wins
   std::uint32_t selfDrawn = 0;
   std::uint32_t dealtIn = 0;  // wins this seat's discard or added kong gave away
 };
-// The four seats, best score first (ties by seat number).
-std::array<Standing, 4> standings(const std::vector<Entry>& entries);
+// The four seats, best score first (ties by seat number). `startScores` are the scores
+// before the first entry: 0 at a game's start, those the game holds on entering the
+// first hand of a log cut from a longer one.
+std::array<Standing, 4> standings(const std::vector<Entry>& entries,
+                                  const std::array<std::int32_t, 4>& startScores = {});
 
 }  // namespace results

@@ -287,12 +287,10 @@ TEST_F(Batch, ResultsOfSeveralFilesAreOneJsonArrayOfFiles) {
   const struct {
     std::string given;
     std::string shown;  // invalid UTF-8 as U+FFFD
-  } names[] = {{"two.csv", "two.csv"},
-               {"faulty.csv", "faulty.csv"},
-               {"tab\tname.csv", "tab\tname.csv"},
-               {"\xFF.csv", "\xEF\xBF\xBD.csv"}};
-  ASSERT_EQ(files.size(), 4) << "a file that cannot be read has no element";
-  for (int i = 0; i < 4; ++i) {
+  } names[] = {{"two.csv", "two.csv"}, {"tab\tname.csv", "tab\tname.csv"}, {"\xFF.csv", "\xEF\xBF\xBD.csv"}};
+  ASSERT_EQ(files.size(), 3) << "a file that cannot be read, or holds no hand, has no element";
+  EXPECT_NE(r.err.find("faulty.csv holds no hand: there are no results to list"), std::string::npos) << r.err;
+  for (int i = 0; i < 3; ++i) {
     const QJsonObject file = files[i].toObject();
     EXPECT_EQ(file["file"].toString().toStdString(), names[i].shown);
     const Outcome alone = run("--results --format json " + quote(names[i].given));

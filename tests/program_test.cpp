@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -444,6 +445,69 @@ TEST_F(Program, ResultsRefuseABadFormatAndAnUnreadableLog) {
   const Outcome tsv = run("--results -- " + quote(kLog));
   EXPECT_EQ(tsv.status, 0);
   EXPECT_EQ(tsv.out.substr(0, 5), "hand\t");
+}
+
+// The peak memory of one run of the program (kB), its output thrown away.
+long peakKilobytes(const std::string& arguments) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string command = "exec " + quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >/dev/null 2>&1";
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+  // Workers of several logs are waited for by the program, and so counted here too.
+  return usage.ru_maxrss;
+}
+
+// Millions of tiny hands: each hand's entry is handed on and let go as it is read, so
+// that --results and --stats take what replaying the log takes, whatever its number of
+// hands (one log, and several through the workers).
+TEST_F(Program, ResultsAndStatsOfManyTinyHandsTakeNoMoreMemoryThanTheReplay) {
+  const std::string drawn = "\xAC\x79\xA7\xBD";  // 流局
+  std::string log = ",E\xAD\xB7" "E,0,0,0\n,0,,,1A 2A,,,,,\n,1,,,1A 2A,,,,,\n,2,,,1A 2A,,,,,\n,3,,,1A 2A,,,,,\n" + drawn + "\n";
+  while (log.size() < (std::size_t{4} << 20)) log += "1\n" + drawn + "\n";  // about 600,000 hands
+  const std::string file = quote(write("tiny.csv", log));
+  const long replay = peakKilobytes("--summary --jobs 1 " + file);
+  ASSERT_GT(replay, 0);
+  for (const std::string mode : {"--results", "--results --format json", "--stats", "--stats --format json"}) {
+    for (const std::string& logs : {file, file + " " + file}) {
+      const long peak = peakKilobytes(mode + " " + logs);
+      ASSERT_GT(peak, 0) << mode;
+      EXPECT_LE(peak, replay + 32 * 1024) << mode << " " << logs << ": " << peak << " kB, the replay " << replay
+                                          << " kB";
+    }
+  }
+}
+
+// A file that holds no hand has no results: --results says so, as --render and the
+// window do, writes nothing (not a table of "unknown" hands) and fails.
+TEST_F(Program, ResultsOfAFileThatHoldsNoHandSaySoAndFail) {
+  const std::string notes = write("notes.txt", "Some notes\nwith a score of 3\nand 4\n");
+  const std::string empty = write("empty.csv", "");
+  const struct {
+    std::string log;
+    std::string finding;  // what --check says first, in brackets after the message
+  } cases[] = {
+      {notes, " (--check: " + notes + ":1: line fits no kind of log line; dropped)"},
+      {empty, " (--check: " + empty + ": the log holds no complete hand; nothing to replay)"},
+      {TEST_DATA_DIR "/faulty.csv", " (--check: " TEST_DATA_DIR "/faulty.csv:3: seat line's seat \"9\" is not 0 to 3"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string format : {"tsv", "json"}) {
+      const Outcome r = run("--results --format " + format + " " + quote(c.log));
+      EXPECT_EQ(r.status, 1) << c.log << " " << format;
+      EXPECT_EQ(r.out, "") << c.log << " " << format;
+      EXPECT_EQ(r.err.rfind("mahjong-replay: " + c.log + " holds no hand: there are no results to list" + c.finding, 0),
+                0u)
+          << r.err;
+    }
+  }
+  const Outcome log = run("--results " + quote(kLog));
+  EXPECT_EQ(log.status, 0);
+  EXPECT_EQ(log.err, "");
 }
 
 TEST_F(Program, RenderKeepsTheTablesProportionsWhenAskedAndRefusesTheOptionTwice) {

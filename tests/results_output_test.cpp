@@ -6,11 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "cli/results_command.h"
 #include "replay/game_log.h"
+#include "replay/subject.h"
+#include "web/page_engine.h"
 
 namespace {
 
@@ -82,6 +86,42 @@ TEST(ResultsOutput, TsvHasAHeaderAndARowPerWinWithEmptyFieldsForNone) {
   EXPECT_EQ(fields(rows[5])[5], "2");
   EXPECT_EQ(fields(rows[6])[5], "0");
   EXPECT_EQ(fields(rows[6])[0], "5");  // both rows of the double win name hand 5
+}
+
+// The web page of hands A to B of a longer game starts from the scores the game holds on
+// entering hand A: its standings stand there too while no hand of the slice has scored,
+// as the labels show them all along, and follow the slice's last score record once one
+// has.
+TEST(ResultsOutput, ThePagesStandingsOfASliceStartFromTheScoresItStartsWith) {
+  const std::string seats = ",0,,,1A 2A,,,,,\n,1,,,1A 2A,,,,,\n,2,,,1A 2A,,,,,\n,3,,,1A 2A,,,,,\n";
+  const std::string hand = ",E\xAD\xB7" "E,1,0,0\n" + seats + "1,1,\xA5\xE1,3A,1A 2A,,,,,\n";
+  const struct {
+    std::string ending;
+    std::vector<int> seats, scores, ranks;  // best first
+  } cases[] = {
+      {"\xAC\x79\xA7\xBD", {0, 2, 1, 3}, {30, -5, -10, -15}, {1, 2, 3, 4}},  // drawn: no score record
+      {"score,1,2,2,0", {1, 2, 0, 3}, {2, 2, 1, 0}, {1, 1, 3, 4}},
+  };
+  const std::string path = testing::TempDir() + "/slice-" + std::to_string(::getpid()) + ".csv";
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << hand << c.ending << "\n";
+    Subject subject(path);
+    static std::ostream nowhere(nullptr);
+    subject.setSummaryStream(nowhere);
+    ASSERT_EQ(subject.loadProblem(), "");
+    subject.setStartScores({30, -10, -5, -15});
+    subject.startAtHand(0);
+    const QJsonDocument page = QJsonDocument::fromJson(QByteArray::fromStdString(web::resultsJson(subject)));
+    const QJsonArray standings = page.object()["standings"].toArray();
+    ASSERT_EQ(standings.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+      const QJsonObject row = standings[i].toObject();
+      EXPECT_EQ(row["seat"].toInt(), c.seats[i]) << i;
+      EXPECT_EQ(row["score"].toInt(), c.scores[i]) << i;
+      EXPECT_EQ(row["rank"].toInt(), c.ranks[i]) << i;
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -128,6 +128,38 @@ TEST(Results, ChangesCountFromTheLastScoresOfTheSameGame) {
   EXPECT_FALSE(entries[3].changes);
 }
 
+// The reader hands entries on one at a time and keeps none: a sink that stops it, and
+// the calls that go on from there, give the entries readResults gives, their changes
+// counted from a score record handed on (and let go) long before.
+TEST(Results, TheReaderHandsOnEachEntryAndGoesOnWhereItStopped) {
+  GameLog g;
+  ASSERT_TRUE(g.load(lines({header(0, 0), seats(), "score,5,-5,0,0", header(1, 0), seats(),
+                            std::string(words::kDrawnHand), header(2, 0), seats(), std::string(words::kDrawnHand),
+                            header(3, 0), seats(), "score,8,-8,0,0", header(0, 1), seats()})));
+  const std::vector<results::Entry> whole = results::readResults(g);
+  ASSERT_EQ(whole.size(), 5u);  // four hands and the cut-off lines
+  results::Reader reader;
+  std::vector<results::Entry> streamed;
+  for (int call = 0; call < 10 && streamed.size() < whole.size(); ++call) {
+    // One entry a call: the sink stops the reading after it.
+    EXPECT_EQ(reader.readMore(g,
+                              [&](results::Entry& entry) {
+                                streamed.push_back(std::move(entry));
+                                return false;
+                              }),
+              1u);
+  }
+  EXPECT_EQ(reader.readMore(g, [](results::Entry&) { return true; }), 0u);
+  ASSERT_EQ(streamed.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(streamed[i].hand, whole[i].hand);
+    EXPECT_EQ(streamed[i].cutOff, whole[i].cutOff);
+    EXPECT_EQ(streamed[i].ending, whole[i].ending);
+    EXPECT_EQ(streamed[i].changes, whole[i].changes) << i;
+  }
+  EXPECT_EQ(*streamed[3].changes, (std::array<std::int64_t, 4>{3, -3, 0, 0}));
+}
+
 TEST(Results, StandingsRankByTheLastScoresAndCountWinsAndDealIns) {
   const auto entries = read(lines({header(0, 0), seats(), act(1, 0, words::kDiscard), act(1, 1, words::kWin),
                                    act(1, 2, words::kWin), kTai + ",1,,1,,a", kTai + ",1,,1,,b", "score,-4,2,2,0",

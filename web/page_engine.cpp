@@ -217,7 +217,9 @@ std::string resultsJson(const Subject& s) {
     out += '}';
   }
   out += "],\"standings\":[";
-  const auto table = results::standings(entries);
+  // A slice without a score record stands where the game stood on entering it, as the
+  // labels show it all along.
+  const auto table = results::standings(entries, s.startScores());
   for (std::size_t i = 0; i < table.size(); ++i) {
     const results::Standing& st = table[i];
     if (i > 0) out += ',';

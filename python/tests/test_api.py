@@ -110,7 +110,11 @@ def test_position_fields_follow_the_state_block(simulated):
 
 def test_hands_agree_with_results_json(all_logs):
     for path in all_logs:
-        expected = json.loads(run("--results", "--format", "json", path).stdout)
+        done = run("--results", "--format", "json", path, check=False)
+        if done.returncode == 1 and b" holds no hand: " in done.stderr:
+            continue  # no results to agree with
+        assert done.returncode == 0, done.stderr
+        expected = json.loads(done.stdout)
         assert mahjong_replay.open(path).hands == expected, path
 
 
