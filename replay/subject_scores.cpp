@@ -1,6 +1,7 @@
 #include "replay/subject.h"
 
 #include <deque>
+#include <ostream>
 #include <string>
 
 #include "replay/line_kind.h"
