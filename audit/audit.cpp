@@ -15,6 +15,7 @@
 #include "replay/game_log.h"
 #include "replay/line_kind.h"
 #include "tiles/text.h"
+#include "tiles/tile.h"
 #include "tiles/words.h"
 
 namespace audit {
@@ -51,8 +52,24 @@ class Auditor {
     out_.add(current_.number, current_.hand, false, text::printable(message, text::kMaxMessageBytes));
   }
 
-  void checkCodes(bool seatLine) {
+  // What --check says about the record's tile codes. `seat` has read the record's hand
+  // and bonus list as the replay does: when it read every entry as a tile, and the tile
+  // field of a draw or discard names one, there is nothing to say and the record is not
+  // read again.
+  void checkCodes(const Player& seat, bool seatLine) {
+    const auto unknown = [](tiles::Tile t) { return t.isUnknown(); };
+    const std::string_view word = current_.field(2);
+    const bool namesTile = !seatLine && (word == words::kDraw || word == words::kDiscard);
+    if (std::none_of(seat.hand.begin(), seat.hand.end(), unknown) &&
+        std::none_of(seat.bonus.begin(), seat.bonus.end(), unknown) &&
+        !(namesTile && tiles::codeIndex(current_.field(3)) < 0)) {
+      return;
+    }
     for (std::string& problem : Player::codeProblems(current_.fields, seatLine)) syntax(std::move(problem));
+  }
+
+  void syntax(Player::Problems problems) {
+    for (std::string& problem : problems) syntax(std::move(problem));
   }
 
   void setUpHand() {
@@ -74,13 +91,14 @@ class Auditor {
                std::to_string(position) + " keeps its seat");
       } else {
         if (std::string problem = line_kind::seatSizeProblem(current_.fields); !problem.empty()) syntax(std::move(problem));
-        checkCodes(true);
-        // The seat reads its lists as the replay's does, and says the same about them.
+        // The seat reads its lists as the replay's does, and says the same about them,
+        // after what --check says about the line's codes.
         latestDiscard_ = {};
-        for (std::string& m : seats_[static_cast<std::size_t>(*seat)].init(current_.field(4), current_.field(9))) {
-          syntax(std::move(m));
-        }
-        table_.seatLine(current_, position, *seat);
+        Player& reading = seats_[static_cast<std::size_t>(*seat)];
+        Player::Problems cut = reading.init(current_.field(4), current_.field(9));
+        checkCodes(reading, true);
+        syntax(std::move(cut));
+        table_.seatLine(current_, position, *seat, reading);
       }
       more = cursor_.next(current_);
     }
@@ -101,7 +119,12 @@ class Auditor {
         // The replay skips a ready record; the rules model still sees a full one.
         if (r[0] != words::kTai && r[0] != words::kScore && line_kind::actionSizeProblem(r.fields).empty()) {
           auto seat = text::parseDecimal(r[1]);
-          if (seat && *seat >= 0 && *seat <= 3) table_.action(r, *seat);
+          if (seat && *seat >= 0 && *seat <= 3) {
+            // Its tiles read as the replay would read them, into a seat of its own.
+            readyReading_.setHand(r[4]);
+            readyReading_.setBonus(r[9]);
+            table_.action(r, *seat, readyReading_);
+          }
         }
         return;
       case line_kind::Record::kTai:
@@ -122,13 +145,18 @@ class Auditor {
       syntax("action record's seat \"" + std::string(r[1]) + "\" is not 0 to 3; skipped");
       return;
     }
-    checkCodes(false);
+    // The seat reads the record as the replay's does; what --check says about its codes
+    // comes first.
     Player& s = seats_[static_cast<std::size_t>(*seat)];
-    for (std::string& m : s.setHand(r[4])) syntax(std::move(m));
-    for (std::string& m : s.setDoor(r[5], r[6], r[7], r[8])) syntax(std::move(m));
-    for (std::string& m : s.setBonus(r[9])) syntax(std::move(m));
-    for (std::string& m : s.setState(r[2], r[3], latestDiscard_)) syntax(std::move(m));
-    table_.action(r, *seat);
+    Player::Problems handCut = s.setHand(r[4]);
+    Player::Problems door = s.setDoor(r[5], r[6], r[7], r[8]);
+    Player::Problems bonusCut = s.setBonus(r[9]);
+    checkCodes(s, false);
+    syntax(std::move(handCut));
+    syntax(std::move(door));
+    syntax(std::move(bonusCut));
+    syntax(s.setState(r[2], r[3], latestDiscard_));
+    table_.action(r, *seat, s);
   }
 
   void taiChain() {
@@ -181,6 +209,8 @@ class Auditor {
   // The seats as the replay reads them, for what it says about a record's lists.
   std::array<Player, 4> seats_;
   Player::DiscardRef latestDiscard_;
+  // A ready record's tiles, which the replay skips and the rules still read.
+  Player readyReading_;
   std::array<std::int64_t, 4> scores_{};
 };
 

@@ -57,6 +57,8 @@ class Cursor {
   std::uint32_t hand_ = 0, turn_ = 0, index_ = 0;
   std::uint64_t last_ = 0;
   std::uint32_t lastHand_ = UINT32_MAX;
+  std::uint32_t countedHand_ = UINT32_MAX, groups_ = 0;
+  std::uint32_t countedTurn_ = UINT32_MAX, lines_ = 0;
 };
 
 }  // namespace audit

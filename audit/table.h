@@ -29,11 +29,14 @@ class Table {
   void enter(std::uint32_t hand);
   // A header: a new hand starts.
   void header(const Record& r);
-  // The seat line read at table position `position`.
-  void seatLine(const Record& r, int position, int seat);
+  // The seat line read at table position `position`; `reading` is the seat as the
+  // replay reads the line.
+  void seatLine(const Record& r, int position, int seat, const Player& reading);
   void setUpDone();
 
-  void action(const Record& r, int seat);
+  // An action record (or a ready record) of `seat`; `reading` holds its hand and bonus
+  // tiles as the replay reads them.
+  void action(const Record& r, int seat, const Player& reading);
 
   void tai(const Record& r);
   // A score record; `changes` when it changes a seat's score (scores only change by a win).
@@ -44,6 +47,9 @@ class Table {
   bool active() const { return inHand_ && !broken_; }
 
  private:
+  // Makes this a fresh table for the next hand.
+  void startAfresh();
+
   enum State { kSetUp, kOpen, kDrawn, kDiscarded, kClaimed, kMustDraw, kWon, kWonSelf };
   struct Pending {
     int tile;
@@ -71,7 +77,7 @@ class Table {
     std::string_view word;
     const char* name;
     Seat& s;
-    std::string who;
+    const std::string& who;  // "seat N"
     Holdings& now;  // the table's scratch_
     int fieldTile;
     Counts expected;

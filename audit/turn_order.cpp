@@ -23,13 +23,19 @@ void eachLine(const GameLog& log, std::uint32_t h, F&& f) {
 void handTurnOrder(const GameLog& log, Collected& out, std::uint32_t h) {
   std::uint64_t low = UINT64_MAX, high = 0;
   std::uint32_t groups = 0, lastTurn = UINT32_MAX;
+  std::uint64_t lastNumber = 0;
+  bool fileOrder = true;
   eachLine(log, h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
     low = std::min(low, number);
     high = std::max(high, number);
     if (t != lastTurn) ++groups;
     lastTurn = t;
+    fileOrder = fileOrder && number > lastNumber;
+    lastNumber = number;
   });
-  if (groups < 2) return;  // one turn is in order
+  // One turn is in order; so is a hand replayed in file order, where no line comes
+  // before one above it.
+  if (groups < 2 || fileOrder) return;
   const std::uint64_t span = high - low + 1;
   std::vector<std::uint64_t> turnLines((span + 63) / 64), seen((span + 63) / 64);
   auto bit = [](const std::vector<std::uint64_t>& bits, std::uint64_t at) { return (bits[at / 64] >> (at % 64)) & 1; };
