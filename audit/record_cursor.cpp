@@ -28,6 +28,7 @@ bool Cursor::next(Record& record) {
     record.number = log_.lineNumber(hand_, turn_, index_);
     record.hand = hand_;
     record.group = turn_;
+    record.firstOfHand = lastHand_ != hand_;
     record.fields = text::splitAll(record.line, ',');
     last_ = record.number;
     lastHand_ = hand_;

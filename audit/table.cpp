@@ -18,6 +18,15 @@ void Table::startAfresh() {
   }
 }
 
+std::optional<std::string> Table::carriedState() const {
+  std::string state;
+  if (!active() || ended_ || tais_ >= wins_.size()) return state;
+  if (wins_.size() - tais_ > kMaxCarriedWins) return std::nullopt;
+  text::appendBytes(state, hand_);
+  for (std::size_t i = tais_; i < wins_.size(); ++i) text::appendBytes(state, wins_[i]);
+  return state;
+}
+
 void Table::enter(std::uint32_t hand) {
   if (hand == hand_) return;
   finishHand(0);

@@ -45,6 +45,11 @@ class Table {
   void finishHand(std::uint64_t);
   // A record after the hand's set-up that no rule here reads (a tai or score record).
   bool active() const { return inHand_ && !broken_; }
+  // What finishHand would still say (the wins without a tai record, and the hand they
+  // are told in) as bytes, empty for nothing; nothing when that is more than
+  // kMaxCarriedWins wins. Everything else of the table is made afresh for the next hand.
+  static constexpr std::size_t kMaxCarriedWins = 1024;
+  std::optional<std::string> carriedState() const;
 
  private:
   // Makes this a fresh table for the next hand.
