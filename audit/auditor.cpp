@@ -10,11 +10,12 @@
 
 namespace audit {
 
-Auditor::Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop, std::uint32_t firstHand)
+Auditor::Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop, std::uint32_t firstHand,
+                 std::uint32_t endHand)
     : log_(log),
       sink_(std::move(sink)),
       stop_(stop),
-      cursor_(log, firstHand),
+      cursor_(log, firstHand, endHand),
       table_([this](std::uint64_t line, std::uint32_t hand, std::string m) { sink_(line, hand, true, std::move(m)); }) {}
 
 bool Auditor::run(const AtHand& atHand) {

@@ -26,9 +26,11 @@ class Auditor {
   // hand up, before anything is read of it. True stops the replay there.
   using AtHand = std::function<bool(std::uint32_t hand)>;
 
-  // Replays from hand `firstHand` (a fresh table, scores of zero). `stop`, when given,
-  // ends the replay early once it is set.
-  Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop = nullptr, std::uint32_t firstHand = 0);
+  // Replays from hand `firstHand` (a fresh table, scores of zero) to the end of the log,
+  // or of the hand before `endHand`. `stop`, when given, ends the replay early once it is
+  // set.
+  Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop = nullptr, std::uint32_t firstHand = 0,
+          std::uint32_t endHand = UINT32_MAX);
 
   // Replays to the log's end, or until `atHand` stops it (then true).
   bool run(const AtHand& atHand = {});

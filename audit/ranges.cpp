@@ -61,10 +61,10 @@ std::uint32_t RangedAudit::firstHand(std::size_t range) const {
 namespace {
 
 // The state a range starting at `hand` carries in: a quiet replay from the hand before
-// to the set-up of `hand`; nothing when it does not reach that set-up or the state is
-// too long to compare.
+// to the set-up of `hand` (reading no further than its end); nothing when it does not
+// reach that set-up or the state is too long to compare.
 std::optional<std::string> startState(const GameLog& log, std::uint32_t hand) {
-  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string) {}, nullptr, hand - 1);
+  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string) {}, nullptr, hand - 1, hand + 1);
   std::optional<std::string> state;
   bool reached = false;
   auditor.run([&](std::uint32_t at) {

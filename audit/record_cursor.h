@@ -3,6 +3,7 @@
 // number, hand and turn group), and a cursor that walks the lines in the order the
 // viewer replays them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,9 +48,9 @@ struct Record {
 // Walks the log's lines in the order the viewer replays them.
 class Cursor {
  public:
-  // From the first line of hand `firstHand`.
-  explicit Cursor(const GameLog& log, std::uint32_t firstHand = 0)
-      : log_(log), hands_(log.handCount()), hand_(firstHand) {}
+  // From the first line of hand `firstHand` to the last one before hand `endHand`.
+  explicit Cursor(const GameLog& log, std::uint32_t firstHand = 0, std::uint32_t endHand = UINT32_MAX)
+      : log_(log), hands_(std::min(log.handCount(), endHand)), hand_(firstHand) {}
   // The next line, or an empty record at the end.
   bool next(Record& record);
   // After a hand's set-up the replay goes on at turn 1.
