@@ -13,6 +13,20 @@ namespace audit {
 
 namespace {
 
+// A list holds a few entries: an insertion sort, inlined, beats a general sort there.
+void sortSmall(std::vector<int>& list) {
+  if (list.size() > 16) {
+    std::sort(list.begin(), list.end());
+    return;
+  }
+  for (std::size_t k = 1; k < list.size(); ++k) {
+    const int entry = list[k];
+    std::size_t at = k;
+    for (; at > 0 && entry < list[at - 1]; --at) list[at] = list[at - 1];
+    list[at] = entry;
+  }
+}
+
 // Into `out`, whose room is used again.
 void sortedNumbers(std::string_view listText, int low, int high, std::vector<int>& out) {
   out.clear();
@@ -22,7 +36,7 @@ void sortedNumbers(std::string_view listText, int low, int high, std::vector<int
     auto v = text::parseDecimal(piece);
     if (v && *v >= low && *v <= high) out.push_back(*v);
   });
-  std::sort(out.begin(), out.end());
+  sortSmall(out);
 }
 
 }  // namespace
@@ -52,7 +66,7 @@ void readHoldings(const Player& seat, const Record& r, const Holdings* previous,
   for (const tiles::Tile t : seat.bonus) {
     if (t.isKind()) h.bonus.push_back(static_cast<int>(t.kind()));
   }
-  std::sort(h.bonus.begin(), h.bonus.end());
+  sortSmall(h.bonus);
   // Most records repeat the seat's meld lists as they were: those are not read again.
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string_view listText = r.field(5 + i);

@@ -198,9 +198,9 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
   // A record out of turn whose hand is another's says nothing more about its lists.
   const bool misplaced = sizeQuiet_ && !follows;
   if (!meldsFollow && !misplaced) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
-  // Bonus tiles only come from draws of them.
-  std::vector<int> added;
-  auto addedOk = gained(s.held.bonus, now.bonus);
+  // Bonus tiles only come from draws of them (a list as it was gains none).
+  const std::optional<std::vector<int>> addedOk =
+      now.bonus == s.held.bonus ? std::optional<std::vector<int>>(std::vector<int>{}) : gained(s.held.bonus, now.bonus);
   if (!addedOk) {
     if (!misplaced) say(r.number, who + "'s bonus list drops a bonus tile it held");
   } else {
@@ -249,22 +249,23 @@ void Table::checkSight(std::uint64_t line) {
   for (const Seat& s : seats_)
     for (std::size_t t = 0; t < seen.size(); ++t) seen[t] += s.held.seen[t];
   if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
-  // Most records show no tile too often: one pass without branches finds that.
+  // Most records show no tile too often that was not said already: one pass without
+  // branches finds that.
   static constexpr Counts kAllowed = [] {
     Counts allowed{};
     for (std::size_t t = 0; t < allowed.size(); ++t) allowed[t] = t >= static_cast<std::size_t>(kFirstBonus) ? 1 : 4;
     return allowed;
   }();
-  int anyOver = 0;
-  for (std::size_t t = 0; t < seen.size(); ++t) anyOver |= seen[t] > kAllowed[t] ? 1 : 0;
-  if (anyOver == 0) return;
+  int anyNew = 0;
+  for (std::size_t t = 0; t < seen.size(); ++t) anyNew |= static_cast<int>(seen[t] > kAllowed[t]) & (overSeen_[t] ^ 1);
+  if (anyNew == 0) return;
   // Said once a hand for each tile, all the tiles of a record in one finding.
   std::vector<std::string> over;
   int most = 0;
   for (int t = 0; t < kKinds; ++t) {
     const int allowed = t >= kFirstBonus ? 1 : 4;
     if (seen[static_cast<std::size_t>(t)] > allowed && !overSeen_[static_cast<std::size_t>(t)]) {
-      overSeen_[static_cast<std::size_t>(t)] = true;
+      overSeen_[static_cast<std::size_t>(t)] = 1;
       over.push_back(std::to_string(seen[static_cast<std::size_t>(t)]) + (over.empty() ? " copies of " : " of ") +
                      codeOf(t));
       most = most == 0 || most == allowed ? allowed : -1;

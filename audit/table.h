@@ -196,7 +196,9 @@ class Table {
   std::deque<int> payers_;  // of each win, -1 for self-drawn
   std::deque<std::uint64_t> wins_;
   std::size_t tais_ = 0;
-  std::array<bool, tiles::kTileCount> overSeen_{};
+  // 1 for each tile said to be in sight too often in this hand (ints: the sight check
+  // reads them in one pass without branches).
+  std::array<int, tiles::kTileCount> overSeen_{};
   std::uint64_t line_ = 0;
   bool quiet_ = false;
   bool sizeQuiet_ = false;
