@@ -37,27 +37,45 @@ bool complete(const Counts& counts) {
   return false;
 }
 
+// The playing kinds of `concealed` into `counts`; false when it waits on nothing (a
+// negative count, a bonus tile, a size that is not 3k + 1).
+bool readConcealed(const std::array<int, 42>& concealed, Counts& counts) {
+  long long size = 0;
+  for (std::size_t i = 0; i < concealed.size(); ++i) {
+    if (concealed[i] < 0) return false;
+    if (i >= kPlayingKinds && concealed[i] > 0) return false;  // a bonus tile in the hand
+    size += concealed[i];
+  }
+  if (size % 3 != 1) return false;
+  for (std::size_t i = 0; i < kPlayingKinds; ++i) counts[i] = concealed[i];
+  return true;
+}
+
+// Whether one more tile of `kind` completes `counts` (left as it was).
+bool completedBy(Counts& counts, std::size_t kind) {
+  if (counts[kind] >= 4) return false;
+  ++counts[kind];
+  const bool done = complete(counts);
+  --counts[kind];
+  return done;
+}
+
 }  // namespace
 
 std::vector<std::size_t> waits(const std::array<int, 42>& concealed) {
   static_assert(tiles::kTileCount == 42);
   std::vector<std::size_t> found;
-  long long size = 0;
-  for (std::size_t i = 0; i < concealed.size(); ++i) {
-    if (concealed[i] < 0) return found;
-    if (i >= kPlayingKinds && concealed[i] > 0) return found;  // a bonus tile in the hand
-    size += concealed[i];
-  }
-  if (size % 3 != 1) return found;
   Counts counts{};
-  for (std::size_t i = 0; i < kPlayingKinds; ++i) counts[i] = concealed[i];
+  if (!readConcealed(concealed, counts)) return found;
   for (std::size_t kind = 0; kind < kPlayingKinds; ++kind) {
-    if (counts[kind] >= 4) continue;
-    ++counts[kind];
-    if (complete(counts)) found.push_back(kind);
-    --counts[kind];
+    if (completedBy(counts, kind)) found.push_back(kind);
   }
   return found;
+}
+
+bool waitsOn(const std::array<int, 42>& concealed, std::size_t kind) {
+  Counts counts{};
+  return kind < kPlayingKinds && readConcealed(concealed, counts) && completedBy(counts, kind);
 }
 
 }  // namespace analysis

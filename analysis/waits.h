@@ -12,5 +12,7 @@ namespace analysis {
 // Runs are made only in the suits A, B and C; a hand holding a bonus tile, or one whose
 // size is not 3k + 1, waits on nothing; a kind the hand already holds four of is left out.
 std::vector<std::size_t> waits(const std::array<int, 42>& concealed);
+// Whether `kind` is one of waits(concealed), found without trying the other kinds.
+bool waitsOn(const std::array<int, 42>& concealed, std::size_t kind);
 
 }  // namespace analysis

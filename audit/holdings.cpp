@@ -1,6 +1,7 @@
 #include "audit/holdings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "analysis/waits.h"
@@ -12,6 +13,20 @@ namespace audit {
 
 namespace {
 
+// A list holds a few entries: an insertion sort, inlined, beats a general sort there.
+void sortSmall(std::vector<int>& list) {
+  if (list.size() > 16) {
+    std::sort(list.begin(), list.end());
+    return;
+  }
+  for (std::size_t k = 1; k < list.size(); ++k) {
+    const int entry = list[k];
+    std::size_t at = k;
+    for (; at > 0 && entry < list[at - 1]; --at) list[at] = list[at - 1];
+    list[at] = entry;
+  }
+}
+
 // Into `out`, whose room is used again.
 void sortedNumbers(std::string_view listText, int low, int high, std::vector<int>& out) {
   out.clear();
@@ -21,7 +36,7 @@ void sortedNumbers(std::string_view listText, int low, int high, std::vector<int
     auto v = text::parseDecimal(piece);
     if (v && *v >= low && *v <= high) out.push_back(*v);
   });
-  std::sort(out.begin(), out.end());
+  sortSmall(out);
 }
 
 }  // namespace
@@ -36,25 +51,37 @@ std::optional<std::array<int, 3>> chowTiles(int code) {
   return std::array<int, 3>{suit * 9 + low, suit * 9 + low + 1, suit * 9 + low + 2};
 }
 
-void readHoldings(const Record& r, Holdings& h) {
-  h.hand = {};
-  h.handSize = 0;
+void readHoldings(const Player& seat, const Record& r, const Holdings* previous, Holdings& h) {
+  // The hand and the bonus list as the seat read them from the same record.
+  // Counted in a small array first: a hand is read at every record, and zeroing and
+  // widening it costs less than counting into the ints in place.
+  std::array<std::uint16_t, 48> counts{};
+  static_assert(kMaxEntries <= UINT16_MAX && tiles::kTileCount <= 48);
+  for (const tiles::Tile t : seat.hand) {
+    if (t.isKind()) ++counts[t.kind()];
+  }
+  for (std::size_t k = 0; k < h.hand.size(); ++k) h.hand[k] = counts[k];
+  h.handSize = static_cast<int>(seat.hand.size());
   h.bonus.clear();
-  std::size_t n = 0;
-  text::forEachWord(r.field(4), [&](std::string_view code) {
-    if (++n > kMaxEntries) return;
-    const int t = tileIndex(code);
-    ++h.handSize;
-    if (t != kNoTile) ++h.hand[static_cast<std::size_t>(t)];
-  });
-  sortedNumbers(r.field(5), 0, 125, h.melds[0]);
-  for (std::size_t i = 1; i < 4; ++i) sortedNumbers(r.field(5 + i), 0, kKinds - 1, h.melds[i]);
-  n = 0;
-  text::forEachWord(r.field(9), [&](std::string_view rank) {
-    if (++n > kMaxEntries) return;
-    if (rank.size() == 1 && rank[0] >= '0' && rank[0] <= '7') h.bonus.push_back(kFirstBonus + (rank[0] - '0'));
-  });
-  std::sort(h.bonus.begin(), h.bonus.end());
+  for (const tiles::Tile t : seat.bonus) {
+    if (t.isKind()) h.bonus.push_back(static_cast<int>(t.kind()));
+  }
+  sortSmall(h.bonus);
+  // Most records repeat the seat's meld lists as they were: those are not read again.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string_view listText = r.field(5 + i);
+    if (previous && previous->listKept[i] && previous->listTexts[i] == listText) {
+      if (previous != &h) h.melds[i] = previous->melds[i];
+    } else {
+      sortedNumbers(listText, 0, i == 0 ? 125 : kKinds - 1, h.melds[i]);
+    }
+    h.listKept[i] = listText.size() <= kKeptListBytes;
+    if (h.listKept[i]) {
+      h.listTexts[i].assign(listText);
+    } else {
+      h.listTexts[i].clear();
+    }
+  }
   // What the seat shows, counted once here rather than at every record's sight check.
   h.seen = h.hand;
   for (int code : h.melds[0]) {
@@ -65,12 +92,6 @@ void readHoldings(const Record& r, Holdings& h) {
   for (int t : h.melds[2]) h.seen[static_cast<std::size_t>(t)] += 4;
   for (int t : h.melds[3]) h.seen[static_cast<std::size_t>(t)] += 4;
   for (int t : h.bonus) ++h.seen[static_cast<std::size_t>(t)];
-}
-
-Holdings readHoldings(const Record& r) {
-  Holdings h;
-  readHoldings(r, h);
-  return h;
 }
 
 std::optional<std::vector<int>> gained(const std::vector<int>& before, const std::vector<int>& after) {
@@ -106,8 +127,7 @@ bool completesWith(const Counts& hand, int winning) {
   if (winning < 0 || winning >= kKinds || hand[static_cast<std::size_t>(winning)] == 0) return false;
   Counts before = hand;
   --before[static_cast<std::size_t>(winning)];
-  const std::vector<std::size_t> kinds = analysis::waits(before);
-  return std::find(kinds.begin(), kinds.end(), static_cast<std::size_t>(winning)) != kinds.end();
+  return analysis::waitsOn(before, static_cast<std::size_t>(winning));
 }
 
 }  // namespace audit

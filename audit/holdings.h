@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "player/player.h"
@@ -43,8 +44,22 @@ struct Holdings {
   std::array<std::vector<int>, 4> melds;  // chow codes, pongs, kongs, concealed kongs; sorted
   std::vector<int> bonus;                 // catalogue indices, sorted
   Counts seen{};                          // the copies of each tile all of the above show
+  // Each meld list's text as read, for the seat's next record to compare with; a text
+  // longer than kKeptListBytes is not kept (listKept false), and is read again.
+  std::array<std::string, 4> listTexts;
+  std::array<bool, 4> listKept{};
   // A pong list entry that is also in the kong list is the pong an added kong grew from.
   bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
+  // Member by member: cheaper than std::swap's three moves of the whole.
+  void swap(Holdings& other) {
+    std::swap(hand, other.hand);
+    std::swap(handSize, other.handSize);
+    melds.swap(other.melds);
+    bonus.swap(other.bonus);
+    std::swap(seen, other.seen);
+    listTexts.swap(other.listTexts);
+    std::swap(listKept, other.listKept);
+  }
   int meldCount() const {
     int pongs = 0;
     for (int t : melds[1]) pongs += keptPong(t) ? 0 : 1;
@@ -52,9 +67,14 @@ struct Holdings {
   }
 };
 
-// Into `h`, whose lists' room is used again: a record's holdings are read at every record.
-void readHoldings(const Record& r, Holdings& h);
-Holdings readHoldings(const Record& r);
+// The longest meld list text a seat's holdings keep to compare the next record's with.
+inline constexpr std::size_t kKeptListBytes = 4096;
+
+// Into `h`, whose lists' room is used again (a record's holdings are read at every
+// record): the hand and bonus tiles from `seat`, which has read the same record (the
+// replay's reading of them), and the meld lists from the record, each one whose text is
+// that of `previous` (the seat's holdings before, when there are any) taken from there.
+void readHoldings(const Player& seat, const Record& r, const Holdings* previous, Holdings& h);
 
 // `after` less `before`, as multisets of sorted lists; nullopt when `after` drops one.
 std::optional<std::vector<int>> gained(const std::vector<int>& before, const std::vector<int>& after);

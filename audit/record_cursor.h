@@ -3,6 +3,7 @@
 // number, hand and turn group), and a cursor that walks the lines in the order the
 // viewer replays them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,15 +20,20 @@ struct Record {
   std::uint64_t number = 0;
   std::uint32_t hand = UINT32_MAX;
   std::uint32_t group = 0;
+  bool firstOfHand = false;  // the first record the cursor gave of its hand
   Record() = default;
   // The fields look into `line`: a copy splits its own line.
-  Record(const Record& o) : line(o.line), number(o.number), hand(o.hand), group(o.group) { resplit(o); }
+  Record(const Record& o)
+      : line(o.line), number(o.number), hand(o.hand), group(o.group), firstOfHand(o.firstOfHand) {
+    resplit(o);
+  }
   Record& operator=(const Record& o) {
     if (this != &o) {
       line = o.line;
       number = o.number;
       hand = o.hand;
       group = o.group;
+      firstOfHand = o.firstOfHand;
       resplit(o);
     }
     return *this;
@@ -42,7 +48,9 @@ struct Record {
 // Walks the log's lines in the order the viewer replays them.
 class Cursor {
  public:
-  explicit Cursor(const GameLog& log) : log_(log), hands_(log.handCount()) {}
+  // From the first line of hand `firstHand` to the last one before hand `endHand`.
+  explicit Cursor(const GameLog& log, std::uint32_t firstHand = 0, std::uint32_t endHand = UINT32_MAX)
+      : log_(log), hands_(std::min(log.handCount(), endHand)), hand_(firstHand) {}
   // The next line, or an empty record at the end.
   bool next(Record& record);
   // After a hand's set-up the replay goes on at turn 1.
@@ -54,9 +62,11 @@ class Cursor {
  private:
   const GameLog& log_;
   std::uint32_t hands_;
-  std::uint32_t hand_ = 0, turn_ = 0, index_ = 0;
+  std::uint32_t hand_, turn_ = 0, index_ = 0;
   std::uint64_t last_ = 0;
   std::uint32_t lastHand_ = UINT32_MAX;
+  std::uint32_t countedHand_ = UINT32_MAX, groups_ = 0;
+  std::uint32_t countedTurn_ = UINT32_MAX, lines_ = 0;
 };
 
 }  // namespace audit

@@ -7,16 +7,36 @@
 
 namespace audit {
 
+void Table::startAfresh() {
+  // A table no header has set up has changed nothing since it was made but its hand
+  // and ended_ (every rule waits for a set-up): it is kept, so that a log of millions of
+  // hands without headers does not build a table for each.
+  if (inHand_) {
+    *this = Table(std::move(say_));
+  } else {
+    ended_ = false;
+  }
+}
+
+std::optional<std::string> Table::carriedState() const {
+  std::string state;
+  if (!active() || ended_ || tais_ >= wins_.size()) return state;
+  if (wins_.size() - tais_ > kMaxCarriedWins) return std::nullopt;
+  text::appendBytes(state, hand_);
+  for (std::size_t i = tais_; i < wins_.size(); ++i) text::appendBytes(state, wins_[i]);
+  return state;
+}
+
 void Table::enter(std::uint32_t hand) {
   if (hand == hand_) return;
   finishHand(0);
-  *this = Table(std::move(say_));
+  startAfresh();
   hand_ = hand;
 }
 
 void Table::header(const Record& r) {
   finishHand(r.number);
-  *this = Table(std::move(say_));
+  startAfresh();
   inHand_ = true;
   hand_ = r.hand;
   auto dealer = text::parseDecimal(r.field(2));
@@ -25,7 +45,7 @@ void Table::header(const Record& r) {
   east_ = east && *east >= 0 && *east <= 3 ? *east : -1;
 }
 
-void Table::seatLine(const Record& r, int position, int seat) {
+void Table::seatLine(const Record& r, int position, int seat, const Player& reading) {
   if (!inHand_) return;
   positions_[static_cast<std::size_t>(position)] = seat;
   Seat& s = seats_[static_cast<std::size_t>(seat)];
@@ -34,7 +54,7 @@ void Table::seatLine(const Record& r, int position, int seat) {
     broken_ = true;
   }
   s.present = true;
-  s.held = readHoldings(r);
+  readHoldings(reading, r, nullptr, s.held);
   remain_ -= static_cast<int>(s.held.bonus.size());
   if (s.held.meldCount() != 0) say(r.number, "seat " + std::to_string(seat) + " starts the hand with melds");
   checkSize(r.number, seat, 16);
@@ -178,9 +198,9 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
   // A record out of turn whose hand is another's says nothing more about its lists.
   const bool misplaced = sizeQuiet_ && !follows;
   if (!meldsFollow && !misplaced) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
-  // Bonus tiles only come from draws of them.
-  std::vector<int> added;
-  auto addedOk = gained(s.held.bonus, now.bonus);
+  // Bonus tiles only come from draws of them (a list as it was gains none).
+  const std::optional<std::vector<int>> addedOk =
+      now.bonus == s.held.bonus ? std::optional<std::vector<int>>(std::vector<int>{}) : gained(s.held.bonus, now.bonus);
   if (!addedOk) {
     if (!misplaced) say(r.number, who + "'s bonus list drops a bonus tile it held");
   } else {
@@ -194,7 +214,7 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
     }
   }
   const int seat = static_cast<int>(&s - seats_.data());
-  std::swap(s.held, now);
+  s.held.swap(now);
   pendingBonus(s, r.number, who);
   const int size = 16 - 3 * s.held.meldCount() + sizeAdjust;
   if (!follows || quiet) {
@@ -229,13 +249,23 @@ void Table::checkSight(std::uint64_t line) {
   for (const Seat& s : seats_)
     for (std::size_t t = 0; t < seen.size(); ++t) seen[t] += s.held.seen[t];
   if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
+  // Most records show no tile too often that was not said already: one pass without
+  // branches finds that.
+  static constexpr Counts kAllowed = [] {
+    Counts allowed{};
+    for (std::size_t t = 0; t < allowed.size(); ++t) allowed[t] = t >= static_cast<std::size_t>(kFirstBonus) ? 1 : 4;
+    return allowed;
+  }();
+  int anyNew = 0;
+  for (std::size_t t = 0; t < seen.size(); ++t) anyNew |= static_cast<int>(seen[t] > kAllowed[t]) & (overSeen_[t] ^ 1);
+  if (anyNew == 0) return;
   // Said once a hand for each tile, all the tiles of a record in one finding.
   std::vector<std::string> over;
   int most = 0;
   for (int t = 0; t < kKinds; ++t) {
     const int allowed = t >= kFirstBonus ? 1 : 4;
     if (seen[static_cast<std::size_t>(t)] > allowed && !overSeen_[static_cast<std::size_t>(t)]) {
-      overSeen_[static_cast<std::size_t>(t)] = true;
+      overSeen_[static_cast<std::size_t>(t)] = 1;
       over.push_back(std::to_string(seen[static_cast<std::size_t>(t)]) + (over.empty() ? " copies of " : " of ") +
                      codeOf(t));
       most = most == 0 || most == allowed ? allowed : -1;

@@ -29,11 +29,14 @@ class Table {
   void enter(std::uint32_t hand);
   // A header: a new hand starts.
   void header(const Record& r);
-  // The seat line read at table position `position`.
-  void seatLine(const Record& r, int position, int seat);
+  // The seat line read at table position `position`; `reading` is the seat as the
+  // replay reads the line.
+  void seatLine(const Record& r, int position, int seat, const Player& reading);
   void setUpDone();
 
-  void action(const Record& r, int seat);
+  // An action record (or a ready record) of `seat`; `reading` holds its hand and bonus
+  // tiles as the replay reads them.
+  void action(const Record& r, int seat, const Player& reading);
 
   void tai(const Record& r);
   // A score record; `changes` when it changes a seat's score (scores only change by a win).
@@ -42,8 +45,16 @@ class Table {
   void finishHand(std::uint64_t);
   // A record after the hand's set-up that no rule here reads (a tai or score record).
   bool active() const { return inHand_ && !broken_; }
+  // What finishHand would still say (the wins without a tai record, and the hand they
+  // are told in) as bytes, empty for nothing; nothing when that is more than
+  // kMaxCarriedWins wins. Everything else of the table is made afresh for the next hand.
+  static constexpr std::size_t kMaxCarriedWins = 1024;
+  std::optional<std::string> carriedState() const;
 
  private:
+  // Makes this a fresh table for the next hand.
+  void startAfresh();
+
   enum State { kSetUp, kOpen, kDrawn, kDiscarded, kClaimed, kMustDraw, kWon, kWonSelf };
   struct Pending {
     int tile;
@@ -71,7 +82,7 @@ class Table {
     std::string_view word;
     const char* name;
     Seat& s;
-    std::string who;
+    const std::string& who;  // "seat N"
     Holdings& now;  // the table's scratch_
     int fieldTile;
     Counts expected;
@@ -185,7 +196,9 @@ class Table {
   std::deque<int> payers_;  // of each win, -1 for self-drawn
   std::deque<std::uint64_t> wins_;
   std::size_t tais_ = 0;
-  std::array<bool, tiles::kTileCount> overSeen_{};
+  // 1 for each tile said to be in sight too often in this hand (ints: the sight check
+  // reads them in one pass without branches).
+  std::array<int, tiles::kTileCount> overSeen_{};
   std::uint64_t line_ = 0;
   bool quiet_ = false;
   bool sizeQuiet_ = false;

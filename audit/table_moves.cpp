@@ -11,7 +11,7 @@
 
 namespace audit {
 
-void Table::action(const Record& r, int seat) {
+void Table::action(const Record& r, int seat, const Player& reading) {
   if (!active()) return;
   line_ = r.number;
   // One handler for each action word; the ready word's record only checks the hand.
@@ -37,12 +37,13 @@ void Table::action(const Record& r, int seat) {
       std::find_if(std::begin(handled), std::end(handled), [&](const Handled& h) { return h.word == word; });
   Seat& s = seats_[static_cast<std::size_t>(seat)];
   // The seat's holdings before this record go to scratch_ in exchange, for the next.
-  readHoldings(r, scratch_);
-  Move m{r, seat, word, found == std::end(handled) ? nullptr : found->name, s, "seat " + std::to_string(seat),
+  readHoldings(reading, r, &s.held, scratch_);
+  static const std::string names[4] = {"seat 0", "seat 1", "seat 2", "seat 3"};
+  Move m{r, seat, word, found == std::end(handled) ? nullptr : found->name, s, names[seat],
          scratch_, tileIndex(r.field(3)), s.held.hand};
   if (found == std::end(handled)) {
     say(r.number, "unknown action word \"" + text::printable(word, 64) + "\"; its record only sets the holdings");
-    std::swap(s.held, m.now);
+    s.held.swap(m.now);
     s.pending.clear();
     checkSight(r.number);
     return;
@@ -169,7 +170,9 @@ void Table::chow(Move& m) {
       for (int t : *run) {
         if (t == claimed) continue;
         if (expected[static_cast<std::size_t>(t)] == 0) {
-          lacking += (lacking.empty() ? "" : " ") + codeOf(t);
+          // Appended piece by piece (a false -Wrestrict of GCC 12 at -O3 otherwise).
+          if (!lacking.empty()) lacking += ' ';
+          lacking += codeOf(t);
         } else {
           --expected[static_cast<std::size_t>(t)];
         }

@@ -12,24 +12,38 @@ namespace audit {
 
 namespace {
 
-// Calls f(turn, line number, line) for each line of hand h, in replay order.
+// Calls f(turn, line number) for each line of hand h, in replay order.
+template <typename F>
+void eachNumber(const GameLog& log, std::uint32_t h, F&& f) {
+  for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
+    for (std::uint32_t i = 0, n = log.lineCount(h, t); i < n; ++i) f(t, log.lineNumber(h, t, i));
+  }
+}
+
+// The same with each line's text.
 template <typename F>
 void eachLine(const GameLog& log, std::uint32_t h, F&& f) {
   for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
-    for (std::uint32_t i = 0; i < log.lineCount(h, t); ++i) f(t, log.lineNumber(h, t, i), log.line(h, t, i));
+    for (std::uint32_t i = 0, n = log.lineCount(h, t); i < n; ++i) f(t, log.lineNumber(h, t, i), log.line(h, t, i));
   }
 }
 
 void handTurnOrder(const GameLog& log, Collected& out, std::uint32_t h) {
   std::uint64_t low = UINT64_MAX, high = 0;
   std::uint32_t groups = 0, lastTurn = UINT32_MAX;
-  eachLine(log, h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+  std::uint64_t lastNumber = 0;
+  bool fileOrder = true;
+  eachNumber(log, h, [&](std::uint32_t t, std::uint64_t number) {
     low = std::min(low, number);
     high = std::max(high, number);
     if (t != lastTurn) ++groups;
     lastTurn = t;
+    fileOrder = fileOrder && number > lastNumber;
+    lastNumber = number;
   });
-  if (groups < 2) return;  // one turn is in order
+  // One turn is in order; so is a hand replayed in file order, where no line comes
+  // before one above it.
+  if (groups < 2 || fileOrder) return;
   const std::uint64_t span = high - low + 1;
   std::vector<std::uint64_t> turnLines((span + 63) / 64), seen((span + 63) / 64);
   auto bit = [](const std::vector<std::uint64_t>& bits, std::uint64_t at) { return (bits[at / 64] >> (at % 64)) & 1; };
@@ -59,7 +73,7 @@ void handTurnOrder(const GameLog& log, Collected& out, std::uint32_t h) {
   std::vector<Break> kept;  // a heap, the highest line on top
   std::uint64_t counted = 0;
   const std::size_t most = std::max<std::size_t>(out.limit(), 1);
-  eachLine(log, h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+  eachNumber(log, h, [&](std::uint32_t t, std::uint64_t number) {
     const std::uint64_t at = number - low;
     if (!bit(turnLines, at)) return;
     const std::uint64_t next = after(at);
@@ -80,7 +94,7 @@ void handTurnOrder(const GameLog& log, Collected& out, std::uint32_t h) {
   if (kept.empty()) return;
   // The turns of the lines that break the order.
   std::sort(kept.begin(), kept.end());
-  eachLine(log, h, [&](std::uint32_t t, std::uint64_t number, std::string_view) {
+  eachNumber(log, h, [&](std::uint32_t t, std::uint64_t number) {
     const auto found = std::lower_bound(kept.begin(), kept.end(), Break{number, 0});
     if (found != kept.end() && found->line == number) found->turn = t;
   });

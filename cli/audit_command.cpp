@@ -7,12 +7,15 @@
 #include "audit/audit.h"
 #include "cli/batch.h"
 #include "cli/mode_arguments.h"
+#include "cli/parallel_audit.h"
+#include "cli/parallel_plan.h"
 #include "cli/text_output.h"
 #include "tiles/text.h"
 
-int runAudit(const std::string& path, std::ostream& out) {
+int runAudit(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
-  const audit::Report report = audit::auditFileReport(path);
+  // A large log in several processes, when that gives the same report.
+  const audit::Report report = auditInProcesses(path, jobs);
   switch (report.status) {
     case audit::Report::Status::kLoaded:
       break;
@@ -44,8 +47,12 @@ int runAudit(const std::string& path, std::ostream& out) {
 int auditCommand(int argc, char** argv) {
   // Several logs, or a folder: a worker process for each file.
   if (namesSeveralLogs(argc, argv)) return batchCommand(argc, argv);
+  // --jobs N right after the mode, as for --check.
+  int at = 2;
+  std::optional<unsigned> jobs;
   std::string problem;
-  const std::optional<std::string> log = onlyLog(argc, argv, 2, argv[1], problem);
+  if (!jobsOption(argc, argv, at, jobs, problem) && !problem.empty()) return usageError(problem);
+  const std::optional<std::string> log = onlyLog(argc, argv, at, argv[1], problem);
   if (!log) return usageError(problem);
-  return afterOutput(runAudit(*log, std::cout));
+  return afterOutput(runAudit(*log, std::cout, jobs.value_or(parallel::automaticJobs(*log))));
 }

@@ -15,14 +15,14 @@ namespace {
 constexpr std::string_view kBatchUsage =
     "usage: mahjong-replay --summary [--utf8] [--jobs N] [--] LOG|DIR...\n"
     "       mahjong-replay --check [--jobs N] [--] LOG|DIR...\n"
-    "       mahjong-replay --audit [--] LOG|DIR...\n"
+    "       mahjong-replay --audit [--jobs N] [--] LOG|DIR...\n"
     "       mahjong-replay --results [--format tsv|json] [--] LOG|DIR...\n"
     "       mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
 
 bool looksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
-// Past the options right after the mode: --summary's --utf8 and --jobs N, --check's
-// --jobs N; false, with what is wrong, for a --jobs without its number.
+// Past the options right after the mode: --summary's --utf8 and --jobs N, --check's and
+// --audit's --jobs N; false, with what is wrong, for a --jobs without its number.
 bool summaryOptions(int argc, char** argv, int& i, BatchOptions& options, std::string& problem) {
   const bool summary = std::string_view(argv[1]) == "--summary";
   bool utf8 = false;
@@ -55,7 +55,9 @@ bool namesSeveralLogs(int argc, char** argv) {
   std::string problem;
   // A bad --jobs is the one-log mode's to report.
   const std::string_view mode = argv[1];
-  if ((mode == "--summary" || mode == "--check") && !summaryOptions(argc, argv, i, options, problem)) return false;
+  if ((mode == "--summary" || mode == "--check" || mode == "--audit") && !summaryOptions(argc, argv, i, options, problem)) {
+    return false;
+  }
   const bool ended = i < argc && std::string_view(argv[i]) == "--";
   if (ended) ++i;
   if (argc - i == 1 && !ended && looksLikeOption(argv[i])) return false;
@@ -67,7 +69,8 @@ int batchCommand(int argc, char** argv) {
   BatchOptions options;
   options.mode = mode == "--summary" ? BatchMode::kSummary : mode == "--audit" ? BatchMode::kAudit : BatchMode::kCheck;
   int i = 2;
-  if (std::string problem; (options.mode == BatchMode::kSummary || options.mode == BatchMode::kCheck) &&
+  if (std::string problem; (options.mode == BatchMode::kSummary || options.mode == BatchMode::kCheck ||
+                            options.mode == BatchMode::kAudit) &&
                            !summaryOptions(argc, argv, i, options, problem)) {
     writeAll(2, "mahjong-replay: " + problem + "\n");
     writeAll(2, kBatchUsage);

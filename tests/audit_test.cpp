@@ -18,6 +18,7 @@
 
 #include "cli/check.h"
 #include "audit/audit.h"
+#include "audit/ranges.h"
 #include "replay/subject.h"
 #include "tools/simulate/game.h"
 
@@ -262,6 +263,218 @@ TEST(AuditUnusable, SaysWhyAtLineZero) {
   EXPECT_EQ(lines(utf8.findings), std::vector<std::string>{"0: utf8.csv looks like UTF-8 text; the log must be Big5"});
 }
 
+// The audit of a log in ranges, as the parent of several processes takes it: each range
+// replayed in its turn (here one after another in this process), its findings added in
+// the order of the log.
+struct Ranged {
+  audit::Report report;
+  std::vector<std::uint32_t> firstHands;  // of the ranges planned
+  std::size_t replayed = 0;               // ranges whose findings were taken
+};
+Ranged auditInRanges(const std::string& path, unsigned ranges, std::size_t limit = audit::kMaxFindings) {
+  Ranged out;
+  audit::RangedAudit ranged(path, limit);
+  EXPECT_TRUE(ranged.usable()) << path;
+  if (!ranged.usable()) return out;
+  for (std::size_t r = 0; r < ranged.plan(ranges); ++r) out.firstHands.push_back(ranged.firstHand(r));
+  ranged.beginReport();
+  for (std::size_t range = 0; range != audit::RangedAudit::kLogEnd; ++out.replayed) {
+    bool changed = false;
+    range = ranged.replay(range, [&ranged](const audit::Finding& f) { ranged.add(f); }, changed);
+    EXPECT_FALSE(changed);
+  }
+  out.report = ranged.takeReport();
+  return out;
+}
+
+// Everything a report says, hands included.
+std::vector<std::string> described(const audit::Report& report) {
+  std::vector<std::string> out;
+  for (const audit::Finding& f : report.findings) {
+    out.push_back(std::to_string(f.line) + " hand " + std::to_string(f.hand) + (f.rules ? " rules: " : ": ") +
+                  f.message);
+  }
+  out.push_back(std::to_string(report.leftOut) + " left out");
+  return out;
+}
+
+std::string writeLog(const std::string& name, const std::string& bytes) {
+  const std::string path = testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A simulated game's lines, one string per line, and where each hand's header is.
+std::vector<std::string> splitLines(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+// A line that joinLines leaves out.
+const std::string kDropped = "\x7F";
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines)
+    if (line != kDropped) out += line + "\n";
+  return out;
+}
+bool isHeader(const std::string& line) {
+  return !line.empty() && line[0] == ',' && line.find("\xAD\xB7") != std::string::npos;
+}
+
+// Simulated games with faults of several kinds in many hands, and the samples: cut into
+// ranges at every hand a range can start at, or into a few, the report is one process's.
+TEST(AuditRanges, ReportWhatOneProcessReports) {
+  struct Case {
+    std::string name;
+    std::string path;
+  };
+  std::vector<Case> cases;
+  for (const char* sample : {"full_game", "short_game"}) {
+    cases.push_back({sample, std::string(SAMPLE_LOG_DIR) + "/" + sample + ".csv"});
+  }
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    simulate::GameOptions options;
+    options.seed = seed;
+    const std::string game = simulate::playGame(options);
+    cases.push_back({"clean " + std::to_string(seed), writeLog("clean" + std::to_string(seed) + ".csv", game)});
+    // Faults: scores that do not sum to zero, a discard of a tile not held, a hand's
+    // header out of shape, tai records dropped (their wins said at the next score).
+    std::vector<std::string> lines = splitLines(game);
+    int hand = -1;
+    for (std::string& line : lines) {
+      if (isHeader(line)) ++hand;
+      if (hand % 3 == 0 && line.rfind("score,", 0) == 0) line.insert(6, "1");
+      if (hand % 4 == 1 && isHeader(line)) line += ",extra";
+      if (hand % 5 == 2 && line.rfind("\xA5\x78,", 0) == 0) line = kDropped;
+      if (hand % 7 == 3 && line.find(",\xA5\xE1,") != std::string::npos) line.replace(line.find(",\xA5\xE1,") + 4, 2, "8C");
+    }
+    cases.push_back({"faults " + std::to_string(seed), writeLog("faults" + std::to_string(seed) + ".csv", joinLines(lines))});
+  }
+  for (const Case& c : cases) {
+    const audit::Report alone = audit::auditFileReport(c.path);
+    for (const unsigned ranges : {2u, 3u, 1000u}) {
+      const Ranged ranged = auditInRanges(c.path, ranges);
+      EXPECT_EQ(described(ranged.report), described(alone)) << c.name << ", " << ranges << " ranges";
+      EXPECT_GT(ranged.firstHands.size(), 1u) << c.name;
+      EXPECT_GT(ranged.replayed, 1u) << c.name << ": no range took over";
+    }
+  }
+}
+
+// A log that is one process's work (the loader has something to say, it holds fewer
+// than two hands, it cannot be read) is audited from the one reading of it.
+TEST(AuditRanges, LeaveALogOfOneProcessToOneProcess) {
+  for (const std::string& path : {kData + "/faulty.csv", kData + "/empty.csv", kFixtures + "clean.csv",
+                                  kFixtures + "no_such_log.csv"}) {
+    audit::RangedAudit ranged(path);
+    EXPECT_FALSE(ranged.usable()) << path;
+    const audit::Report alone = audit::auditFileReport(path);
+    const audit::Report report = ranged.auditAlone();
+    EXPECT_EQ(described(report), described(alone)) << path;
+    EXPECT_EQ(report.status, alone.status) << path;
+  }
+}
+
+// One process keeps the findings of the lowest lines and counts the rest: so do ranges,
+// whatever range the bound falls in.
+TEST(AuditRanges, KeepTheBoundOfOneProcess) {
+  simulate::GameOptions options;
+  options.seed = 2;
+  std::vector<std::string> lines = splitLines(simulate::playGame(options));
+  // A fault at every score record, and at every discard of the first hands.
+  int hand = -1;
+  for (std::string& line : lines) {
+    if (isHeader(line)) ++hand;
+    if (line.rfind("score,", 0) == 0) line.insert(6, "1");
+    if (hand < 2 && line.find(",\xA5\xE1,") != std::string::npos) line.replace(line.find(",\xA5\xE1,") + 4, 2, "8C");
+  }
+  const std::string path = writeLog("bound.csv", joinLines(lines));
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{40}}) {
+    const audit::Report alone = audit::auditFileReport(path, limit);
+    ASSERT_GT(alone.leftOut, 0u) << limit;
+    EXPECT_EQ(described(auditInRanges(path, 1000, limit).report), described(alone)) << limit;
+  }
+}
+
+// A range's first hand: the wins the hand before left without a tai record are said
+// when it begins, after what its header breaks; so they are in the range.
+TEST(AuditRanges, SayAtTheirStartWhatTheHandBeforeLeftUnsaid) {
+  simulate::GameOptions options;
+  options.seed = 1;
+  std::vector<std::string> log = splitLines(simulate::playGame(options));
+  // In the first hand won: its tai records gone and its score record bare, so that
+  // nothing ends the hand before the next one's header; that header has a seat out of
+  // shape.
+  std::uint32_t hand = 0, won = UINT32_MAX;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (isHeader(log[i])) {
+      if (won != UINT32_MAX) {
+        log[i] = log[i].substr(0, log[i].rfind(',')) + ",x";
+        break;
+      }
+      ++hand;
+    }
+    if (log[i].rfind("\xA5\x78,", 0) == 0) {
+      log[i] = kDropped;
+      won = hand - 1;
+    } else if (won != UINT32_MAX && log[i].rfind("score,", 0) == 0) {
+      log[i] = "score";
+    }
+  }
+  ASSERT_NE(won, UINT32_MAX);
+  const std::string path = writeLog("boundary.csv", joinLines(log));
+  const audit::Report alone = audit::auditFileReport(path);
+  const std::vector<std::string> said = lines(alone.findings);
+  ASSERT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+    return l.find("win without a tai record") != std::string::npos;
+  })) << testing::PrintToString(said);
+  ASSERT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+    return l.find("hand header's East seat \"x\" is not a number") != std::string::npos;
+  })) << testing::PrintToString(said);
+  const Ranged ranged = auditInRanges(path, 1000);
+  EXPECT_NE(std::find(ranged.firstHands.begin(), ranged.firstHands.end(), won + 1), ranged.firstHands.end());
+  EXPECT_EQ(described(ranged.report), described(alone));
+}
+
+// A range hands over only where one process is in the state the range starts with.
+// Here one process reads the next hand's header and seat lines as the set-up of a hand
+// (the end line before them has 風 in field 1), so that it checks none of that hand's
+// rules; a range starting at the hand after it, which replays it from its header, would
+// say what that hand's wins left unsaid, so the range before goes on through it.
+TEST(AuditRanges, HandOverOnlyInTheStateOfOneProcess) {
+  simulate::GameOptions options;
+  options.seed = 1;
+  std::vector<std::string> log = splitLines(simulate::playGame(options));
+  std::vector<std::size_t> headers;
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (isHeader(log[i])) headers.push_back(i);
+  headers.push_back(log.size());
+  // A won hand after the first: its tai records gone, its score record bare.
+  std::size_t won = 0;
+  for (std::size_t h = 1; h + 2 < headers.size() && won == 0; ++h) {
+    for (std::size_t i = headers[h]; i < headers[h + 1]; ++i)
+      if (log[i].rfind("\xA5\x78,", 0) == 0) won = h;
+  }
+  ASSERT_NE(won, 0u);
+  for (std::size_t i = headers[won]; i < headers[won + 1]; ++i) {
+    if (log[i].rfind("\xA5\x78,", 0) == 0) log[i] = kDropped;
+    if (log[i].rfind("score,", 0) == 0) log[i] = "score";
+  }
+  // The hand before ends with that end line, read as a record (no tai record before it).
+  for (std::size_t i = headers[won - 1]; i < headers[won]; ++i) {
+    if (log[i].rfind("\xA5\x78,", 0) == 0) log[i] = kDropped;
+    if (log[i].rfind("score,", 0) == 0) log[i] = "score,\xAD\xB7,0,0";
+  }
+  const std::string path = writeLog("handover.csv", joinLines(log));
+  const audit::Report alone = audit::auditFileReport(path);
+  const Ranged ranged = auditInRanges(path, 1000);
+  const auto wonHand = static_cast<std::uint32_t>(won);
+  EXPECT_NE(std::find(ranged.firstHands.begin(), ranged.firstHands.end(), wonHand + 1), ranged.firstHands.end());
+  EXPECT_EQ(described(ranged.report), described(alone));
+}
+
 // The program itself: its output and exit status.
 struct Ran {
   std::string out;
@@ -295,6 +508,9 @@ const CommandCase kCommands[] = {
     {"Clean", "--audit -- " + kClean, kClean + ": no problems found\n", 0},
     {"Missing", "--audit " + kFixtures + "no_such_log.csv", "", 1},
     {"NoLog", "--audit", "", 2},
+    {"JobsWithoutNumber", "--audit --jobs " + kScore, "", 2},
+    {"InProcesses", "--audit --jobs 4 " + kScore,
+     kScore + ":17: score changes sum to 1, not 0\n" + kScore + ": 1 problem\n", 1},
     {"OptionForLog", "--audit --bogus", "", 2},
 };
 

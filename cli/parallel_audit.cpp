@@ -1,0 +1,115 @@
+#include "cli/parallel_audit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+#include "audit/ranges.h"
+#include "cli/parallel_mode.h"
+#include "cli/parallel_workers.h"
+
+namespace {
+
+// A finding as a piece up a worker's pipe: its line, hand and kind, then its message.
+constexpr std::size_t kFindingHead = sizeof(std::uint64_t) + sizeof(std::uint32_t) + 1;
+
+std::string encode(const audit::Finding& f) {
+  std::string piece(kFindingHead, '\0');
+  std::memcpy(piece.data(), &f.line, sizeof f.line);
+  std::memcpy(piece.data() + sizeof f.line, &f.hand, sizeof f.hand);
+  piece[kFindingHead - 1] = f.rules ? '1' : '0';
+  piece += f.message;
+  return piece;
+}
+
+bool decode(std::string_view piece, audit::Finding& f) {
+  if (piece.size() < kFindingHead) return false;
+  std::memcpy(&f.line, piece.data(), sizeof f.line);
+  std::memcpy(&f.hand, piece.data() + sizeof f.line, sizeof f.hand);
+  f.rules = piece[kFindingHead - 1] == '1';
+  f.message.assign(piece.substr(kFindingHead));
+  return true;
+}
+
+// Takes a worker's findings into the report. Only the taking side of a mode is used:
+// the audit replays its ranges with its own reading of the log, not a Subject.
+class AuditTaking : public parallel::Mode {
+ public:
+  explicit AuditTaking(audit::RangedAudit& ranged) : ranged_(ranged) {}
+  std::unique_ptr<parallel::Route> route(Subject&, parallel::Output&) const override { return nullptr; }
+  void take(parallel::Tag, std::string_view piece, bool) override {
+    audit::Finding f;
+    if (decode(piece, f)) {
+      ranged_.add(f);
+    } else {
+      garbled_ = true;
+    }
+  }
+  int finish(const parallel::Ending&) override { return 0; }
+  bool garbled() const { return garbled_; }
+
+ private:
+  audit::RangedAudit& ranged_;
+  bool garbled_ = false;
+};
+
+// The worker for range `range`: replays it and sends its findings up the pipe.
+[[noreturn]] void workerMain(audit::RangedAudit& ranged, std::size_t range, int fd) {
+  parallel::PipeWriter pipe(fd);
+  ranged.shareCache(ranged.ranges());
+  bool changed = false;
+  const std::size_t next =
+      ranged.replay(range, [&pipe](const audit::Finding& f) { pipe.piece(parallel::kOut, encode(f)); }, changed);
+  parallel::RangeEnd end;
+  end.next = next == audit::RangedAudit::kLogEnd ? parallel::kLogEnd : static_cast<std::uint32_t>(next);
+  end.changed = changed;
+  pipe.end(end);
+  ::_exit(0);
+}
+
+}  // namespace
+
+audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
+  struct stat info {};
+  if (jobs < 2 || ::stat(log.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return audit::auditFileReport(log);
+  audit::RangedAudit ranged(log);
+  if (!ranged.usable() || ranged.plan(jobs) < 2) return ranged.auditAlone();
+
+  std::cout.flush();
+  std::cerr.flush();
+  parallel::Workers workers;
+  // Worker i replays range i + 1; range 0 is this process's.
+  if (!workers.start(ranged.ranges() - 1, [&](std::size_t index, int fd) { workerMain(ranged, index + 1, fd); })) {
+    return ranged.auditAlone();
+  }
+  ranged.shareCache(ranged.ranges());
+  ranged.beginReport();
+  bool changed = false;
+  std::size_t next = ranged.replay(0, [&ranged](const audit::Finding& f) { ranged.add(f); }, changed);
+  AuditTaking taking(ranged);
+  std::size_t skippedFrom = 0;
+  bool stopped = false;
+  while (next != audit::RangedAudit::kLogEnd && !changed) {
+    // The ranges before this one were taken over by the range that reached it.
+    const std::size_t index = next - 1;
+    workers.stop(skippedFrom, index);
+    skippedFrom = index + 1;
+    parallel::RangeEnd end;
+    if (!parallel::copyWorker(workers.fd(index), taking, end) || taking.garbled()) {
+      stopped = true;
+      break;
+    }
+    changed = end.changed;
+    next = end.next == parallel::kLogEnd ? audit::RangedAudit::kLogEnd : end.next;
+  }
+  workers.stop(skippedFrom, workers.size());
+  // A worker that stopped before its end, or a file changed on disk while it was read:
+  // one process audits what is there now.
+  if (stopped || changed) return audit::auditFileReport(log);
+  return ranged.takeReport();
+}
