@@ -42,12 +42,6 @@ struct BatchOptions {
 // mode: several of them, or a folder. Always false inside a worker, which reads one.
 bool needsBatch(const std::vector<std::string>& logs);
 
-// For a --summary, --check or --audit command line (argv[1] the mode): true when it
-// names several logs or a folder, to be run by batchCommand.
-bool namesSeveralLogs(int argc, char** argv);
-// Parses such a command line and runs it; 2 for bad arguments.
-int batchCommand(int argc, char** argv);
-
 // A file name as a text field: invalid UTF-8 as U+FFFD, so that the output stays UTF-8.
 std::string validUtf8(std::string_view bytes);
 

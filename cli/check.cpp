@@ -195,16 +195,23 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
 }
 
 int checkCommand(int argc, char** argv) {
-  // Several logs, or a folder: a worker process for each file.
-  if (namesSeveralLogs(argc, argv)) return batchCommand(argc, argv);
   // --jobs N right after the mode, as for --summary.
-  int at = 2;
-  std::optional<unsigned> jobs;
+  const LogArguments arguments = readLogArguments(argc, argv, false, true);
+  // Several logs, or a folder: a worker process for each file.
+  if (namesSeveralLogs(arguments)) {
+    const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--check");
+    if (!logs) return kBadBatchArguments;
+    BatchOptions options;
+    options.mode = BatchMode::kCheck;
+    options.jobs = arguments.jobs.value_or(0);
+    options.logs = *logs;
+    return runBatch(options);
+  }
+  if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;
-  if (!jobsOption(argc, argv, at, jobs, problem) && !problem.empty()) return usageError(problem);
-  const std::optional<std::string> log = onlyLog(argc, argv, at, argv[1], problem);
+  const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
   if (!log) return usageError(problem);
-  return afterOutput(runCheck(*log, std::cout, jobs.value_or(parallel::automaticJobs(*log))));
+  return afterOutput(runCheck(*log, std::cout, arguments.jobs.value_or(parallel::automaticJobs(*log))));
 }
 
 std::string firstCheckFinding(const std::string& path) {

@@ -17,7 +17,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/mode_arguments.h"
 #include "texts/headless.h"
 #include "cli/text_output.h"
 #include "replay/game_log.h"
@@ -52,13 +54,17 @@ bool parseSeconds(std::string_view text, double& seconds) {
          seconds <= 1e9;
 }
 
-// argv[1] is --summary; the options come before LOG, "--" ends them.
-std::string parseArguments(int argc, char** argv, FollowOptions& options) {
+// The options come before LOG, in any order, "--" ends them. The --summary options read
+// before them count among them: --utf8 is taken, --jobs is none of follow's.
+std::string parseArguments(const LogArguments& given, FollowOptions& options) {
+  if (given.jobs) return "unknown option --jobs (put -- before a LOG whose name starts with -)";
+  options.utf8 = given.utf8;
   bool follow = false;
   bool optionsEnded = false;
   std::optional<std::string> log;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  const std::vector<std::string_view>& rest = given.rest;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string_view arg = rest[i];
     if (log) return "takes one LOG, after its options";
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
@@ -70,10 +76,10 @@ std::string parseArguments(int argc, char** argv, FollowOptions& options) {
       options.utf8 = true;
     } else if (!optionsEnded && arg == "--idle") {
       if (options.idleSeconds) return "--idle given twice";
-      if (i + 1 >= argc) return "--idle needs a number of seconds";
+      if (i + 1 >= rest.size()) return "--idle needs a number of seconds";
       double seconds = 0;
-      if (!parseSeconds(argv[++i], seconds)) {
-        return "--idle needs a number of seconds from 0, not '" + text::printable(argv[i]) + "'";
+      if (!parseSeconds(rest[++i], seconds)) {
+        return "--idle needs a number of seconds from 0, not '" + text::printable(rest[i]) + "'";
       }
       options.idleSeconds = seconds;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -166,18 +172,9 @@ int signalStatus(int signal) { return 128 + signal; }
 
 }  // namespace
 
-bool asksToFollow(int argc, char** argv) {
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") return false;
-    if (arg == "--follow") return true;
-  }
-  return false;
-}
-
-int followCommand(int argc, char** argv) {
+int followCommand(const LogArguments& arguments) {
   FollowOptions options;
-  if (const std::string problem = parseArguments(argc, argv, options); !problem.empty()) return badArguments(problem);
+  if (const std::string problem = parseArguments(arguments, options); !problem.empty()) return badArguments(problem);
   // Blocked before anything is read: a signal during the load waits for the first look.
   Signals signals;
   // A reader that stops reading leaves a summary line waiting: the signals end it too.

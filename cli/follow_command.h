@@ -11,7 +11,8 @@
 // truncated, rewritten, replaced or deleted while followed (one message naming it);
 // 2 for bad arguments.
 
-// True when argv (a --summary command line) asks for --follow before its LOG.
-bool asksToFollow(int argc, char** argv);
+struct LogArguments;
 
-int followCommand(int argc, char** argv);
+// A --summary command line that asks for --follow before its LOG, as readLogArguments
+// read it.
+int followCommand(const LogArguments& arguments);

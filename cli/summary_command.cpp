@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/batch.h"
 #include "cli/follow_command.h"
@@ -26,61 +27,49 @@ bool loadEngine(const std::string& log, std::unique_ptr<Subject>& subject, Subje
   return false;
 }
 
-// The options right after the mode: --utf8, all of standard output in UTF-8; for
-// --summary also --jobs N, the processes that replay the log. Then the one LOG.
-struct ReplayOptions {
-  bool utf8 = false;
-  std::optional<unsigned> jobs;
-  std::string log;
-};
-
-// Empty, or the usage error's message.
-std::string parseReplayOptions(int argc, char** argv, bool summary, ReplayOptions& options) {
-  int at = 2;
-  std::string problem;
-  while (at < argc) {
-    if (std::string_view(argv[at]) == "--utf8" && !options.utf8) {
-      options.utf8 = true;
-      ++at;
-      continue;
-    }
-    if (summary && jobsOption(argc, argv, at, options.jobs, problem)) continue;
-    if (!problem.empty()) return problem;
-    break;
-  }
-  const std::optional<std::string> log = onlyLog(argc, argv, at, argv[1], problem);
-  if (!log) return problem;
-  options.log = *log;
-  return {};
+// Runs the logs and folders of a --summary with several of them, each by a worker.
+int summaryBatch(const LogArguments& arguments) {
+  const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--summary");
+  if (!logs) return kBadBatchArguments;
+  BatchOptions options;
+  options.mode = BatchMode::kSummary;
+  options.utf8 = arguments.utf8;
+  options.jobs = arguments.jobs.value_or(0);
+  options.logs = *logs;
+  return runBatch(options);
 }
 
 }  // namespace
 
 int summaryCommand(int argc, char** argv) {
-  if (asksToFollow(argc, argv)) return followCommand(argc, argv);
+  // --utf8, all of standard output in UTF-8, and --jobs N, the processes that replay the
+  // log; then the one LOG, or several.
+  const LogArguments arguments = readLogArguments(argc, argv, true, true);
+  if (arguments.follow) return followCommand(arguments);
   // Several logs, or a folder: a worker process for each file.
-  if (namesSeveralLogs(argc, argv)) return batchCommand(argc, argv);
-  ReplayOptions options;
-  if (const std::string problem = parseReplayOptions(argc, argv, true, options); !problem.empty()) {
-    return usageError(problem);
-  }
+  if (namesSeveralLogs(arguments)) return summaryBatch(arguments);
+  if (!arguments.problem.empty()) return usageError(arguments.problem);
+  std::string problem;
+  const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
+  if (!log) return usageError(problem);
   // A large log in several processes, when that gives the same output.
-  const unsigned jobs = options.jobs.value_or(parallel::automaticJobs(options.log));
-  if (const std::optional<int> status = parallelSummary(options.log, options.utf8, jobs)) {
+  const unsigned jobs = arguments.jobs.value_or(parallel::automaticJobs(*log));
+  if (const std::optional<int> status = parallelSummary(*log, arguments.utf8, jobs)) {
     return afterOutput(*status);
   }
   std::unique_ptr<Subject> subject;
   // The summary reads every hand once, in order: each as the replay reaches it.
-  if (!loadEngine(options.log, subject, Subject::Indexing::kOnDemand)) return 1;
-  return afterOutput(summaryOfLog(*subject, options.utf8));
+  if (!loadEngine(*log, subject, Subject::Indexing::kOnDemand)) return 1;
+  return afterOutput(summaryOfLog(*subject, arguments.utf8));
 }
 
 int scriptCommand(int argc, char** argv) {
-  ReplayOptions options;
-  if (const std::string problem = parseReplayOptions(argc, argv, false, options); !problem.empty()) {
-    return usageError(problem);
-  }
+  // --utf8, then the one LOG.
+  const LogArguments arguments = readLogArguments(argc, argv, true, false);
+  std::string problem;
+  const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
+  if (!log) return usageError(problem);
   std::unique_ptr<Subject> subject;
-  if (!loadEngine(options.log, subject, Subject::Indexing::kWhole)) return 1;
-  return afterOutput(runScript(*subject, std::cin, std::cout, std::cerr, options.utf8));
+  if (!loadEngine(*log, subject, Subject::Indexing::kWhole)) return 1;
+  return afterOutput(runScript(*subject, std::cin, std::cout, std::cerr, arguments.utf8));
 }
