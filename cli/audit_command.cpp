@@ -51,11 +51,8 @@ int auditCommand(int argc, char** argv) {
   if (namesSeveralLogs(arguments)) {
     const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--audit");
     if (!logs) return kBadBatchArguments;
-    BatchOptions options;
-    options.mode = BatchMode::kAudit;
-    options.jobs = arguments.jobs.value_or(0);
-    options.logs = *logs;
-    return runBatch(options);
+    batch::PlainMode mode({"--audit"}, [](const std::string& file) { return runAudit(file, std::cout); });
+    return batch::run(*logs, mode, arguments.jobs.value_or(0));
   }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;

@@ -23,59 +23,20 @@
 #include <unordered_map>
 
 #include "cli/batch_files.h"
-#include "cli/batch_job.h"
 #include "cli/fd_write.h"
-#include "cli/results_command.h"
-#include "cli/review_command.h"
-#include "texts/headless.h"
 #include "cli/parallel_plan.h"
+#include "cli/text_fields.h"
 #include "cli/text_output.h"
 #include "tiles/text.h"
 
 extern char** environ;
 
+namespace batch {
 namespace {
 
 // kWorkerVariable is set in a worker's environment, so that the one-file mode it runs
 // never starts workers of its own (a folder that holds no log is handed to it as a LOG).
 bool isWorker() { return std::getenv(kWorkerVariable) != nullptr; }
-
-}  // namespace
-
-std::string validUtf8(std::string_view bytes) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    bool ok = length > 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    if (ok && length > 1) {
-      // No overlong forms, surrogates or values past U+10FFFF.
-      std::uint32_t cp = b & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-      static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (ok) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
-namespace {
-
-using batch::Files;
-using batch::isFolder;
-using batch::oneFile;
-using batch::temporaryFolder;
-using batch::unnamedFile;
-using batch::workerArguments;
 
 std::string tsvField(std::string_view text) { return tsvText(validUtf8(text)); }
 
@@ -91,7 +52,7 @@ struct Job {
   int status = 0;
   std::string problem;  // what went wrong in starting it, written in its place
   int lost = 0;         // why its output could not be kept (an errno), or 0
-  bool here = false;    // read in this process (--stats: already added up)
+  bool here = false;    // read in this process (a file added up: added already)
 };
 
 // How many files may be started but not yet written: a few per worker, within the
@@ -113,7 +74,8 @@ std::size_t filesAhead(std::size_t workers) {
 // Workers, their signals and the order their output is written in.
 class Runner {
  public:
-  explicit Runner(const BatchOptions& options) : options_(options) {
+  Runner(const std::vector<std::string>& logs, Mode& mode, unsigned jobs, bool* stopped)
+      : logs_(logs), mode_(mode), joining_(mode.joining()), mostWorkers_(jobs), stopped_(stopped) {
     sigemptyset(&stopSignals_);
     sigaddset(&stopSignals_, SIGINT);
     sigaddset(&stopSignals_, SIGTERM);
@@ -147,9 +109,9 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   int run() {
-    // --stats adds its files up: their order does not matter, so no folder is held whole.
-    Files files(options_.logs, options_.mode != BatchMode::kStats);
-    limit_ = std::max<std::size_t>(1, options_.jobs > 0 ? options_.jobs : parallel::availableCores());
+    // Files added up: their order does not matter, so no folder is held whole.
+    Files files(logs_, joining_ != Joining::kAdded);
+    limit_ = std::max<std::size_t>(1, mostWorkers_ > 0 ? mostWorkers_ : parallel::availableCores());
     const std::size_t ahead = filesAhead(limit_);
     std::size_t running = 0;
     bool more = true;
@@ -221,14 +183,8 @@ class Runner {
     }
     // No file gave any results: still a table, or an array.
     std::string closing;
-    if (options_.mode == BatchMode::kResults && options_.json) closing = jsonOpen_ ? "\n]\n" : "[]\n";
-    if (options_.mode == BatchMode::kResults && !options_.json && !headerWritten_) {
-      closing = "file\t" + std::string(kResultsTsvHeader);
-    }
-    if (options_.mode == BatchMode::kReview && options_.format == "json") closing = jsonOpen_ ? "\n]\n" : "[]\n";
-    if (options_.mode == BatchMode::kReview && options_.format == "tsv" && !headerWritten_) {
-      closing = "file\t" + std::string(kReviewTsvHeader);
-    }
+    if (joining_ == Joining::kArray) closing = jsonOpen_ ? "\n]\n" : "[]\n";
+    if (joining_ == Joining::kTable && !headerWritten_) closing = "file\t" + std::string(mode_.tableHeader());
     if (!put(1, closing)) return stop(stopping_ ? 128 + stopping_ : 1);
     return status_;
   }
@@ -247,7 +203,10 @@ class Runner {
       return failed(job, why);
     }
     // Everything the worker needs is made before fork: it then only calls exec.
-    const std::vector<std::string> args = workerArguments(options_, job.file);
+    std::vector<std::string> args = {"mahjong-replay"};
+    for (std::string& option : mode_.workerOptions()) args.push_back(std::move(option));
+    args.emplace_back("--");
+    args.push_back(job.file);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -341,7 +300,7 @@ class Runner {
     const std::ios::iostate outState = std::cout.rdstate();
     const std::ios::iostate errState = std::cerr.rdstate();
     sigprocmask(SIG_UNBLOCK, &stopSignals_, nullptr);
-    job.status = oneFile(options_, job.file);
+    job.status = mode_.runHere(job.file);
     sigprocmask(SIG_BLOCK, &stopSignals_, nullptr);
     std::cout.flush();
     std::cerr.flush();
@@ -349,8 +308,8 @@ class Runner {
     std::cerr.rdbuf(oldErr);
     std::cout.clear(outState);
     std::cerr.clear(errState);
-    // --stats has added the file up already: only its messages could be lost.
-    if (options_.mode != BatchMode::kStats) job.lost = out.error() != 0 ? out.error() : err.error();
+    // A file added up is added already: only its messages could be lost.
+    if (joining_ != Joining::kAdded) job.lost = out.error() != 0 ? out.error() : err.error();
     job.here = true;
     job.done = true;
     return true;
@@ -392,7 +351,7 @@ class Runner {
     return signal > 0;
   }
 
-  // Adds a --stats worker's partial to the sums: taken only when the worker ended well.
+  // Hands a worker's output to the mode to add up: taken only when the worker ended well.
   // False when the run is to stop.
   bool collect(Job& job) {
     if (stopAsked()) return false;
@@ -407,8 +366,8 @@ class Runner {
       text.append(buffer.data(), static_cast<std::size_t>(n));
     }
     std::string problem;
-    if (!stats::readPartial(text, *options_.sums, problem)) {
-      job.problem += "mahjong-replay: " + text::printable(job.file) + ": its worker wrote no stats (" + problem + ")\n";
+    if (!mode_.add(text, problem)) {
+      job.problem += "mahjong-replay: " + text::printable(job.file) + ": its worker " + problem + "\n";
       job.status = 1;
     }
     return true;
@@ -441,37 +400,26 @@ class Runner {
 
   // Writes the job's output, as its mode shapes it, then its standard error.
   bool emit(Job& job) {
-    if (options_.mode == BatchMode::kStats) {
+    if (joining_ == Joining::kAdded) {
       const std::string lost = lostOutput(job);
       if (!collect(job)) return false;
       if (job.err >= 0 && !copyLines(job.err, {}, false, 2)) return false;
       return put(2, job.problem) && put(2, lost);
     }
-    std::string prefix;
-    if (options_.mode == BatchMode::kSummary) {
-      prefix = text::printable(job.file);
-      if (options_.utf8) prefix = validUtf8(prefix);
-      prefix += ": ";
-    } else if ((options_.mode == BatchMode::kResults && !options_.json) ||
-               (options_.mode == BatchMode::kReview && options_.format == "tsv")) {
-      prefix = tsvField(job.file) + '\t';
-    }
-    const bool table = options_.mode == BatchMode::kResults || options_.mode == BatchMode::kReview;
-    const bool header = (options_.mode == BatchMode::kResults && !options_.json) ||
-                        (options_.mode == BatchMode::kReview && options_.format == "tsv");
+    const bool header = joining_ == Joining::kTable;
+    const std::string prefix = header ? tsvField(job.file) + '\t' : mode_.linePrefix(job.file);
+    const bool onlyWhenWell = mode_.onlyWhenWell();
     // Results cut short (a worker that failed while writing, or was killed) would break
     // the table or the array: a file's results are taken only when its worker ended well.
     std::string leftOut = lostOutput(job);
     if (!leftOut.empty()) {
       // Nothing of it is written.
-    } else if (table && job.status != 0 && job.out >= 0 && ::lseek(job.out, 0, SEEK_END) > 0) {
+    } else if (onlyWhenWell && job.status != 0 && job.out >= 0 && ::lseek(job.out, 0, SEEK_END) > 0) {
       leftOut = "mahjong-replay: " + text::printable(job.file) + ": its results are left out (status " +
                 std::to_string(job.status) + ")\n";
     } else if (job.out >= 0) {
-      if (options_.mode == BatchMode::kResults && options_.json) {
-        if (!copyJson(job, true)) return false;
-      } else if (options_.mode == BatchMode::kReview && options_.format == "json") {
-        if (!copyJson(job, false)) return false;
+      if (joining_ == Joining::kArray) {
+        if (!copyJson(job)) return false;
       } else if (!copyLines(job.out, prefix, header)) {
         return false;
       }
@@ -520,10 +468,11 @@ class Runner {
     return true;
   }
 
-  // A --results --format json array becomes {"file": FILE, "hands": ARRAY}, one element
-  // of the array of all files (`wrap`); a --review object, which names its file, is one
-  // as it is.
-  bool copyJson(const Job& job, bool wrap) {
+  // A file's JSON output as one element of the array of all files: as it is, or as
+  // {"file": FILE, KEY: OUTPUT} when the mode names a KEY.
+  bool copyJson(const Job& job) {
+    const std::string_view key = mode_.arrayKey();
+    const bool wrap = !key.empty();
     std::array<char, 65536> buffer{};
     off_t offset = 0;
     bool lineEndHeld = false;  // the array's last line end is left out
@@ -539,7 +488,7 @@ class Runner {
         // Appended, not assigned: GCC 12 at -O3 takes assigning a literal to the empty
         // string for a read of its unset bytes (a false -Wmaybe-uninitialized).
         out.append(jsonOpen_ ? ",\n" : "[\n");
-        if (wrap) out += "{\"file\":" + jsonField(job.file) + ",\"hands\":";
+        if (wrap) out += "{\"file\":" + jsonField(job.file) + "," + jsonString(key) + ":";
         jsonOpen_ = true;
         first = false;
       }
@@ -564,7 +513,7 @@ class Runner {
 
   // Ends every worker still running, waits for them and closes every captured file.
   int stop(int status) {
-    if (status >= 128 && options_.stopped != nullptr) *options_.stopped = true;
+    if (status >= 128 && stopped_ != nullptr) *stopped_ = true;
     for (Job& job : jobs_) {
       if (job.pid > 0 && !job.done) ::kill(job.pid, SIGTERM);
     }
@@ -582,7 +531,11 @@ class Runner {
   // A worker's descriptor for its report.
   static constexpr int kReportFd = 3;
 
-  const BatchOptions& options_;
+  const std::vector<std::string>& logs_;
+  Mode& mode_;
+  const Joining joining_;
+  const unsigned mostWorkers_;  // 0: one per core
+  bool* const stopped_;
   std::deque<Job> jobs_;  // its elements stay where they are as it grows and shrinks
   std::unordered_map<pid_t, Job*> byPid_;  // the running workers' jobs
   std::size_t limit_ = 1;                  // workers at once
@@ -609,7 +562,9 @@ bool needsBatch(const std::vector<std::string>& logs) {
   return logs.size() > 1 || (logs.size() == 1 && isFolder(logs.front()));
 }
 
-int runBatch(const BatchOptions& options) {
-  Runner runner(options);
+int run(const std::vector<std::string>& logs, Mode& mode, unsigned jobs, bool* stopped) {
+  Runner runner(logs, mode, jobs, stopped);
   return runner.run();
 }
+
+}  // namespace batch

@@ -201,11 +201,8 @@ int checkCommand(int argc, char** argv) {
   if (namesSeveralLogs(arguments)) {
     const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--check");
     if (!logs) return kBadBatchArguments;
-    BatchOptions options;
-    options.mode = BatchMode::kCheck;
-    options.jobs = arguments.jobs.value_or(0);
-    options.logs = *logs;
-    return runBatch(options);
+    batch::PlainMode mode({"--check"}, [](const std::string& file) { return runCheck(file, std::cout); });
+    return batch::run(*logs, mode, arguments.jobs.value_or(0));
   }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;

@@ -85,7 +85,7 @@ bool namesSeveralLogs(const LogArguments& arguments) {
   const bool ended = !rest.empty() && rest.front() == "--";
   // One option alone is the one-log mode's to refuse.
   if (rest.size() == 1 && !ended && looksLikeOption(rest.front())) return false;
-  return needsBatch(std::vector<std::string>(rest.begin() + (ended ? 1 : 0), rest.end()));
+  return batch::needsBatch(std::vector<std::string>(rest.begin() + (ended ? 1 : 0), rest.end()));
 }
 
 std::optional<std::vector<std::string>> batchLogs(const LogArguments& arguments, std::string_view mode) {

@@ -14,53 +14,11 @@
 #include "texts/big5.h"
 #include "cli/format_option.h"
 #include "cli/load_log.h"
+#include "cli/text_fields.h"
 #include "cli/text_output.h"
 #include "replay/game_log.h"
 #include "replay/hand_setup.h"
 #include "tiles/text.h"
-
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string tsvText(std::string_view utf8) {
-  std::string out;
-  for (const char c : utf8) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 namespace {
 
@@ -114,6 +72,20 @@ int badArguments(const std::string& message) {
   std::cerr << "mahjong-replay --results: " << message << "\n" << kUsage;
   return 2;
 }
+
+// --results in a batch: one table, or one array of {"file": FILE, "hands": [...]}.
+class ResultsBatch : public batch::Mode {
+ public:
+  explicit ResultsBatch(bool json) : json_(json) {}
+  std::vector<std::string> workerOptions() const override { return {"--results", "--format", json_ ? "json" : "tsv"}; }
+  int runHere(const std::string& file) override { return resultsOfLog(file, json_); }
+  batch::Joining joining() const override { return json_ ? batch::Joining::kArray : batch::Joining::kTable; }
+  std::string_view tableHeader() const override { return kResultsTsvHeader; }
+  std::string_view arrayKey() const override { return "hands"; }
+
+ private:
+  const bool json_;
+};
 
 }  // namespace
 
@@ -273,12 +245,9 @@ int resultsCommand(int argc, char** argv) {
     }
   }
   if (logs.empty()) return badArguments("missing LOG");
-  if (needsBatch(logs)) {
-    BatchOptions options;
-    options.mode = BatchMode::kResults;
-    options.json = format.value_or("tsv") == "json";
-    options.logs = logs;
-    return runBatch(options);
+  if (batch::needsBatch(logs)) {
+    ResultsBatch mode(format.value_or("tsv") == "json");
+    return batch::run(logs, mode);
   }
   return afterOutput(resultsOfLog(logs.front(), format.value_or("tsv") == "json"));
 }

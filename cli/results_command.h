@@ -10,11 +10,6 @@
 
 #include "results/results.h"
 
-// A JSON string of UTF-8 text, quoted, with quotes, backslashes and control bytes escaped.
-std::string jsonString(std::string_view utf8);
-// A TSV field of UTF-8 text: tabs, line ends and backslashes written as escapes.
-std::string tsvText(std::string_view utf8);
-
 // Results written as they are read: the opening, then each entry, then the closing,
 // so that no entry need be kept.
 class ResultsWriter {

@@ -12,13 +12,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/batch.h"
 #include "cli/format_option.h"
 #include "cli/load_log.h"
 #include "cli/parallel_plan.h"
-#include "cli/results_command.h"
+#include "cli/text_fields.h"
 #include "replay/game_log.h"
 #include "replay/subject.h"
 #include "review/at_position.h"
@@ -127,6 +128,32 @@ int badArguments(const std::string& message) {
 }
 
 enum class Format { kText, kJson, kTsv };
+
+// --review in a batch: one table, one array of the files' objects, or the files' texts
+// one after another.
+class ReviewBatch : public batch::Mode {
+ public:
+  ReviewBatch(std::string format, int seat) : format_(std::move(format)), seat_(seat) {}
+  std::vector<std::string> workerOptions() const override {
+    std::vector<std::string> options = {"--review", "--format", format_};
+    if (seat_ >= 0) {
+      options.emplace_back("--seat");
+      options.push_back(std::to_string(seat_));
+    }
+    return options;
+  }
+  int runHere(const std::string& file) override { return reviewOfLog(file, seat_, format_, 1); }
+  batch::Joining joining() const override {
+    return format_ == "json" ? batch::Joining::kArray : format_ == "tsv" ? batch::Joining::kTable : batch::Joining::kLines;
+  }
+  // A text cut short would lose its totals.
+  bool onlyWhenWell() const override { return true; }
+  std::string_view tableHeader() const override { return kReviewTsvHeader; }
+
+ private:
+  const std::string format_;
+  const int seat_;
+};
 
 // A run of hands, copied out of the log for a worker thread, and what it made of them.
 struct Chunk {
@@ -353,13 +380,9 @@ int reviewCommand(int argc, char** argv) {
   }
   if (logs.empty()) return badArguments("missing LOG");
   const std::string formatName = format.value_or("text");
-  if (needsBatch(logs)) {
-    BatchOptions options;
-    options.mode = BatchMode::kReview;
-    options.format = formatName;
-    options.seat = seat.value_or(-1);
-    options.logs = logs;
-    return runBatch(options);
+  if (batch::needsBatch(logs)) {
+    ReviewBatch mode(formatName, seat.value_or(-1));
+    return batch::run(logs, mode);
   }
   return reviewOfLog(logs.front(), seat.value_or(-1), formatName, jobs.value_or(parallel::automaticJobs(logs.front())));
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -83,33 +84,47 @@ int mergePartials(const std::vector<std::string>& names, stats::Sums& sums) {
   return status;
 }
 
+// Adds the stats of one log to `sums`: 0, or 1 when it cannot be used (said).
+int addStatsOfLog(const std::string& log, stats::Sums& sums) {
+  GameLog game;
+  if (!loadLogOrSay(game, log)) return 1;
+  // Each entry is folded in as it is read: none is kept.
+  stats::LogFold fold;
+  results::Reader reader;
+  reader.readMore(game, [&](const results::Entry& entry) {
+    fold.add(entry);
+    return true;
+  });
+  stats::add(sums, fold.sums());
+  return 0;
+}
+
+// --stats in a batch: each worker writes a partial, added up here and not written.
+class StatsBatch : public batch::Mode {
+ public:
+  explicit StatsBatch(stats::Sums& sums) : sums_(sums) {}
+  std::vector<std::string> workerOptions() const override { return {"--stats", "--format", "partial"}; }
+  int runHere(const std::string& file) override { return addStatsOfLog(file, sums_); }
+  batch::Joining joining() const override { return batch::Joining::kAdded; }
+  bool add(std::string_view output, std::string& problem) override {
+    if (stats::readPartial(output, sums_, problem)) return true;
+    problem = "wrote no stats (" + problem + ")";
+    return false;
+  }
+
+ private:
+  stats::Sums& sums_;
+};
+
 }  // namespace
 
 int addStatsOf(const std::vector<std::string>& logs, stats::Sums& sums, bool* stopped) {
-  if (needsBatch(logs)) {
-    BatchOptions options;
-    options.mode = BatchMode::kStats;
-    options.logs = logs;
-    options.sums = &sums;
-    options.stopped = stopped;
-    return runBatch(options);
+  if (batch::needsBatch(logs)) {
+    StatsBatch mode(sums);
+    return batch::run(logs, mode, 0, stopped);
   }
   int status = 0;
-  for (const std::string& log : logs) {
-    GameLog game;
-    if (!loadLogOrSay(game, log)) {
-      status = 1;
-      continue;
-    }
-    // Each entry is folded in as it is read: none is kept.
-    stats::LogFold fold;
-    results::Reader reader;
-    reader.readMore(game, [&](const results::Entry& entry) {
-      fold.add(entry);
-      return true;
-    });
-    stats::add(sums, fold.sums());
-  }
+  for (const std::string& log : logs) status = std::max(status, addStatsOfLog(log, sums));
   return status;
 }
 

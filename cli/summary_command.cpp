@@ -12,9 +12,11 @@
 #include "cli/mode_arguments.h"
 #include "cli/parallel_plan.h"
 #include "cli/parallel_summary.h"
+#include "cli/text_fields.h"
 #include "cli/text_output.h"
 #include "replay/subject.h"
 #include "texts/headless.h"
+#include "tiles/text.h"
 
 namespace {
 
@@ -27,16 +29,34 @@ bool loadEngine(const std::string& log, std::unique_ptr<Subject>& subject, Subje
   return false;
 }
 
+// --summary in a batch: each file's lines after its name.
+class SummaryBatch : public batch::Mode {
+ public:
+  explicit SummaryBatch(bool utf8) : utf8_(utf8) {}
+  std::vector<std::string> workerOptions() const override {
+    if (utf8_) return {"--summary", "--utf8"};
+    return {"--summary"};
+  }
+  int runHere(const std::string& file) override {
+    std::unique_ptr<Subject> subject;
+    if (!loadEngine(file, subject, Subject::Indexing::kOnDemand)) return 1;
+    return summaryOfLog(*subject, utf8_);
+  }
+  std::string linePrefix(const std::string& file) const override {
+    const std::string shown = text::printable(file);
+    return (utf8_ ? validUtf8(shown) : shown) + ": ";
+  }
+
+ private:
+  const bool utf8_;
+};
+
 // Runs the logs and folders of a --summary with several of them, each by a worker.
 int summaryBatch(const LogArguments& arguments) {
   const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--summary");
   if (!logs) return kBadBatchArguments;
-  BatchOptions options;
-  options.mode = BatchMode::kSummary;
-  options.utf8 = arguments.utf8;
-  options.jobs = arguments.jobs.value_or(0);
-  options.logs = *logs;
-  return runBatch(options);
+  SummaryBatch mode(arguments.utf8);
+  return batch::run(*logs, mode, arguments.jobs.value_or(0));
 }
 
 }  // namespace
