@@ -27,9 +27,10 @@ std::string Mode::startState(const Subject& subject) const { return subject.repl
 
 namespace {
 
-// For tests: a descriptor on which the parent tells the first hand of each range it
-// planned ("ranges 1 5 9\n") and, at its end, of each range whose output it used
-// ("used 1 9\n"), so that a test can see a log was really cut.
+// For tests (the README's "Checking and measuring"): a descriptor on which the parent
+// tells the first hand of each range it planned ("ranges 1 5 9\n") and, at its end, of
+// each range whose output it used ("used 1 9\n"), so that a test can see a log was
+// really cut.
 constexpr const char* kRangesVariable = "MAHJONG_REPLAY_RANGES_FD";
 
 void tellRanges(const char* what, const std::vector<std::uint32_t>& hands) {
