@@ -6,6 +6,7 @@
 
 #include "audit/audit.h"
 #include "cli/batch.h"
+#include "cli/check.h"
 #include "cli/mode_arguments.h"
 #include "cli/parallel_audit.h"
 #include "cli/parallel_plan.h"
@@ -31,17 +32,7 @@ int runAudit(const std::string& path, std::ostream& out, unsigned jobs) {
     if (f.line > 0) out << ':' << f.line;
     out << ": " << f.message << '\n';
   }
-  if (report.leftOut > 0) {
-    out << shownPath << ": " << report.leftOut << " more problems not listed (at most " << audit::kMaxFindings
-        << " are)\n";
-  }
-  if (report.findings.empty()) {
-    out << shownPath << ": no problems found" << std::endl;
-    return 0;
-  }
-  const std::uint64_t total = report.findings.size() + report.leftOut;
-  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
-  return 1;
+  return writeProblemCount(out, shownPath, report.findings.size(), report.leftOut);
 }
 
 int auditCommand(int argc, char** argv) {
@@ -49,10 +40,8 @@ int auditCommand(int argc, char** argv) {
   const LogArguments arguments = readLogArguments(argc, argv, false, true);
   // Several logs, or a folder: a worker process for each file.
   if (namesSeveralLogs(arguments)) {
-    const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--audit");
-    if (!logs) return kBadBatchArguments;
     batch::PlainMode mode({"--audit"}, [](const std::string& file) { return runAudit(file, std::cout); });
-    return batch::run(*logs, mode, arguments.jobs.value_or(0));
+    return runBatch(arguments, argv[1], mode);
   }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;

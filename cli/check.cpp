@@ -136,21 +136,23 @@ namespace {
 int writeFindings(const std::string& shownPath, Findings& findings, std::ostream& out) {
   findings.settle();
   for (const Finding& f : findings.list()) out << f.text << '\n';
-  const std::size_t count = findings.list().size();
-  if (findings.leftOut() > 0) {
-    out << shownPath << ": " << findings.leftOut() << " more problems not listed (at most " << kMaxFindings
-        << " are)\n";
-  }
-  if (count == 0) {
-    out << shownPath << ": no problems found" << std::endl;
-    return 0;
-  }
-  const std::uint64_t total = count + findings.leftOut();
-  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
-  return 1;
+  return writeProblemCount(out, shownPath, findings.list().size(), findings.leftOut());
 }
 
 }  // namespace
+
+int writeProblemCount(std::ostream& out, const std::string& shownPath, std::uint64_t listed, std::uint64_t leftOut) {
+  if (leftOut > 0) {
+    out << shownPath << ": " << leftOut << " more problems not listed (at most " << kMaxFindings << " are)\n";
+  }
+  if (listed == 0) {
+    out << shownPath << ": no problems found" << std::endl;
+    return 0;
+  }
+  const std::uint64_t total = listed + leftOut;
+  out << shownPath << ": " << total << (total == 1 ? " problem" : " problems") << std::endl;
+  return 1;
+}
 
 int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
@@ -199,10 +201,8 @@ int checkCommand(int argc, char** argv) {
   const LogArguments arguments = readLogArguments(argc, argv, false, true);
   // Several logs, or a folder: a worker process for each file.
   if (namesSeveralLogs(arguments)) {
-    const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--check");
-    if (!logs) return kBadBatchArguments;
     batch::PlainMode mode({"--check"}, [](const std::string& file) { return runCheck(file, std::cout); });
-    return batch::run(*logs, mode, arguments.jobs.value_or(0));
+    return runBatch(arguments, argv[1], mode);
   }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;

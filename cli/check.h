@@ -3,6 +3,7 @@
 // line numbers, for people who write logs.
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -17,6 +18,11 @@ using audit::kMaxFindings;
 // error!" and the reason on standard error; one in the wrong encoding, that one finding.
 // A large log is replayed in up to `jobs` processes, with the same output.
 int runCheck(const std::string& path, std::ostream& out, unsigned jobs = 1);
+
+// The closing lines of the problems --check and --audit list: how many were left out of
+// the list (at most kMaxFindings are listed), then how many there are in all, or "no
+// problems found". The exit status: 0 for none, 1 otherwise.
+int writeProblemCount(std::ostream& out, const std::string& shownPath, std::uint64_t listed, std::uint64_t leftOut);
 
 // The mode's command line (argv[1] "--check"), one log or several:
 //   mahjong-replay --check [--jobs N] [--] LOG|DIR...

@@ -88,21 +88,21 @@ bool namesSeveralLogs(const LogArguments& arguments) {
   return batch::needsBatch(std::vector<std::string>(rest.begin() + (ended ? 1 : 0), rest.end()));
 }
 
-std::optional<std::vector<std::string>> batchLogs(const LogArguments& arguments, std::string_view mode) {
+int runBatch(const LogArguments& arguments, std::string_view name, batch::Mode& mode) {
   std::vector<std::string> logs;
   bool ended = false;
   for (const std::string_view arg : arguments.rest) {
     if (!ended && arg == "--") {
       ended = true;
     } else if (!ended && looksLikeOption(arg)) {
-      const std::string message = "mahjong-replay: " + std::string(mode) + " takes LOGs, not the option " +
+      const std::string message = "mahjong-replay: " + std::string(name) + " takes LOGs, not the option " +
                                   text::printable(arg) + " (put -- before a LOG whose name starts with -)\n";
       writeAll(2, message);
       writeAll(2, kBatchUsage);
-      return std::nullopt;
+      return 2;
     } else {
       logs.emplace_back(arg);
     }
   }
-  return logs;
+  return batch::run(logs, mode, arguments.jobs.value_or(0));
 }

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace batch {
+class Mode;
+}
+
 // "mahjong-replay: MESSAGE" and the usage on standard error; the status 2.
 int usageError(const std::string& message);
 
@@ -35,8 +39,7 @@ std::optional<std::string> onlyLog(const LogArguments& arguments, std::string_vi
 // True when the rest names several logs or a folder, to be run by a batch (never with a
 // bad --jobs, which is the one-log mode's to report).
 bool namesSeveralLogs(const LogArguments& arguments);
-// The logs and folders of such a rest: "--" ends the options there too. Nothing, with the
-// usage error written on standard error, when an option is among them.
-std::optional<std::vector<std::string>> batchLogs(const LogArguments& arguments, std::string_view mode);
-// The status of a command line that batchLogs refused.
-inline constexpr int kBadBatchArguments = 2;
+// Runs `mode` (argv[1] is `name`) over the logs and folders of such a rest, "--" ending
+// the options there too, at most --jobs N workers at once; its exit status, or 2 with the
+// usage error on standard error when an option is among them.
+int runBatch(const LogArguments& arguments, std::string_view name, batch::Mode& mode);

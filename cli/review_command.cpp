@@ -144,7 +144,8 @@ class ReviewBatch : public batch::Mode {
   }
   int runHere(const std::string& file) override { return reviewOfLog(file, seat_, format_, 1); }
   batch::Joining joining() const override {
-    return format_ == "json" ? batch::Joining::kArray : format_ == "tsv" ? batch::Joining::kTable : batch::Joining::kLines;
+    if (format_ == "json") return batch::Joining::kArray;
+    return format_ == "tsv" ? batch::Joining::kTable : batch::Joining::kLines;
   }
   // A text cut short would lose its totals.
   bool onlyWhenWell() const override { return true; }

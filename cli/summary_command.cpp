@@ -51,13 +51,6 @@ class SummaryBatch : public batch::Mode {
   const bool utf8_;
 };
 
-// Runs the logs and folders of a --summary with several of them, each by a worker.
-int summaryBatch(const LogArguments& arguments) {
-  const std::optional<std::vector<std::string>> logs = batchLogs(arguments, "--summary");
-  if (!logs) return kBadBatchArguments;
-  SummaryBatch mode(arguments.utf8);
-  return batch::run(*logs, mode, arguments.jobs.value_or(0));
-}
 
 }  // namespace
 
@@ -67,7 +60,10 @@ int summaryCommand(int argc, char** argv) {
   const LogArguments arguments = readLogArguments(argc, argv, true, true);
   if (arguments.follow) return followCommand(arguments);
   // Several logs, or a folder: a worker process for each file.
-  if (namesSeveralLogs(arguments)) return summaryBatch(arguments);
+  if (namesSeveralLogs(arguments)) {
+    SummaryBatch mode(arguments.utf8);
+    return runBatch(arguments, argv[1], mode);
+  }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;
   const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
