@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/load_log.h"
 #include "cli/mode_arguments.h"
 #include "texts/headless.h"
 #include "cli/text_output.h"
@@ -186,11 +187,9 @@ int followCommand(const LogArguments& arguments) {
       if (output != nullptr) output->stopOn(-1);
     }
   } unhook{output};
-  Subject subject(options.log, Subject::MessageSink{}, GameLog::FindingSink{}, Subject::Indexing::kFollow);
-  if (!subject.loadProblem().empty()) {
-    std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
-    return 1;
-  }
+  const std::unique_ptr<Subject> loaded = loadReplayOrSay(options.log, Subject::Indexing::kFollow);
+  if (!loaded) return 1;
+  Subject& subject = *loaded;
   std::optional<Utf8Lines> decoded;
   if (options.utf8) {
     decoded.emplace(std::cout);

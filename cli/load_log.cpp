@@ -12,3 +12,10 @@ bool loadLogOrSay(GameLog& log, const std::string& path) {
   std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
   return false;
 }
+
+std::unique_ptr<Subject> loadReplayOrSay(const std::string& path, Subject::Indexing indexing) {
+  auto subject = std::make_unique<Subject>(path, Subject::MessageSink{}, GameLog::FindingSink{}, indexing);
+  if (subject->loadProblem().empty()) return subject;
+  std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
+  return nullptr;
+}

@@ -1,7 +1,11 @@
 #pragma once
-// Loading a log for a text mode that reads it whole (--results, --stats, --review).
+// Loading a log for a text mode: whole (--results, --stats, --review), or as the replay
+// reads it (--summary, --script, follow mode).
 
+#include <memory>
 #include <string>
+
+#include "replay/subject.h"
 
 class GameLog;
 
@@ -9,3 +13,8 @@ class GameLog;
 // ("Open file error!" first when the file cannot be read at all, then "mahjong-replay:
 // REASON") and returns false.
 bool loadLogOrSay(GameLog& log, const std::string& path);
+
+// The replay of the log at `path`, indexed as `indexing` says. Nothing when it cannot be
+// used, with the reason on standard error ("Open file error!" is the loader's own line
+// before it).
+std::unique_ptr<Subject> loadReplayOrSay(const std::string& path, Subject::Indexing indexing);

@@ -9,6 +9,7 @@
 
 #include "cli/batch.h"
 #include "cli/follow_command.h"
+#include "cli/load_log.h"
 #include "cli/mode_arguments.h"
 #include "cli/parallel_plan.h"
 #include "cli/parallel_summary.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-// Loads the log. False, with the reason on standard error, when the log cannot be used
-// ("Open file error!" is the loader's own line before it).
-bool loadEngine(const std::string& log, std::unique_ptr<Subject>& subject, Subject::Indexing indexing) {
-  subject = std::make_unique<Subject>(log, Subject::MessageSink{}, GameLog::FindingSink{}, indexing);
-  if (subject->loadProblem().empty()) return true;
-  std::cerr << "mahjong-replay: " << subject->loadProblem() << std::endl;
-  return false;
-}
-
 // --summary in a batch: each file's lines after its name.
 class SummaryBatch : public batch::Mode {
  public:
@@ -38,9 +30,8 @@ class SummaryBatch : public batch::Mode {
     return {"--summary"};
   }
   int runHere(const std::string& file) override {
-    std::unique_ptr<Subject> subject;
-    if (!loadEngine(file, subject, Subject::Indexing::kOnDemand)) return 1;
-    return summaryOfLog(*subject, utf8_);
+    const std::unique_ptr<Subject> subject = loadReplayOrSay(file, Subject::Indexing::kOnDemand);
+    return subject ? summaryOfLog(*subject, utf8_) : 1;
   }
   std::string linePrefix(const std::string& file) const override {
     const std::string shown = text::printable(file);
@@ -50,7 +41,6 @@ class SummaryBatch : public batch::Mode {
  private:
   const bool utf8_;
 };
-
 
 }  // namespace
 
@@ -73,9 +63,9 @@ int summaryCommand(int argc, char** argv) {
   if (const std::optional<int> status = parallelSummary(*log, arguments.utf8, jobs)) {
     return afterOutput(*status);
   }
-  std::unique_ptr<Subject> subject;
   // The summary reads every hand once, in order: each as the replay reaches it.
-  if (!loadEngine(*log, subject, Subject::Indexing::kOnDemand)) return 1;
+  const std::unique_ptr<Subject> subject = loadReplayOrSay(*log, Subject::Indexing::kOnDemand);
+  if (!subject) return 1;
   return afterOutput(summaryOfLog(*subject, arguments.utf8));
 }
 
@@ -85,7 +75,7 @@ int scriptCommand(int argc, char** argv) {
   std::string problem;
   const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
   if (!log) return usageError(problem);
-  std::unique_ptr<Subject> subject;
-  if (!loadEngine(*log, subject, Subject::Indexing::kWhole)) return 1;
+  const std::unique_ptr<Subject> subject = loadReplayOrSay(*log, Subject::Indexing::kWhole);
+  if (!subject) return 1;
   return afterOutput(runScript(*subject, std::cin, std::cout, std::cerr, arguments.utf8));
 }
