@@ -251,17 +251,7 @@ int reviewOne(const std::string& path, int seat, Format format, unsigned threads
       for (std::thread& w : workers) w.join();
     }
     for (Chunk& c : chunks) {
-      for (std::size_t s = 0; s < 4; ++s) {
-        SeatTotals& t = totals[s];
-        const SeatTotals& more = c.totals[s];
-        t.decisions += more.decisions;
-        t.unreadable += more.unreadable;
-        t.agreed += more.agreed;
-        t.shantenLosses += more.shantenLosses;
-        t.acceptanceLosses += more.acceptanceLosses;
-        t.declined += more.declined;
-        t.acceptedLost += more.acceptedLost;
-      }
+      for (std::size_t s = 0; s < 4; ++s) totals[s].add(c.totals[s]);
       if (format == Format::kJson && first && !c.out.empty()) {
         out.append(c.out, 1);  // the first decision comes after "[" and a line end only
         first = false;

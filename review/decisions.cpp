@@ -55,6 +55,16 @@ std::vector<Option> Decision::ranked() const {
   return out;
 }
 
+void SeatTotals::add(const SeatTotals& more) {
+  decisions += more.decisions;
+  unreadable += more.unreadable;
+  agreed += more.agreed;
+  shantenLosses += more.shantenLosses;
+  acceptanceLosses += more.acceptanceLosses;
+  declined += more.declined;
+  acceptedLost += more.acceptedLost;
+}
+
 void SeatTotals::add(const Decision& d) {
   ++decisions;
   if (!d.scored()) {

@@ -90,6 +90,8 @@ struct SeatTotals {
   std::uint64_t declined = 0;
   std::uint64_t acceptedLost = 0;  // tiles lost by the acceptance losses
   void add(const Decision& d);
+  // The totals of more decisions of the seat (another run of hands).
+  void add(const SeatTotals& more);
 };
 
 // One line of a hand, as the loader filed it.
