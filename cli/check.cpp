@@ -196,20 +196,22 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   return writeFindings(shownPath, findings, out);
 }
 
-int checkCommand(int argc, char** argv) {
+int findingsCommand(int argc, char** argv, FindingsRun run) {
   // --jobs N right after the mode, as for --summary.
   const LogArguments arguments = readLogArguments(argc, argv, false, true);
   // Several logs, or a folder: a worker process for each file.
   if (namesSeveralLogs(arguments)) {
-    batch::PlainMode mode({"--check"}, [](const std::string& file) { return runCheck(file, std::cout); });
+    batch::PlainMode mode({argv[1]}, [run](const std::string& file) { return run(file, std::cout, 1); });
     return runBatch(arguments, argv[1], mode);
   }
   if (!arguments.problem.empty()) return usageError(arguments.problem);
   std::string problem;
   const std::optional<std::string> log = onlyLog(arguments, argv[1], problem);
   if (!log) return usageError(problem);
-  return afterOutput(runCheck(*log, std::cout, arguments.jobs.value_or(parallel::automaticJobs(*log))));
+  return afterOutput(run(*log, std::cout, arguments.jobs.value_or(parallel::automaticJobs(*log))));
 }
+
+int checkCommand(int argc, char** argv) { return findingsCommand(argc, argv, runCheck); }
 
 std::string firstCheckFinding(const std::string& path) {
   // Only a file can be read again; a pipe's bytes are gone.

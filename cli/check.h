@@ -24,6 +24,12 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs = 1);
 // problems found". The exit status: 0 for none, 1 otherwise.
 int writeProblemCount(std::ostream& out, const std::string& shownPath, std::uint64_t listed, std::uint64_t leftOut);
 
+// A command line of --check or --audit (argv[1]), which list findings: --jobs N, then
+// one LOG, which `run` reads in up to N processes, or several logs and folders, a worker
+// running `run` on each file. Its exit status, 2 for bad arguments.
+using FindingsRun = int (*)(const std::string& path, std::ostream& out, unsigned jobs);
+int findingsCommand(int argc, char** argv, FindingsRun run);
+
 // The mode's command line (argv[1] "--check"), one log or several:
 //   mahjong-replay --check [--jobs N] [--] LOG|DIR...
 // Its exit status, 2 for bad arguments.
