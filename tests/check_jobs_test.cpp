@@ -285,36 +285,54 @@ TEST_F(CheckJobs, AFileCutShorterWhileWorkersReplayItIsAProblemAsInOneProcess) {
   ASSERT_GT(wholeFindings.size(), 5u);
 
   const std::string changed = shown + ":0: changed on disk; the replay ends before line ";
+  // The cut lands while the processes are stopped, but on a loaded machine every reader
+  // may already be past it by then: such a run must give the whole file's findings, and
+  // the run is made again, a few times at most, until one meets the cut.
+  constexpr int kTries = 8;
   for (const char* jobs : {"2", "4"}) {
-    writeLog();
-    Outcome checked;
-    ASSERT_TRUE(runStoppedAtWorkers({"--check", "--jobs", jobs, log},
-                                    [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
-                                    checked))
-        << "no worker was started";
-    EXPECT_EQ(checked.status, 1) << "--jobs " << jobs;
-    const std::vector<std::string> lines = linesOf(checked.out);
-    ASSERT_GE(lines.size(), 2u) << checked.out;
-    // The change first (it is told at line 0), then the findings before it, then the count.
-    ASSERT_EQ(lines.front().rfind(changed, 0), 0u) << "--jobs " << jobs << ": " << checked.out;
-    const std::uint64_t endLine = std::strtoull(lines.front().c_str() + changed.size(), nullptr, 10);
-    EXPECT_GT(endLine, static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + cutAt, '\n')) - 200)
-        << "--jobs " << jobs << ": the replay ends near the cut";
-    std::vector<std::string> expected = {lines.front()};
-    for (const std::string& f : wholeFindings) {
-      if (findingLine(f, shown) < endLine) expected.push_back(f);
-    }
-    expected.push_back(shown + ": " + std::to_string(expected.size()) + " problems");
-    EXPECT_EQ(lines, expected) << "--jobs " << jobs;
+    bool met = false;
+    for (int attempt = 0; attempt < kTries && !met; ++attempt) {
+      writeLog();
+      Outcome checked;
+      ASSERT_TRUE(runStoppedAtWorkers({"--check", "--jobs", jobs, log},
+                                      [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
+                                      checked))
+          << "no worker was started";
+      EXPECT_EQ(checked.status, 1) << "--jobs " << jobs;
+      const std::vector<std::string> lines = linesOf(checked.out);
+      ASSERT_GE(lines.size(), 2u) << checked.out;
+      if (lines.front().rfind(changed, 0) != 0) {
+        EXPECT_EQ(checked.out, whole.out) << "--jobs " << jobs << ": a run that missed the cut lists the whole file";
+        continue;
+      }
+      met = true;
+      // The change first (it is told at line 0), then the findings before it, then the count.
+      const std::uint64_t endLine = std::strtoull(lines.front().c_str() + changed.size(), nullptr, 10);
+      EXPECT_GT(endLine, static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.begin() + cutAt, '\n')) - 200)
+          << "--jobs " << jobs << ": the replay ends near the cut";
+      std::vector<std::string> expected = {lines.front()};
+      for (const std::string& f : wholeFindings) {
+        if (findingLine(f, shown) < endLine) expected.push_back(f);
+      }
+      expected.push_back(shown + ": " + std::to_string(expected.size()) + " problems");
+      EXPECT_EQ(lines, expected) << "--jobs " << jobs;
 
-    // --summary says the same where the replay ends.
-    writeLog();
-    Outcome summary;
-    ASSERT_TRUE(runStoppedAtWorkers({"--summary", "--jobs", jobs, log},
-                                    [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
-                                    summary));
-    EXPECT_EQ(summary.status, 1);
-    EXPECT_NE(summary.err.find(lines.front().substr(shown.size() + 3)), std::string::npos) << summary.err;
+      // --summary says the same where the replay ends.
+      bool summaryMet = false;
+      for (int again = 0; again < kTries && !summaryMet; ++again) {
+        writeLog();
+        Outcome summary;
+        ASSERT_TRUE(runStoppedAtWorkers({"--summary", "--jobs", jobs, log},
+                                        [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
+                                        summary));
+        if (summary.status == 0) continue;  // every reader was past the cut
+        summaryMet = true;
+        EXPECT_EQ(summary.status, 1);
+        EXPECT_NE(summary.err.find(lines.front().substr(shown.size() + 3)), std::string::npos) << summary.err;
+      }
+      EXPECT_TRUE(summaryMet) << "--jobs " << jobs << ": no --summary run of " << kTries << " met the cut";
+    }
+    EXPECT_TRUE(met) << "--jobs " << jobs << ": no --check run of " << kTries << " met the cut";
   }
 }
 
