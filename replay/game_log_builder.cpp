@@ -228,7 +228,7 @@ std::size_t GameLog::Builder::countTurnLines(const LineMark* marks, std::size_t 
   for (; k < count; ++k) {
     const char* lf = marks[k].lf;
     const auto length = static_cast<std::size_t>(lf - at);
-    if (marks[k].commas == 4 || length < 2 || handBytes > kMaxHandText || length > kMaxLineBytes) break;
+    if (marks[k].commas == line_kind::kHeaderFields - 1 || length < 2 || handBytes > kMaxHandText || length > kMaxLineBytes) break;
     // Up to its LF the line can be read: a byte that is a digit or a comma is no LF.
     const auto d0 = static_cast<unsigned char>(at[0] - '0');
     const auto d1 = static_cast<unsigned char>(at[1] - '0');
@@ -277,8 +277,7 @@ void GameLog::Builder::process(std::string_view line, std::size_t commas, std::s
   ++lineNumber_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string_view field0 = line.substr(0, firstComma);
-  const bool fiveFields = commas == 4;
-  const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
+  const bool setupLine = line_kind::filedWithSetUp(line, commas) || field0.empty();
 
   if (workingEmpty()) workingFirstLine_ = lineNumber_;
   if (!line.empty() && (setupLine || isDigit(field0[0]) || field0 == words::kTai)) workingHasText_ = true;

@@ -4,14 +4,24 @@
 
 namespace line_kind {
 
+bool filedWithSetUp(std::string_view line, std::size_t commas) {
+  return commas == kHeaderFields - 1 && text::contains(line, words::kWind);
+}
+
+bool filedWithSetUp(std::string_view line) {
+  // Five fields are four commas; counting stops past them.
+  std::size_t commas = 0;
+  for (std::size_t at = line.find(','); at != std::string_view::npos && commas < kHeaderFields;
+       at = line.find(',', at + 1)) {
+    ++commas;
+  }
+  return filedWithSetUp(line, commas);
+}
+
 bool opensHand(const text::Fields& record) { return record.size() >= 2 && text::contains(record[1], words::kWind); }
 
 bool isHandHeader(const text::Fields& record) {
   return record.size() == kHeaderFields && text::contains(record[1], words::kWind);
-}
-
-bool filedWithSetUp(std::string_view line) {
-  return text::contains(line, words::kWind) && text::splitAll(line, ',').size() == kHeaderFields;
 }
 
 bool isTurnLine(std::string_view line) {

@@ -3,12 +3,13 @@
 // tai or score record, or the line that ends a drawn hand; and the size and number
 // problems of a header, a seat line and an action record, as --check words them.
 //
-// The loader, the replay, the results model, the audit and the cues all ask here. Two
-// readings of a header stay apart on purpose: the file's hands are cut at a header of
-// exactly five fields (`isHandHeader`), while a replay that meets any record of two or
-// more fields with 風 in field 1 sets a hand up on it (`opensHand`). The file scan, for
-// its part, files a line of five fields with 風 anywhere in it with its hand's set-up
-// (`filedWithSetUp`), whatever its field 0 says.
+// The loader, the replay, the results model, the audit and the cues all ask here. The
+// readings of a header stay apart on purpose: the file scan files a raw line of exactly
+// five fields holding 風 anywhere with its hand's set-up (`filedWithSetUp`), whatever its
+// field 0 says, and a hand seats the table only after such a line; the results model
+// takes a header of exactly five fields with 風 in field 1 (`isHandHeader`); a replay
+// that meets any record of two or more fields with 風 in field 1 sets a hand up on it
+// (`opensHand`).
 
 #include <cstddef>
 #include <string>
@@ -27,9 +28,11 @@ inline constexpr std::size_t kActionFields = 10;
 bool opensHand(const text::Fields& record);
 // Exactly five fields, 風 in field 1: the file's hands begin at it.
 bool isHandHeader(const text::Fields& record);
-// Five fields with 風 anywhere in the line: the file scan files it with its hand's
-// set-up, not under a turn number.
+// A raw line (without its line end) of exactly five fields that holds 風 anywhere: the
+// file scan files it with its hand's set-up, not under a turn number. The second form is
+// for a caller that has counted the line's commas already (any count above four will do).
 bool filedWithSetUp(std::string_view line);
+bool filedWithSetUp(std::string_view line, std::size_t commas);
 // A line the file scan files under the turn number that begins it: field 0 starts with
 // a digit and the line is not filed with the set-up.
 bool isTurnLine(std::string_view line);
