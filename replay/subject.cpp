@@ -139,8 +139,14 @@ void Subject::report(const std::string& message) const {
   // written raw, and a message stays a line of reasonable length.
   std::string text = text::printable(fileName_);
   const std::uint64_t line = lastLineNumber();
-  if (line > 0) text += ":" + std::to_string(line);
-  text += ": " + text::printable(message, text::kMaxMessageBytes);
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+  // overlapping copy (a false -Wrestrict).
+  if (line > 0) {
+    text += ':';
+    text += std::to_string(line);
+  }
+  text += ": ";
+  text += text::printable(message, text::kMaxMessageBytes);
   if (messageSink_) {
     messageSink_(text);
   } else {
