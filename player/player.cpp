@@ -210,7 +210,6 @@ Player::Problems Player::setState(std::string_view word, std::string_view code, 
 
 Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs, std::string_view kongs,
                                  std::string_view concealedKongs) {
-  constexpr std::string_view suits = tiles::kSuits;
   newKongAt_ = std::string::npos;
   // Most records repeat the seat's meld lists as they were: nothing new to read. (A list
   // that was cut is kept as its cut text, which holds no more entries than are read.)
@@ -218,6 +217,12 @@ Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs,
       text::sameBytes(kongs, meldTexts_[2]) && text::sameBytes(concealedKongs, meldTexts_[3])) {
     return {};
   }
+  return readMelds(chows, pongs, kongs, concealedKongs);
+}
+
+Player::Problems Player::readMelds(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                                   std::string_view concealedKongs) {
+  constexpr std::string_view suits = tiles::kSuits;
   Problems problems;
   // Only the first kMaxEntries entries of a list are read; the rest is counted, not kept.
   static constexpr const char* listNames[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};

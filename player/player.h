@@ -129,4 +129,8 @@ class Player {
   bool discardsCut_ = false;
 
   Problems mergeAddedKong();
+  // setDoor's work when a meld list is not as the seat's previous record wrote it (kept
+  // apart so that the usual call, with every list as it was, sets up nothing more).
+  Problems readMelds(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                     std::string_view concealedKongs);
 };

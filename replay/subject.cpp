@@ -167,7 +167,10 @@ Subject::Record Subject::parseNextLog() {
       currTurn = 0;
       continue;
     }
-    if (currLine >= logs.lineCount(currRound, currTurn)) {
+    // The line and its turn group's count, asked for at once.
+    std::uint32_t groupLines = 0;
+    const std::string_view line = logs.line(currRound, currTurn, currLine, groupLines);
+    if (currLine >= groupLines) {
       // Empty turn groups are passed over in one move.
       currTurn = logs.nextFilledTurn(currRound, currTurn + 1);
       currLine = 0;
@@ -179,7 +182,6 @@ Subject::Record Subject::parseNextLog() {
     lastLineFromLog_ = true;
     readHand_ = currRound;
     if (watchedLine_ != 0 && logs.lineNumber(currRound, currTurn, currLine) == watchedLine_) watchedRead_ = true;
-    std::string_view line = logs.line(currRound, currTurn, currLine);
     ++currLine;
     return split(line, ',');
   }
