@@ -310,6 +310,17 @@ Player::Problems Player::setBonus(std::string_view bonusText) {
 }
 
 Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine) {
+  return codeProblems(record, seatLine, allTileCodes(record.field(4), kMaxEntries));
+}
+
+Player::Problems Player::recordCodeProblems(const text::Fields& record, bool seatLine) const {
+  // The seat holds the record's kept hand entries as tiles: one that is no code is
+  // unknown.
+  const bool handOfCodes = std::none_of(hand.begin(), hand.end(), [](Tile t) { return t.isUnknown(); });
+  return codeProblems(record, seatLine, handOfCodes);
+}
+
+Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine, bool handOfCodes) {
   Problems problems;
   auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
   // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
@@ -317,7 +328,7 @@ Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine)
   // Read in place, word by word: this runs at every record of a check.
   // A hand of codes alone, the usual case, builds no message.
   std::size_t n = 0;
-  if (!allTileCodes(record.field(4), kMaxEntries)) {
+  if (!handOfCodes) {
     text::forEachWord(record.field(4), [&](std::string_view code) {
       if (n++ < kMaxEntries && !isCode(code)) {
         problems.push_back("hand holds \"" + std::string(code) + "\", which is no tile code");

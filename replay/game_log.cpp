@@ -325,7 +325,7 @@ GameLog::Entry GameLog::decode(std::uint64_t pos, std::uint64_t previousNumber) 
   return entry;
 }
 
-const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32_t index) const {
+inline const GameLog::Entry& GameLog::entryAt(std::size_t h, std::size_t g, std::uint32_t index) const {
   assert(h < hands_.size() && g < groups_.size() && index < groups_[g].lineCount);
   Cursor& c = cursor_;
   // Lines are decoded in replay order from the hand's start, or on from the last one.
@@ -366,7 +366,7 @@ const GameLog::Entry* GameLog::entryAtOrdinal(std::size_t h, std::uint32_t ordin
   return &entryAt(h, g, rest);
 }
 
-const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
+inline const GameLog::Group* GameLog::findGroup(std::uint32_t hand, std::uint32_t turn) const {
   if (hand >= hands_.size()) return nullptr;
   const Hand& h = hands_[hand];
   // Every stored hand ends in the group that holds its end line.
@@ -428,16 +428,15 @@ std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint
 
 std::string_view GameLog::line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index,
                                std::uint32_t& groupLines) const {
-  if (fileBacked_) {
-    std::uint32_t local = 0;
-    const GameLog* some = cachedHand(hand, local);
-    groupLines = 0;
-    return some ? some->line(local, turn, index, groupLines) : std::string_view{};
-  }
-  const Group* g = findGroup(hand, turn);
+  // A regular file's hand is asked of the log of cached hands that holds it (which holds
+  // its hands itself), in the same call.
+  const GameLog* holder = this;
+  std::uint32_t local = hand;
+  if (fileBacked_) holder = cachedHand(hand, local);
+  const Group* g = holder ? holder->findGroup(local, turn) : nullptr;
   groupLines = g ? g->lineCount : 0;
   if (!g || index >= g->lineCount) return {};
-  return entryAt(hand, static_cast<std::size_t>(g - groups_.data()), index).text;
+  return holder->entryAt(local, static_cast<std::size_t>(g - holder->groups_.data()), index).text;
 }
 
 std::uint64_t GameLog::lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const {

@@ -154,9 +154,9 @@ void Subject::report(const std::string& message) const {
   }
 }
 
-void Subject::checkCodes(const Record& record, bool seatLine) const {
+void Subject::checkCodes(const Player& player, const Record& record, bool seatLine) const {
   if (!checkTileCodes_) return;
-  for (const std::string& problem : Player::codeProblems(record, seatLine)) report(problem);
+  for (const std::string& problem : player.recordCodeProblems(record, seatLine)) report(problem);
 }
 
 Subject::Record Subject::parseNextLog() {
@@ -231,14 +231,16 @@ Subject::Record Subject::setUpHand(const Record& header) {
              std::to_string(position) + " keeps its seat");
     } else {
       if (const std::string problem = line_kind::seatSizeProblem(record); !problem.empty()) report(problem);
-      checkCodes(record, true);
       Player& player = *players[static_cast<std::size_t>(*seat)];
+      // The check reads the hand the seat took in; its findings come first.
+      const Player::Problems setUp = player.init(record.field(4), record.field(9));
+      checkCodes(player, record, true);
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
       setUpSeats_ |= 1u << *seat;
       // A seat set up afresh ends the claims on the discard before it.
       latestDiscard_ = {};
-      for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
+      for (const std::string& problem : setUp) report(problem);
       remainCount -= player.getBonusCnt();
     }
     record = parseNextLog();
@@ -284,9 +286,11 @@ void Subject::action(const Record& record) {
     return;
   }
   currSeat = *seat;
-  checkCodes(record, false);
   Player& player = *players[static_cast<std::size_t>(*seat)];
-  for (const std::string& problem : player.setHand(record[4])) report(problem);
+  // The check reads the hand the seat took in; its findings come first.
+  const Player::Problems handProblems = player.setHand(record[4]);
+  checkCodes(player, record, false);
+  for (const std::string& problem : handProblems) report(problem);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
   for (const std::string& problem : player.setBonus(record[9])) report(problem);
   for (const std::string& problem : player.setState(record[2], record[3], latestDiscard_)) report(problem);
