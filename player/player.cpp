@@ -48,9 +48,10 @@ std::string quoted(std::string_view entry) {
 // a pointer into `out`, made as long as the text can fill first and cut to what it held
 // after, since a hand is read at every record (and is about as long as the last one).
 void setTiles(std::string_view text, std::size_t bound, std::vector<Player::Tile>& out) {
-  // A piece takes at least two bytes with the space after it, the last one byte.
+  // A piece takes at least two bytes with the space after it, the last one byte. A list
+  // with room enough already is written over in place.
   const std::size_t room = std::min((text.size() + 1) / 2, bound);
-  out.resize(room);
+  if (out.size() < room) out.resize(room);
   Player::Tile* const first = out.data();
   Player::Tile* const last = first + room;
   Player::Tile* at = first;
@@ -68,6 +69,22 @@ void setTiles(std::string_view text, std::size_t bound, std::vector<Player::Tile
     if (at != last) *at++ = Player::Tile::fromCode(piece);
   });
   out.resize(static_cast<std::size_t>(at - first));
+}
+
+// Whether each of the first `bound` pieces of `text` is a tile code. The usual hand, two-
+// byte codes each followed by one space, is read three bytes at a time.
+bool allTileCodes(std::string_view text, std::size_t bound) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::size_t n = 0;
+  for (; end - p >= 3 && p[2] == ' ' && p[0] != ' ' && p[1] != ' ' && n < bound; p += 3, ++n) {
+    if (tiles::codeIndex(std::string_view(p, 2)) < 0) return false;
+  }
+  bool all = true;
+  text::forEachWord(std::string_view(p, static_cast<std::size_t>(end - p)), [&](std::string_view piece) {
+    if (n++ < bound && tiles::codeIndex(piece) < 0) all = false;
+  });
+  return all;
 }
 
 }  // namespace
@@ -193,13 +210,19 @@ Player::Problems Player::setState(std::string_view word, std::string_view code, 
 
 Player::Problems Player::setDoor(std::string_view chows, std::string_view pongs, std::string_view kongs,
                                  std::string_view concealedKongs) {
-  constexpr std::string_view suits = tiles::kSuits;
   newKongAt_ = std::string::npos;
   // Most records repeat the seat's meld lists as they were: nothing new to read. (A list
   // that was cut is kept as its cut text, which holds no more entries than are read.)
-  if (chows == meldTexts_[0] && pongs == meldTexts_[1] && kongs == meldTexts_[2] && concealedKongs == meldTexts_[3]) {
+  if (text::sameBytes(chows, meldTexts_[0]) && text::sameBytes(pongs, meldTexts_[1]) &&
+      text::sameBytes(kongs, meldTexts_[2]) && text::sameBytes(concealedKongs, meldTexts_[3])) {
     return {};
   }
+  return readMelds(chows, pongs, kongs, concealedKongs);
+}
+
+Player::Problems Player::readMelds(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                                   std::string_view concealedKongs) {
+  constexpr std::string_view suits = tiles::kSuits;
   Problems problems;
   // Only the first kMaxEntries entries of a list are read; the rest is counted, not kept.
   static constexpr const char* listNames[4] = {"chow list", "pong list", "kong list", "concealed-kong list"};
@@ -287,17 +310,31 @@ Player::Problems Player::setBonus(std::string_view bonusText) {
 }
 
 Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine) {
+  return codeProblems(record, seatLine, allTileCodes(record.field(4), kMaxEntries));
+}
+
+Player::Problems Player::recordCodeProblems(const text::Fields& record, bool seatLine) const {
+  // The seat holds the record's kept hand entries as tiles: one that is no code is
+  // unknown.
+  const bool handOfCodes = std::none_of(hand.begin(), hand.end(), [](Tile t) { return t.isUnknown(); });
+  return codeProblems(record, seatLine, handOfCodes);
+}
+
+Player::Problems Player::codeProblems(const text::Fields& record, bool seatLine, bool handOfCodes) {
   Problems problems;
   auto isCode = [](std::string_view code) { return tiles::codeIndex(code) >= 0; };
   // Only what a seat keeps is checked: a hand of millions of junk codes is said to be
   // cut by the seat, not listed code by code.
   // Read in place, word by word: this runs at every record of a check.
+  // A hand of codes alone, the usual case, builds no message.
   std::size_t n = 0;
-  text::forEachWord(record.field(4), [&](std::string_view code) {
-    if (n++ < kMaxEntries && !isCode(code)) {
-      problems.push_back("hand holds \"" + std::string(code) + "\", which is no tile code");
-    }
-  });
+  if (!handOfCodes) {
+    text::forEachWord(record.field(4), [&](std::string_view code) {
+      if (n++ < kMaxEntries && !isCode(code)) {
+        problems.push_back("hand holds \"" + std::string(code) + "\", which is no tile code");
+      }
+    });
+  }
   n = 0;
   text::forEachWord(record.field(9), [&](std::string_view rank) {
     if (n++ < kMaxEntries && (rank.size() != 1 || rank[0] < '0' || rank[0] > '7')) {

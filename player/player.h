@@ -90,6 +90,9 @@ class Player {
   // tile code, each kept bonus entry that is no rank 0 to 7, and (for an action record,
   // not a seat line) a draw's or discard's tile that is no tile code.
   static Problems codeProblems(const text::Fields& record, bool seatLine);
+  // The same for the record whose hand the seat has just taken in (setHand or init):
+  // its hand entries are read from the seat's tiles, not from the text again.
+  Problems recordCodeProblems(const text::Fields& record, bool seatLine) const;
   static text::Fields split(std::string_view text) { return text::splitWords(text); }
   std::int32_t getBonusCnt() const { return static_cast<std::int32_t>(bonus.size()); }
   bool isReversed() const { return position == 2; }
@@ -129,4 +132,9 @@ class Player {
   bool discardsCut_ = false;
 
   Problems mergeAddedKong();
+  static Problems codeProblems(const text::Fields& record, bool seatLine, bool handOfCodes);
+  // setDoor's work when a meld list is not as the seat's previous record wrote it (kept
+  // apart so that the usual call, with every list as it was, sets up nothing more).
+  Problems readMelds(std::string_view chows, std::string_view pongs, std::string_view kongs,
+                     std::string_view concealedKongs);
 };

@@ -175,7 +175,10 @@ class GameLog {
     return fileBacked_ ? available_ : static_cast<std::uint32_t>(hands_.size());
   }
   // Turn groups of a hand, empty ones included.
-  std::uint32_t turnGroupCount(std::uint32_t hand) const;
+  std::uint32_t turnGroupCount(std::uint32_t hand) const {
+    if (fileBacked_) return hand < available_ ? ranges_[hand].turnGroups : 0;
+    return hand < hands_.size() ? hands_[hand].turnGroups : 0;
+  }
   std::uint32_t lineCount(std::uint32_t hand, std::uint32_t turn) const;
   // The first turn group numbered `turn` or later that holds a line, or the hand's
   // turn group count when there is none.
@@ -183,6 +186,9 @@ class GameLog {
   // A line without its line end; empty when there is no such line. Reading the lines
   // of a group in order costs a constant time per line.
   std::string_view line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
+  // The same line, and the count of lines in its turn group as lineCount gives it: the
+  // replay asks for both at every line it reads.
+  std::string_view line(std::uint32_t hand, std::uint32_t turn, std::uint32_t index, std::uint32_t& groupLines) const;
   // The 1-based number in the file of that line; 0 when there is no such line.
   std::uint64_t lineNumber(std::uint32_t hand, std::uint32_t turn, std::uint32_t index) const;
   // A cheap token for that line (0 for none); lineNumberAt turns it into its number.

@@ -143,7 +143,7 @@ void GameLog::Builder::cut(std::string_view bytes) {
   while (p < end && !stopped_) {
     const std::size_t count = scan(p, end, marks, kMarks);
     for (std::size_t k = 0; k < count && !stopped_; ++k) {
-      k = countTurnLines(marks, k, count, p);
+      k = fileTurnLines(marks, k, count, p);
       if (k == count) break;
       const LineMark& mark = marks[k];
       const auto length = static_cast<std::size_t>(mark.lf - p);
@@ -215,12 +215,16 @@ void GameLog::Builder::endLine(bool lf) {
   tooLong_ = false;
 }
 
-std::size_t GameLog::Builder::countTurnLines(const LineMark* marks, std::size_t k, std::size_t count, const char*& p) {
-  if (mode_ != Mode::kFind || keepHand_ || workingEmpty() || lineNumber_ != lastNumber_ || partialLength_ != 0) return k;
+std::size_t GameLog::Builder::fileTurnLines(const LineMark* marks, std::size_t k, std::size_t count, const char*& p) {
+  if (workingEmpty() || lineNumber_ != lastNumber_ || partialLength_ != 0) return k;
+  // Whether the lines' bytes are kept (else only counted, see writeZeros).
+  const bool store = mode_ != Mode::kFind || keepHand_;
+  std::string& text = log_->text_;
   auto& groups = log_->groups_;
   const std::size_t groupLimit = handGroup_ + kMaxTurnChanges;
   std::uint64_t handBytes = handBytes_;
   std::size_t zeros = zeros_;
+  std::size_t lines = 0;
   std::uint32_t turn = currentTurn_;
   bool ordered = ordered_;
   const char* at = p;
@@ -228,7 +232,8 @@ std::size_t GameLog::Builder::countTurnLines(const LineMark* marks, std::size_t 
   for (; k < count; ++k) {
     const char* lf = marks[k].lf;
     const auto length = static_cast<std::size_t>(lf - at);
-    if (marks[k].commas == 4 || length < 2 || handBytes > kMaxHandText || length > kMaxLineBytes) break;
+    const std::uint64_t held = mode_ == Mode::kFind ? handBytes : text.size() - handText_;
+    if (marks[k].commas == line_kind::kHeaderFields - 1 || length < 2 || held > kMaxHandText || length > kMaxLineBytes) break;
     // Up to its LF the line can be read: a byte that is a digit or a comma is no LF.
     const auto d0 = static_cast<unsigned char>(at[0] - '0');
     const auto d1 = static_cast<unsigned char>(at[1] - '0');
@@ -251,15 +256,20 @@ std::size_t GameLog::Builder::countTurnLines(const LineMark* marks, std::size_t 
     } else {
       if (groups.size() >= groupLimit) break;
       if (next < last->turn) ordered = false;
-      groups.push_back({next, 1, static_cast<std::uint32_t>(log_->text_.size() + zeros - handText_)});
+      groups.push_back({next, 1, static_cast<std::uint32_t>(text.size() + zeros - handText_)});
       last = &groups.back();
     }
     turn = next;
-    handBytes += length - (at[length - 1] == '\r' ? 1 : 0);
-    ++zeros;
+    const std::size_t kept = length - (at[length - 1] == '\r' ? 1 : 0);
+    handBytes += kept;
+    if (store) {
+      putEntry(text, std::string_view(at, kept), 1);
+    } else {
+      ++zeros;
+    }
+    ++lines;
     at = lf + 1;
   }
-  const auto lines = static_cast<std::uint64_t>(zeros - zeros_);
   if (lines == 0) return k;
   lineNumber_ += lines;
   lastNumber_ = lineNumber_;
@@ -277,8 +287,7 @@ void GameLog::Builder::process(std::string_view line, std::size_t commas, std::s
   ++lineNumber_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string_view field0 = line.substr(0, firstComma);
-  const bool fiveFields = commas == 4;
-  const bool setupLine = (fiveFields && text::contains(line, words::kWind)) || field0.empty();
+  const bool setupLine = line_kind::filedWithSetUp(line, commas) || field0.empty();
 
   if (workingEmpty()) workingFirstLine_ = lineNumber_;
   if (!line.empty() && (setupLine || isDigit(field0[0]) || field0 == words::kTai)) workingHasText_ = true;
@@ -361,7 +370,7 @@ void GameLog::Builder::writeZeros() {
   zeros_ = 0;
 }
 
-void GameLog::Builder::putEntry(std::string& out, std::string_view line, std::int64_t distance) {
+inline void GameLog::Builder::putEntry(std::string& out, std::string_view line, std::int64_t distance) {
   if (line.empty() && distance == 1) {
     out.push_back('\0');  // a file's line found, the usual case
     return;

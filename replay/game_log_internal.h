@@ -76,12 +76,13 @@ class GameLog::Builder {
   void hashTo(const char* to);
   // The line gathered in partial_ is complete; `lf` when a line end closed it.
   void endLine(bool lf);
-  // Counts the usual lines while a file's hands are found, from marks[k] on while they
-  // come: turn lines of an open hand that follow the line before, field 0 of one to three
-  // digits and not five fields (which would be looked at for a header). They are counted
-  // as file() would count them, with the state in registers; `p` moves past them. The
-  // place of the first other line, which process() then files.
-  std::size_t countTurnLines(const line_scan::LineMark* marks, std::size_t k, std::size_t count, const char*& p);
+  // Files the usual lines, from marks[k] on while they come: turn lines of an open hand
+  // that follow the line before, field 0 of one to three digits and not five fields
+  // (which would be looked at for a header). They are filed as file() would file them
+  // (only counted while a file's hands are found and their lines not kept), with the
+  // state in registers; `p` moves past them. The place of the first other line, which
+  // process() then files.
+  std::size_t fileTurnLines(const line_scan::LineMark* marks, std::size_t k, std::size_t count, const char*& p);
   // One whole line, without its LF, with its commas counted (at least up to six: only
   // five fields matter; a CR before the LF is no comma) and the place of its first comma.
   void process(std::string_view line, std::size_t commas, std::size_t firstComma);

@@ -3,14 +3,14 @@
 #include <array>
 #include <string_view>
 
+#include "replay/line_kind.h"
 #include "tiles/text.h"
-#include "tiles/words.h"
 
 bool seatsTheTable(const GameLog& log, std::uint32_t hand) {
   if (hand >= log.handCount() || log.turnGroupCount(hand) == 0 || log.lineCount(hand, 0) < 5) return false;
-  // The header: it holds the wind word and has five fields.
-  const std::string_view header = log.line(hand, 0, 0);
-  if (!text::contains(header, words::kWind) || text::splitAll(header, ',').size() != 5) return false;
+  // The header: a line the loader files with a hand's set-up for its five fields and
+  // its wind word (a blank field 0 alone also puts a line there).
+  if (!line_kind::filedWithSetUp(log.line(hand, 0, 0))) return false;
   // Then one line for each seat: field 0 empty, field 1 the seat's number.
   std::array<bool, 4> seated{};
   for (std::uint32_t i = 1; i <= 4; ++i) {

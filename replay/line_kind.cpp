@@ -4,32 +4,22 @@
 
 namespace line_kind {
 
-bool opensHand(const text::Fields& record) { return record.size() >= 2 && text::contains(record[1], words::kWind); }
-
-bool isHandHeader(const text::Fields& record) {
-  return record.size() == kHeaderFields && text::contains(record[1], words::kWind);
+bool filedWithSetUp(std::string_view line, std::size_t commas) {
+  return commas == kHeaderFields - 1 && text::contains(line, words::kWind);
 }
 
 bool filedWithSetUp(std::string_view line) {
-  return text::contains(line, words::kWind) && text::splitAll(line, ',').size() == kHeaderFields;
+  // Five fields are four commas; counting stops past them.
+  std::size_t commas = 0;
+  for (std::size_t at = line.find(','); at != std::string_view::npos && commas < kHeaderFields;
+       at = line.find(',', at + 1)) {
+    ++commas;
+  }
+  return filedWithSetUp(line, commas);
 }
 
 bool isTurnLine(std::string_view line) {
   return !line.empty() && line[0] >= '0' && line[0] <= '9' && !filedWithSetUp(line);
-}
-
-bool endsHand(const text::Fields& record) { return record.field(0) == words::kDrawnHand; }
-
-bool namesTai(const text::Fields& record) { return record.field(0) == words::kTai; }
-
-bool namesScore(const text::Fields& record) { return record.field(0) == words::kScore; }
-
-Record recordKind(const text::Fields& record) {
-  if (record.size() < 3) return Record::kShort;
-  if (record[2] == words::kReady) return Record::kReady;
-  if (namesTai(record)) return Record::kTai;
-  if (namesScore(record)) return Record::kScore;
-  return Record::kAction;
 }
 
 std::vector<std::string> headerProblems(const text::Fields& header) {
@@ -52,8 +42,7 @@ std::string seatSizeProblem(const text::Fields& record) {
   return "seat line has " + std::to_string(record.size()) + " fields, 10 needed; missing fields read as empty";
 }
 
-std::string actionSizeProblem(const text::Fields& record) {
-  if (record.size() >= kActionFields) return {};
+std::string shortActionProblem(const text::Fields& record) {
   return "action record has " + std::to_string(record.size()) + " fields, 10 needed; skipped";
 }
 

@@ -139,7 +139,8 @@ void Subject::report(const std::string& message) const {
   // written raw, and a message stays a line of reasonable length.
   std::string text = text::printable(fileName_);
   const std::uint64_t line = lastLineNumber();
-  // Appended piece by piece (a false -Wrestrict of GCC 12 at -O3 otherwise).
+  // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+  // overlapping copy (a false -Wrestrict).
   if (line > 0) {
     text += ':';
     text += std::to_string(line);
@@ -153,9 +154,9 @@ void Subject::report(const std::string& message) const {
   }
 }
 
-void Subject::checkCodes(const Record& record, bool seatLine) const {
+void Subject::checkCodes(const Player& player, const Record& record, bool seatLine) const {
   if (!checkTileCodes_) return;
-  for (const std::string& problem : Player::codeProblems(record, seatLine)) report(problem);
+  for (const std::string& problem : player.recordCodeProblems(record, seatLine)) report(problem);
 }
 
 Subject::Record Subject::parseNextLog() {
@@ -166,7 +167,10 @@ Subject::Record Subject::parseNextLog() {
       currTurn = 0;
       continue;
     }
-    if (currLine >= logs.lineCount(currRound, currTurn)) {
+    // The line and its turn group's count, asked for at once.
+    std::uint32_t groupLines = 0;
+    const std::string_view line = logs.line(currRound, currTurn, currLine, groupLines);
+    if (currLine >= groupLines) {
       // Empty turn groups are passed over in one move.
       currTurn = logs.nextFilledTurn(currRound, currTurn + 1);
       currLine = 0;
@@ -178,7 +182,6 @@ Subject::Record Subject::parseNextLog() {
     lastLineFromLog_ = true;
     readHand_ = currRound;
     if (watchedLine_ != 0 && logs.lineNumber(currRound, currTurn, currLine) == watchedLine_) watchedRead_ = true;
-    std::string_view line = logs.line(currRound, currTurn, currLine);
     ++currLine;
     return split(line, ',');
   }
@@ -228,14 +231,16 @@ Subject::Record Subject::setUpHand(const Record& header) {
              std::to_string(position) + " keeps its seat");
     } else {
       if (const std::string problem = line_kind::seatSizeProblem(record); !problem.empty()) report(problem);
-      checkCodes(record, true);
       Player& player = *players[static_cast<std::size_t>(*seat)];
+      // The check reads the hand the seat took in; its findings come first.
+      const Player::Problems setUp = player.init(record.field(4), record.field(9));
+      checkCodes(player, record, true);
       player.position = position;
       seats[static_cast<std::size_t>(position)] = *seat;
       setUpSeats_ |= 1u << *seat;
       // A seat set up afresh ends the claims on the discard before it.
       latestDiscard_ = {};
-      for (const std::string& problem : player.init(record.field(4), record.field(9))) report(problem);
+      for (const std::string& problem : setUp) report(problem);
       remainCount -= player.getBonusCnt();
     }
     record = parseNextLog();
@@ -281,9 +286,11 @@ void Subject::action(const Record& record) {
     return;
   }
   currSeat = *seat;
-  checkCodes(record, false);
   Player& player = *players[static_cast<std::size_t>(*seat)];
-  for (const std::string& problem : player.setHand(record[4])) report(problem);
+  // The check reads the hand the seat took in; its findings come first.
+  const Player::Problems handProblems = player.setHand(record[4]);
+  checkCodes(player, record, false);
+  for (const std::string& problem : handProblems) report(problem);
   for (const std::string& problem : player.setDoor(record[5], record[6], record[7], record[8])) report(problem);
   for (const std::string& problem : player.setBonus(record[9])) report(problem);
   for (const std::string& problem : player.setState(record[2], record[3], latestDiscard_)) report(problem);

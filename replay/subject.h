@@ -268,7 +268,9 @@ class Subject {
   template <typename F>
   auto onScratch(F&& f);  // Reports, with the file and line of the line read last, that a record was not applied.
   void report(const std::string& message) const;
-  void checkCodes(const Record& record, bool seatLine) const;
+  // The check's findings about the tile codes of the record whose hand `player` has just
+  // taken in, when the check asks for them.
+  void checkCodes(const Player& player, const Record& record, bool seatLine) const;
 
   Player::DiscardRef latestDiscard_;
   std::string fileName_;

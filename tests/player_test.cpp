@@ -61,6 +61,38 @@ TEST_F(PlayerTest, HandDrawAndDiscard) {
   }
 }
 
+// The check reads a record's hand entries from the tiles the seat took in (the replay's
+// way) or from the text (the audit's): both name the same entries, the kept ones only.
+TEST_F(PlayerTest, CheckFindsTheSameHandEntriesFromTheSeatAsFromTheText) {
+  std::string many;
+  for (std::size_t i = 0; i < Player::kMaxEntries - 1; ++i) many += "1A ";
+  struct Case {
+    const char* what;
+    std::string hand;
+    std::vector<std::string> entries;  // the entries said to be no tile code
+  };
+  const Case cases[] = {
+      {"codes alone", "0A 1A 2B 7F", {}},
+      {"the empty hand", "", {}},
+      {"a code of another shape in the middle", "0A ZZ 1A", {"ZZ"}},
+      {"the last entry", "0A 1A 9A", {"9A"}},
+      {"runs of spaces", "  0A   hu 1A  ", {"hu"}},
+      {"long and short entries", "10A 1 1A A0", {"10A", "1", "A0"}},
+      {"the last kept entry", many + "xx", {"xx"}},
+      {"past the kept entries", many + "1A xx", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = "1,0," + std::string(words::kDraw) + ",1A," + c.hand + ",,,,,";
+    const text::Fields record = text::splitAll(line, ',');
+    std::vector<std::string> expected;
+    for (const std::string& entry : c.entries) expected.push_back("hand holds \"" + entry + "\", which is no tile code");
+    Player p;
+    p.setHand(record[4]);
+    EXPECT_EQ(p.recordCodeProblems(record, false), expected) << c.what;
+    EXPECT_EQ(Player::codeProblems(record, false), expected) << c.what;
+  }
+}
+
 TEST_F(PlayerTest, ClaimsTakeTheLatestDiscardAtTheTable) {
   Player a, b;
   a.setState(words::kDiscard, "3A", latest);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "replay/game_log.h"
+#include "replay/hand_setup.h"
+#include "replay/line_kind.h"
 #include "replay/subject.h"
 #include "seat_names.h"
 #include "tiles/tiles.h"
@@ -98,6 +100,64 @@ TEST(GameLog, FilesLinesIntoHandsAndTurnGroups) {
       {"the first comma far into the line", lines({"2" + pad + pad + ",a", "score"}), V{"[][][2" + pad + pad + " score]"}},
   };
   for (const Case& c : cases) EXPECT_EQ(shape(c.log), c.hands) << c.what;
+}
+
+// The readings of a header differ on purpose: the file scan's raw line (five fields, 風
+// anywhere), the results model's header (five fields, 風 in field 1) and the replay's
+// set-up (two or more fields, 風 in field 1). A reading made "the same" as another breaks
+// logs that one of them reads today.
+TEST(LineKind, HeaderReadingsStayApart) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool filedWithSetUp;
+    bool handHeader;  // isHandHeader
+    bool opensHand;
+  };
+  const Case cases[] = {
+      {"a header", ",E" + kWind + "E,0,0,0", true, true, true},
+      {"wind in field 0", "x" + kWind + ",1,0,0,0", true, false, false},
+      {"wind in the last field", ",E,0,0," + kWind, true, false, false},
+      {"four fields", ",E" + kWind + "E,0,0", false, false, true},
+      {"six fields", ",E" + kWind + "E,0,0,0,", false, false, true},
+      {"two fields", "," + kWind, false, false, true},
+      {"no wind", ",E,0,0,0", false, false, false},
+  };
+  for (const Case& c : cases) {
+    const text::Fields fields = text::splitAll(c.line, ',');
+    EXPECT_EQ(line_kind::filedWithSetUp(c.line), c.filedWithSetUp) << c.what;
+    EXPECT_EQ(line_kind::filedWithSetUp(c.line, fields.size() - 1), c.filedWithSetUp) << c.what << " (commas counted)";
+    EXPECT_EQ(line_kind::isHandHeader(fields), c.handHeader) << c.what;
+    EXPECT_EQ(line_kind::opensHand(fields), c.opensHand) << c.what;
+  }
+}
+
+// A hand seats the table when the loader put a header and four seat lines in its set-up.
+TEST(HandSetup, SeatsTheTableAfterTheLoadersHeader) {
+  struct Case {
+    const char* what;
+    std::string header;
+    std::vector<int> seats;
+    bool seated;
+  };
+  const Case cases[] = {
+      {"a header and the four seats", kHeader, {2, 0, 3, 1}, true},
+      {"the wind word in field 0 still heads a set-up", "x" + kWind + ",1,0,0,0", {0, 1, 2, 3}, true},
+      {"a seat twice", kHeader, {0, 1, 1, 3}, false},
+      {"three seats", kHeader, {0, 1, 2}, false},
+      {"a blank field 0 without the wind word is no header", ",E,0,0,0", {0, 1, 2, 3}, false},
+      {"a header of four fields is no header", ",E" + kWind + "E,0,0", {0, 1, 2, 3}, false},
+  };
+  for (const Case& c : cases) {
+    std::string log = c.header + "\n";
+    for (int seat : c.seats) log += seatLine(seat) + "\n";
+    log += "1,0," + kDraw + ",1A,0A,,,,,\n" + kDrawn + "\n";
+    GameLog loaded;
+    loaded.load(log);
+    ASSERT_EQ(loaded.handCount(), 1u) << c.what;
+    EXPECT_EQ(seatsTheTable(loaded, 0), c.seated) << c.what;
+    EXPECT_EQ(holdsAHand(loaded), c.seated) << c.what;
+  }
 }
 
 // Every line of a log as (hand, turn, line number, text), in replay order.

@@ -6,6 +6,7 @@
 
 #include "draw/pictures.h"
 #include "tiles/text.h"
+#include "tiles/tile.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -78,6 +79,24 @@ TEST(Text, ParseDecimalReadsLikeTheStandardConversion) {
       {"2147483648", std::nullopt}, {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(text::parseDecimal(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The code table is read at every tile of every record: each two-byte text names the
+// catalogue entry it spells, and nothing else names one (bytes above 0x7F included).
+TEST(Tiles, EveryTwoByteTextNamesTheKindItSpellsOrNone) {
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+      const std::string_view code(bytes, 2);
+      int expected = -1;
+      for (std::size_t i = 0; i < tiles::kTileCount; ++i) {
+        if (tiles::kCodes[i] == code) expected = static_cast<int>(i);
+      }
+      ASSERT_EQ(tiles::codeIndex(code), expected) << first << " " << second;
+      ASSERT_EQ(tiles::Tile::fromCode(code), expected < 0 ? tiles::Tile::unknown() : tiles::Tile::ofKind(static_cast<std::size_t>(expected)))
+          << first << " " << second;
+    }
+  }
 }
 
 TEST(Tiles, PictureNamesAreTheCodesThenTheWords) {

@@ -76,7 +76,7 @@ Fields splitWords(std::string_view text) {
   return words;
 }
 
-std::optional<std::int32_t> parseDecimal(std::string_view text) {
+std::optional<std::int32_t> parseDecimalRest(std::string_view text) {
   // The usual number, a seat or a meld entry: one or two digits and nothing else.
   if (!text.empty() && text.size() <= 2) {
     const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'};

@@ -118,7 +118,15 @@ void forEachWord(std::string_view text, F&& f) {
 // Reads a number as a standard string-to-integer conversion does: optional leading
 // white space, an optional sign, digits; anything after the digits is ignored.
 // Empty when there are no digits or the value does not fit a signed 32-bit integer.
-std::optional<std::int32_t> parseDecimal(std::string_view text);
+// (The one-digit number, a seat, read in line: every action record names one.)
+std::optional<std::int32_t> parseDecimalRest(std::string_view text);
+inline std::optional<std::int32_t> parseDecimal(std::string_view text) {
+  if (text.size() == 1) {
+    const unsigned digit = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+    if (digit < 10) return static_cast<std::int32_t>(digit);
+  }
+  return parseDecimalRest(text);
+}
 
 // A plain decimal count for the command line and commands: digits only, nothing else,
 // within the type. False for anything else, `value` then unchanged.

@@ -5,32 +5,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string_view>
 
 #include "tiles/tiles.h"
 
 namespace tiles {
 
+// The catalogue index of each two-byte text "<rank><suit>", rank byte '0' to '9' by suit
+// byte 'A' to 'F', or -1: the catalogue read into a table, since every hand of every
+// record is read through it.
+inline constexpr std::size_t kCodeRanks = 10;
+inline constexpr auto kCodeKinds = [] {
+  std::array<std::int8_t, kCodeRanks * kSuits.size()> kinds{};
+  for (std::int8_t& kind : kinds) kind = -1;
+  for (std::size_t i = 0; i < kTileCount; ++i) {
+    const auto rank = static_cast<std::size_t>(kCodes[i][0] - '0');
+    const std::size_t suit = kSuits.find(kCodes[i][1]);
+    kinds[rank * kSuits.size() + suit] = static_cast<std::int8_t>(i);
+  }
+  return kinds;
+}();
+
 // The catalogue index of a tile code ("0A" to "8C", "0D" to "2D", "0E" to "3E", "0F" to
 // "7F"), or -1 for any other text.
 constexpr int codeIndex(std::string_view code) {
   if (code.size() != 2) return -1;
-  const int rank = code[0] - '0';
-  if (rank < 0 || rank > 9) return -1;
-  switch (code[1]) {
-    case 'A':
-    case 'B':
-    case 'C':
-      return rank <= 8 ? (code[1] - 'A') * 9 + rank : -1;
-    case 'D':
-      return rank <= 2 ? 27 + rank : -1;
-    case 'E':
-      return rank <= 3 ? 30 + rank : -1;
-    case 'F':
-      return rank <= 7 ? 34 + rank : -1;
-    default:
-      return -1;
-  }
+  const unsigned rank = static_cast<unsigned char>(code[0]) - unsigned{'0'};
+  const unsigned suit = static_cast<unsigned char>(code[1]) - unsigned{'A'};
+  return rank < kCodeRanks && suit < kSuits.size() ? kCodeKinds[rank * kSuits.size() + suit] : -1;
 }
 
 class Tile {
@@ -68,6 +71,8 @@ class Tile {
 };
 
 static_assert(Tile::fromCode("0A").kind() == 0 && Tile::fromCode("7F").kind() == 41 && Tile::fromCode("3D").isUnknown());
+static_assert(codeIndex("8A") == 8 && codeIndex("9A") == -1 && codeIndex("3E") == 33 && codeIndex("8F") == -1 &&
+              codeIndex("0G") == -1 && codeIndex("A0") == -1 && codeIndex("0") == -1 && codeIndex("0A ") == -1);
 static_assert(Tile::fromCode("hu").isUnknown() && Tile::fromCode("8C").code() == "8C" && Tile::fromCode("2D").code() == "2D");
 
 }  // namespace tiles
