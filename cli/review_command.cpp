@@ -111,14 +111,43 @@ std::string tsvRow(const Decision& d) {
   return out;
 }
 
-// A loss as the text mode lists it: its line and what it is sorted by.
+// A loss as the text mode lists it, kept small until the list is written: what its line
+// says and what it is sorted by.
 struct LossEntry {
   bool declined = false;
   int shantenLost = 0;
   int acceptedLost = 0;
   std::uint64_t line = 0;
-  std::string text;
+  int seat = 0;
+  int discard = 0;
+  int shanten = 0;   // the discard's
+  int accepted = 0;
+  review::KindSet best = 0;
+  int bestShanten = 0;
+  int bestAccepted = 0;
 };
+
+LossEntry lossEntry(const Decision& d) {
+  const Option& mine = d.chosen();
+  const Option* best = nullptr;
+  for (const Option& o : d.options) {
+    if (d.best >> o.kind & 1) {
+      best = &o;
+      break;
+    }
+  }
+  return {d.loss == Loss::kDeclined, d.shantenLost, d.acceptedLost, d.line,     d.seat,       d.discard,
+          mine.shanten,              mine.accepted, d.best,         best->shanten, best->accepted};
+}
+
+std::string lossText(std::string_view file, const LossEntry& l) {
+  std::string out = std::string(file) + ':' + std::to_string(l.line) + ": p" + std::to_string(l.seat) + " discarded " +
+                    std::string(code(l.discard)) + " (shanten " + std::to_string(l.shanten) + ", " +
+                    std::to_string(l.accepted) + " tiles); best " + kindList(l.best, false, " ") + " (shanten " +
+                    std::to_string(l.bestShanten) + ", " + std::to_string(l.bestAccepted) + " tiles)";
+  if (l.declined) out += "; the hand was complete";
+  return out;
+}
 
 constexpr std::string_view kUsage = "usage: mahjong-replay --review [--seat S] [--format text|json|tsv] [--] LOG|DIR...\n";
 
@@ -161,34 +190,45 @@ struct Chunk {
   std::vector<std::uint32_t> hands;  // counted from 1
   std::vector<std::string> texts;    // each hand's lines, one string
   std::vector<std::vector<review::HandLine>> lines;
+  std::size_t lineCount = 0;
   std::string out;  // JSON (each decision after ",\n") or TSV rows
   std::array<SeatTotals, 4> totals{};
   std::vector<LossEntry> losses;
 };
 
-void reviewChunk(review::Reviewer& reviewer, Chunk& chunk, int seat, Format format, std::string_view file) {
+// Adds a decision to what a chunk made.
+void addDecision(Chunk& chunk, const Decision& d, int seat, Format format) {
+  if (seat >= 0 && d.seat != seat) return;
+  chunk.totals[static_cast<std::size_t>(d.seat)].add(d);
+  switch (format) {
+    case Format::kJson:
+      chunk.out += ",\n";
+      chunk.out += reviewJson(d);
+      break;
+    case Format::kTsv:
+      chunk.out += tsvRow(d);
+      break;
+    case Format::kText:
+      if (d.scored() && d.loss != Loss::kNone) chunk.losses.push_back(lossEntry(d));
+      break;
+  }
+}
+
+void reviewChunk(review::Reviewer& reviewer, Chunk& chunk, int seat, Format format) {
   for (std::size_t i = 0; i < chunk.hands.size(); ++i) {
-    reviewer.reviewHand(chunk.hands[i], chunk.lines[i], [&](const Decision& d) {
-      if (seat >= 0 && d.seat != seat) return;
-      chunk.totals[static_cast<std::size_t>(d.seat)].add(d);
-      switch (format) {
-        case Format::kJson:
-          chunk.out += ",\n";
-          chunk.out += reviewJson(d);
-          break;
-        case Format::kTsv:
-          chunk.out += tsvRow(d);
-          break;
-        case Format::kText:
-          if (d.scored() && d.loss != Loss::kNone) {
-            chunk.losses.push_back({d.loss == Loss::kDeclined, d.shantenLost, d.acceptedLost, d.line, lossLine(file, d)});
-          }
-          break;
-      }
-    });
+    reviewer.reviewHand(chunk.hands[i], chunk.lines[i], [&](const Decision& d) { addDecision(chunk, d, seat, format); });
   }
   chunk.texts.clear();
   chunk.lines.clear();
+}
+
+// The lines of hand `h` of the log.
+std::size_t handLineCount(const GameLog& log, std::uint32_t h) {
+  std::size_t n = 0;
+  for (std::uint32_t t = log.nextFilledTurn(h, 0); t < log.turnGroupCount(h); t = log.nextFilledTurn(h, t + 1)) {
+    n += log.lineCount(h, t);
+  }
+  return n;
 }
 
 // Copies hand `h` of the log into the chunk: the log is read by one thread only.
@@ -196,6 +236,7 @@ void takeHand(const GameLog& log, std::uint32_t h, Chunk& chunk) {
   std::vector<review::HandLine> lines = review::handLines(log, h);
   std::string text;
   for (const review::HandLine& l : lines) text += l.text;
+  chunk.lineCount += lines.size();
   chunk.texts.push_back(std::move(text));
   chunk.hands.push_back(h + 1);
   chunk.lines.push_back(std::move(lines));
@@ -212,57 +253,97 @@ void pointLines(Chunk& chunk) {
   }
 }
 
+// What the chunks made, in log order: totals, losses, and output written as it comes.
+struct Gathered {
+  Format format = Format::kText;
+  std::array<SeatTotals, 4> totals{};
+  std::vector<LossEntry> losses;
+  bool first = true;  // no decision written yet
+
+  void take(Chunk& c) {
+    for (std::size_t s = 0; s < 4; ++s) {
+      totals[s].add(c.totals[s]);
+      c.totals[s] = SeatTotals{};
+    }
+    if (format == Format::kJson && first && !c.out.empty()) {
+      std::cout << std::string_view(c.out).substr(1);  // the first decision comes after "[" and a line end only
+      first = false;
+    } else {
+      std::cout << c.out;
+    }
+    c.out.clear();
+    losses.insert(losses.end(), c.losses.begin(), c.losses.end());
+    c.losses.clear();
+  }
+};
+
 // Reviews one log; its output to standard output. Past a few megabytes, in `threads`
-// worker threads, each a run of hands at a time; the output is the same.
+// worker threads, each a run of hands at a time; the output is the same. A hand of
+// very many lines is read from the log on this thread, its output written as it comes,
+// so that neither its lines nor its output are held.
 int reviewOne(const std::string& path, int seat, Format format, unsigned threads) {
   GameLog log;
   if (!loadLogOrSay(log, path)) return 1;
   const std::string shownPath = text::printable(path);
-  std::array<SeatTotals, 4> totals{};
-  std::vector<LossEntry> allLosses;
   threads = std::max(1u, threads);
   std::vector<std::unique_ptr<review::Reviewer>> reviewers;
   for (unsigned t = 0; t < threads; ++t) reviewers.push_back(std::make_unique<review::Reviewer>());
   std::string out;
-  bool first = true;
   if (format == Format::kJson) out = "{\"file\":" + jsonString(validUtf8(path)) + ",\"decisions\":[";
   if (format == Format::kTsv) out = kReviewTsvHeader;
-  // Enough work per round to keep the threads busy, little enough output held at once.
-  constexpr std::uint32_t kHandsPerChunk = 8;
+  std::cout << out;
+  out.clear();
+  Gathered gathered;
+  gathered.format = format;
+  // Enough lines per chunk and chunks per round to keep the threads busy (starting them
+  // costs more than a short hand's review), little enough output held at once.
+  constexpr std::size_t kLinesPerChunk = 1024;
+  constexpr std::size_t kBigHand = 65536;  // lines
+  constexpr std::size_t kOutputHeld = std::size_t{1} << 20;
   const std::size_t chunksPerRound = std::size_t{threads} * 2;
   for (std::uint32_t h = 0; h < log.handCount();) {
     std::vector<Chunk> chunks;
     chunks.reserve(chunksPerRound);
-    while (chunks.size() < chunksPerRound && h < log.handCount()) {
-      chunks.emplace_back();
-      for (std::uint32_t n = 0; n < kHandsPerChunk && h < log.handCount(); ++n, ++h) takeHand(log, h, chunks.back());
-      pointLines(chunks.back());
+    bool big = false;
+    while (h < log.handCount()) {
+      const std::size_t lines = handLineCount(log, h);
+      if (lines > kBigHand) {
+        big = chunks.empty();
+        break;
+      }
+      if (chunks.empty() || chunks.back().lineCount >= kLinesPerChunk) {
+        if (chunks.size() == chunksPerRound) break;
+        chunks.emplace_back();
+      }
+      takeHand(log, h++, chunks.back());
+    }
+    for (Chunk& c : chunks) pointLines(c);
+    if (big) {
+      Chunk c;
+      reviewers[0]->reviewHand(log, h++, [&](const Decision& d) {
+        addDecision(c, d, seat, format);
+        if (c.out.size() >= kOutputHeld) gathered.take(c);
+      });
+      gathered.take(c);
+      continue;
     }
     if (threads == 1) {
-      for (Chunk& c : chunks) reviewChunk(*reviewers[0], c, seat, format, shownPath);
+      for (Chunk& c : chunks) reviewChunk(*reviewers[0], c, seat, format);
     } else {
       std::atomic<std::size_t> next{0};
       std::vector<std::thread> workers;
       for (unsigned t = 0; t < threads && t < chunks.size(); ++t) {
         workers.emplace_back([&, t] {
-          for (std::size_t i = next++; i < chunks.size(); i = next++) reviewChunk(*reviewers[t], chunks[i], seat, format, shownPath);
+          for (std::size_t i = next++; i < chunks.size(); i = next++) reviewChunk(*reviewers[t], chunks[i], seat, format);
         });
       }
       for (std::thread& w : workers) w.join();
     }
-    for (Chunk& c : chunks) {
-      for (std::size_t s = 0; s < 4; ++s) totals[s].add(c.totals[s]);
-      if (format == Format::kJson && first && !c.out.empty()) {
-        out.append(c.out, 1);  // the first decision comes after "[" and a line end only
-        first = false;
-      } else {
-        out += c.out;
-      }
-      for (LossEntry& l : c.losses) allLosses.push_back(std::move(l));
-    }
-    std::cout << out;
-    out.clear();
+    for (Chunk& c : chunks) gathered.take(c);
   }
+  const std::array<SeatTotals, 4>& totals = gathered.totals;
+  const bool first = gathered.first;
+  std::vector<LossEntry>& allLosses = gathered.losses;
   if (format == Format::kJson) {
     out += first ? "],\"seats\":[" : "\n],\"seats\":[";
     bool firstSeat = true;
@@ -278,7 +359,14 @@ int reviewOne(const std::string& path, int seat, Format format, unsigned threads
       if (seat < 0 || s == seat) out += seatLine(shownPath, s, totals[static_cast<std::size_t>(s)]);
     }
     std::stable_sort(allLosses.begin(), allLosses.end(), review::costlier<LossEntry>);
-    for (const LossEntry& l : allLosses) out += l.text + '\n';
+    for (const LossEntry& l : allLosses) {
+      out += lossText(shownPath, l);
+      out += '\n';
+      if (out.size() >= kOutputHeld) {
+        std::cout << out;
+        out.clear();
+      }
+    }
   }
   // Output that cannot all be written is the caller's to report (afterOutput).
   std::cout << out << std::flush;
@@ -317,22 +405,7 @@ std::string reviewJson(const Decision& d) {
   return out;
 }
 
-std::string lossLine(std::string_view file, const Decision& d) {
-  const Option& mine = d.chosen();
-  const Option* best = nullptr;
-  for (const Option& o : d.options) {
-    if (d.best >> o.kind & 1) {
-      best = &o;
-      break;
-    }
-  }
-  std::string out = std::string(file) + ':' + std::to_string(d.line) + ": p" + std::to_string(d.seat) + " discarded " +
-                    std::string(code(d.discard)) + " (shanten " + std::to_string(mine.shanten) + ", " +
-                    std::to_string(mine.accepted) + " tiles); best " + kindList(d.best, false, " ") + " (shanten " +
-                    std::to_string(best->shanten) + ", " + std::to_string(best->accepted) + " tiles)";
-  if (d.loss == Loss::kDeclined) out += "; the hand was complete";
-  return out;
-}
+std::string lossLine(std::string_view file, const Decision& d) { return lossText(file, lossEntry(d)); }
 
 
 int reviewCommand(int argc, char** argv) {

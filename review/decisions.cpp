@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <memory>
 #include <optional>
 
 #include "replay/game_log.h"
@@ -101,7 +102,13 @@ std::vector<HandLine> handLines(const GameLog& log, std::uint32_t index) {
 }
 
 void Reviewer::reviewHand(const GameLog& log, std::uint32_t index, const Visit& visit) {
-  reviewHand(index + 1, handLines(log, index), visit);
+  // Line by line from the log: a hand of millions of lines is never copied.
+  beginHand(index + 1);
+  if (index >= log.handCount()) return;
+  for (std::uint32_t t = log.nextFilledTurn(index, 0); t < log.turnGroupCount(index); t = log.nextFilledTurn(index, t + 1)) {
+    const std::uint32_t n = log.lineCount(index, t);
+    for (std::uint32_t i = 0; i < n; ++i) reviewLine({log.line(index, t, i), log.lineNumber(index, t, i), t, i}, visit);
+  }
 }
 
 namespace {
@@ -225,6 +232,8 @@ void mergeAddedKong(Seat& seat) {
 }  // namespace
 
 struct Reviewer::Table {
+  std::uint32_t hand = 0;     // counted from 1
+  std::size_t setUpLeft = 0;  // seat lines still to come after a header
   std::array<Seat, 4> seats;
   int latestSeat = -1;  // the latest discard at the table
   std::size_t latestIndex = 0;
@@ -329,159 +338,172 @@ bool Reviewer::score(Decision& d) {
   return true;
 }
 
+Reviewer::Reviewer() = default;
+Reviewer::~Reviewer() = default;
+
+void Reviewer::beginHand(std::uint32_t hand) {
+  if (!table_) table_ = std::make_unique<Table>();
+  *table_ = Table{};
+  table_->hand = hand;
+}
+
 void Reviewer::reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines, const Visit& visit) {
-  Table table;
-  std::size_t setUpLeft = 0;  // seat lines still to come after a header
-  for (const HandLine& line : lines) {
-    const text::Fields record = text::splitAll(line.text, ',');
-    const std::uint64_t place = std::uint64_t{line.turn} << 32 | line.index;
-    if (!record.empty() && record[0] == words::kDrawnHand) continue;
-    if (record.size() >= 2 && text::contains(record[1], words::kWind)) {
-      setUpLeft = 4;
-      continue;
-    }
-    if (setUpLeft > 0) {
-      --setUpLeft;
-      const auto seatNumber = record.size() >= 2 ? text::parseDecimal(record[1]) : std::nullopt;
-      if (!seatNumber || *seatNumber < 0 || *seatNumber > 3) continue;
-      Seat& seat = table.seats[static_cast<std::size_t>(*seatNumber)];
-      seat.clear();
-      table.latestSeat = -1;
-      readHand(record.field(4), seat.holding, seat.notTiles);
-      seat.held = true;
-      seat.heldPlace = place;
-      seat.heldLine = line.line;
-      continue;
-    }
-    if (record.size() < 3) continue;
-    const auto seatNumber = text::parseDecimal(record[1]);
-    const bool seatKnown = seatNumber && *seatNumber >= 0 && *seatNumber <= 3;
-    if (record[2] == words::kReady) {
-      if (seatKnown) table.seats[static_cast<std::size_t>(*seatNumber)].ready = true;
-      continue;
-    }
-    if (record[0] == words::kTai || record[0] == words::kScore) continue;
-    if (!seatKnown) continue;
-    const std::string_view word = record[2];
-    const bool discard = word == words::kDiscard;
+  beginHand(hand);
+  for (const HandLine& line : lines) reviewLine(line, visit);
+}
+
+void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
+  Table& table = *table_;
+  const std::uint32_t hand = table.hand;
+  std::size_t& setUpLeft = table.setUpLeft;
+  const text::Fields record = text::splitAll(line.text, ',');
+  const std::uint64_t place = std::uint64_t{line.turn} << 32 | line.index;
+  if (!record.empty() && record[0] == words::kDrawnHand) return;
+  if (record.size() >= 2 && text::contains(record[1], words::kWind)) {
+    setUpLeft = 4;
+    return;
+  }
+  if (setUpLeft > 0) {
+    --setUpLeft;
+    const auto seatNumber = record.size() >= 2 ? text::parseDecimal(record[1]) : std::nullopt;
+    if (!seatNumber || *seatNumber < 0 || *seatNumber > 3) return;
     Seat& seat = table.seats[static_cast<std::size_t>(*seatNumber)];
-    // The discard's decision: where it lies and whose it is.
-    auto decisionHere = [&] {
-      Decision d;
-      d.hand = hand;
-      d.turn = line.turn;
-      d.line = line.line;
-      d.seat = *seatNumber;
-      d.place = place;
-      d.ready = seat.ready;
-      return d;
-    };
-    if (record.size() < 10) {
-      if (discard) {
-        Decision d = decisionHere();
-        d.unreadable = "the record has " + std::to_string(record.size()) + " fields, 10 needed";
-        visit(d);
-      }
-      continue;
-    }
-    addMelds(seat, record);
-
-    if (discard) {
-      Decision d = decisionHere();
-      d.before = seat.held ? seat.heldPlace : kNoPlace;
-      std::array<int, tiles::kTileCount> counts{};
-      int notTiles = 0;
-      readHand(record[4], counts, notTiles);
-      const int tile = kindOf(record[3]);
-      if (tile >= 0) ++counts[static_cast<std::size_t>(tile)];
-      int size = notTiles;
-      bool bonus = false;
-      for (std::size_t k = 0; k < counts.size(); ++k) {
-        size += counts[k];
-        if (k >= kKinds && counts[k] > 0) bonus = true;
-      }
-      const int m = static_cast<int>(seat.melds.size());
-      if (tile < 0) {
-        d.unreadable = "the tile discarded, \"" + text::printable(record[3], 16) + "\", is no tile";
-      } else if (notTiles > 0) {
-        d.unreadable = "the hand text holds " + std::to_string(notTiles) + (notTiles == 1 ? " piece" : " pieces") +
-                       " that name no tile";
-      } else if (bonus) {
-        d.unreadable = "the hand holds a bonus tile";
-      } else if (m > 5) {
-        d.unreadable = "the seat shows " + std::to_string(m) + " melds; a hand has at most five";
-      } else if (size != 17 - 3 * m) {
-        d.unreadable = "the hand holds " + std::to_string(size) + " tiles; with " + std::to_string(m) +
-                       (m == 1 ? " meld" : " melds") + " shown it needs " + std::to_string(17 - 3 * m);
-      } else if (!seat.held) {
-        d.unreadable = "no record of the seat comes before it in the hand";
-      } else if (seat.notTiles > 0 || seat.holding != counts) {
-        d.unreadable = "the hand and the tile discarded are not what the seat held after line " +
-                       std::to_string(seat.heldLine);
-      }
-      if (d.scored()) {
-        for (std::size_t k = 0; k < kKinds; ++k) d.tiles[k] = counts[k];
-        for (const Meld& meld : seat.melds) {
-          d.melds.push_back(meld.kinds);
-          std::sort(d.melds.back().begin(), d.melds.back().end());
-        }
-        d.discard = tile;
-        // What the seat cannot see: its hand, the melds on the table (another seat's
-        // concealed kong shows two faces) and the discards nobody claimed.
-        Counts seen = d.tiles;
-        for (std::size_t s = 0; s < 4; ++s) {
-          const Seat& other = table.seats[s];
-          const bool own = static_cast<int>(s) == d.seat;
-          for (const Meld& meld : other.melds) {
-            const std::size_t shown = own || !meld.concealed ? meld.kinds.size() : std::min<std::size_t>(2, meld.kinds.size());
-            for (std::size_t i = 0; i < shown; ++i) {
-              const int k = meld.kinds[i];
-              if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
-            }
-          }
-          for (const auto& [k, taken] : other.discards) {
-            if (!taken && k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
-          }
-        }
-        for (std::size_t k = 0; k < kKinds; ++k) d.unseen[k] = std::max(0, 4 - seen[k]);
-        if (scoring_ && !score(d)) {
-          d.unreadable = "no complete hand fits the tiles the seat's melds leave";
-          d.tiles = {};
-          d.melds.clear();
-          d.discard = -1;
-        }
-      }
-      visiting_ = &table;
-      visit(d);
-      visiting_ = nullptr;
-      seat.discards.emplace_back(tile, false);
-      table.latestSeat = *seatNumber;
-      table.latestIndex = seat.discards.size() - 1;
-      readHand(record[4], seat.holding, seat.notTiles);
-      seat.held = false;
-      continue;
-    }
-
-    // The hand the record leaves the seat with: after a draw, its hand text and the tile
-    // drawn (a draw's text may hold that tile already).
-    readHand(record[4], seat.holding, seat.notTiles);
+    seat.clear();
+    table.latestSeat = -1;
+    readHand(record.field(4), seat.holding, seat.notTiles);
     seat.held = true;
     seat.heldPlace = place;
     seat.heldLine = line.line;
-    if (word == words::kDraw) {
-      int size = seat.notTiles;
-      for (const int n : seat.holding) size += n;
-      const int tile = kindOf(record[3]);
-      if (tile >= 0 && size % 3 == 1) ++seat.holding[static_cast<std::size_t>(tile)];
-      if (tile < 0 && size % 3 == 1) ++seat.notTiles;
-    }
-    const bool claims = word == words::kChow || word == words::kPong || word == words::kKong;
-    if (claims && table.latestSeat >= 0) {
-      Seat& owner = table.seats[static_cast<std::size_t>(table.latestSeat)];
-      if (table.latestIndex < owner.discards.size()) owner.discards[table.latestIndex].second = true;
-    }
-    if (word == words::kAddedKong) mergeAddedKong(seat);
+    return;
   }
+  if (record.size() < 3) return;
+  const auto seatNumber = text::parseDecimal(record[1]);
+  const bool seatKnown = seatNumber && *seatNumber >= 0 && *seatNumber <= 3;
+  if (record[2] == words::kReady) {
+    if (seatKnown) table.seats[static_cast<std::size_t>(*seatNumber)].ready = true;
+    return;
+  }
+  if (record[0] == words::kTai || record[0] == words::kScore) return;
+  if (!seatKnown) return;
+  const std::string_view word = record[2];
+  const bool discard = word == words::kDiscard;
+  Seat& seat = table.seats[static_cast<std::size_t>(*seatNumber)];
+  // The discard's decision: where it lies and whose it is.
+  auto decisionHere = [&] {
+    Decision d;
+    d.hand = hand;
+    d.turn = line.turn;
+    d.line = line.line;
+    d.seat = *seatNumber;
+    d.place = place;
+    d.ready = seat.ready;
+    return d;
+  };
+  if (record.size() < 10) {
+    if (discard) {
+      Decision d = decisionHere();
+      d.unreadable = "the record has " + std::to_string(record.size()) + " fields, 10 needed";
+      visit(d);
+    }
+    return;
+  }
+  addMelds(seat, record);
+
+  if (discard) {
+    Decision d = decisionHere();
+    d.before = seat.held ? seat.heldPlace : kNoPlace;
+    std::array<int, tiles::kTileCount> counts{};
+    int notTiles = 0;
+    readHand(record[4], counts, notTiles);
+    const int tile = kindOf(record[3]);
+    if (tile >= 0) ++counts[static_cast<std::size_t>(tile)];
+    int size = notTiles;
+    bool bonus = false;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      size += counts[k];
+      if (k >= kKinds && counts[k] > 0) bonus = true;
+    }
+    const int m = static_cast<int>(seat.melds.size());
+    if (tile < 0) {
+      d.unreadable = "the tile discarded, \"" + text::printable(record[3], 16) + "\", is no tile";
+    } else if (notTiles > 0) {
+      d.unreadable = "the hand text holds " + std::to_string(notTiles) + (notTiles == 1 ? " piece" : " pieces") +
+                     " that name no tile";
+    } else if (bonus) {
+      d.unreadable = "the hand holds a bonus tile";
+    } else if (m > 5) {
+      d.unreadable = "the seat shows " + std::to_string(m) + " melds; a hand has at most five";
+    } else if (size != 17 - 3 * m) {
+      d.unreadable = "the hand holds " + std::to_string(size) + " tiles; with " + std::to_string(m) +
+                     (m == 1 ? " meld" : " melds") + " shown it needs " + std::to_string(17 - 3 * m);
+    } else if (!seat.held) {
+      d.unreadable = "no record of the seat comes before it in the hand";
+    } else if (seat.notTiles > 0 || seat.holding != counts) {
+      d.unreadable = "the hand and the tile discarded are not what the seat held after line " +
+                     std::to_string(seat.heldLine);
+    }
+    if (d.scored()) {
+      for (std::size_t k = 0; k < kKinds; ++k) d.tiles[k] = counts[k];
+      for (const Meld& meld : seat.melds) {
+        d.melds.push_back(meld.kinds);
+        std::sort(d.melds.back().begin(), d.melds.back().end());
+      }
+      d.discard = tile;
+      // What the seat cannot see: its hand, the melds on the table (another seat's
+      // concealed kong shows two faces) and the discards nobody claimed.
+      Counts seen = d.tiles;
+      for (std::size_t s = 0; s < 4; ++s) {
+        const Seat& other = table.seats[s];
+        const bool own = static_cast<int>(s) == d.seat;
+        for (const Meld& meld : other.melds) {
+          const std::size_t shown = own || !meld.concealed ? meld.kinds.size() : std::min<std::size_t>(2, meld.kinds.size());
+          for (std::size_t i = 0; i < shown; ++i) {
+            const int k = meld.kinds[i];
+            if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
+          }
+        }
+        for (const auto& [k, taken] : other.discards) {
+          if (!taken && k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
+        }
+      }
+      for (std::size_t k = 0; k < kKinds; ++k) d.unseen[k] = std::max(0, 4 - seen[k]);
+      if (scoring_ && !score(d)) {
+        d.unreadable = "no complete hand fits the tiles the seat's melds leave";
+        d.tiles = {};
+        d.melds.clear();
+        d.discard = -1;
+      }
+    }
+    visiting_ = &table;
+    visit(d);
+    visiting_ = nullptr;
+    seat.discards.emplace_back(tile, false);
+    table.latestSeat = *seatNumber;
+    table.latestIndex = seat.discards.size() - 1;
+    readHand(record[4], seat.holding, seat.notTiles);
+    seat.held = false;
+    return;
+  }
+
+  // The hand the record leaves the seat with: after a draw, its hand text and the tile
+  // drawn (a draw's text may hold that tile already).
+  readHand(record[4], seat.holding, seat.notTiles);
+  seat.held = true;
+  seat.heldPlace = place;
+  seat.heldLine = line.line;
+  if (word == words::kDraw) {
+    int size = seat.notTiles;
+    for (const int n : seat.holding) size += n;
+    const int tile = kindOf(record[3]);
+    if (tile >= 0 && size % 3 == 1) ++seat.holding[static_cast<std::size_t>(tile)];
+    if (tile < 0 && size % 3 == 1) ++seat.notTiles;
+  }
+  const bool claims = word == words::kChow || word == words::kPong || word == words::kKong;
+  if (claims && table.latestSeat >= 0) {
+    Seat& owner = table.seats[static_cast<std::size_t>(table.latestSeat)];
+    if (table.latestIndex < owner.discards.size()) owner.discards[table.latestIndex].second = true;
+  }
+  if (word == words::kAddedKong) mergeAddedKong(seat);
 }
 
 }  // namespace review

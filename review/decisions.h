@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,15 +107,20 @@ class Reviewer {
  public:
   using Visit = std::function<void(const Decision&)>;
 
-  Reviewer() = default;
+  Reviewer();
+  ~Reviewer();
   Reviewer(const Reviewer&) = delete;
   Reviewer& operator=(const Reviewer&) = delete;
 
   // The decisions of one hand (`hand` counted from 1), its lines in replay order; each
   // is passed to `visit` in that order. The lines' text must outlive the call only.
   void reviewHand(std::uint32_t hand, const std::vector<HandLine>& lines, const Visit& visit);
-  // The same for hand `index` (from 0) of a log.
+  // The same for hand `index` (from 0) of a log, read from it line by line.
   void reviewHand(const GameLog& log, std::uint32_t index, const Visit& visit);
+  // The same a line at a time: beginHand, then each line in replay order. What the
+  // review keeps of a hand is its table, not its lines.
+  void beginHand(std::uint32_t hand);
+  void reviewLine(const HandLine& line, const Visit& visit);
 
   // Without scoring, a readable decision comes with its hand, melds, discard and unseen
   // tiles but no options (`shanten` and on left unset), for readers that want the
@@ -141,6 +147,7 @@ class Reviewer {
 
   ShantenCalculator calculator_;
   bool scoring_ = true;
+  std::unique_ptr<Table> table_;     // the hand being read
   const Table* visiting_ = nullptr;  // the hand's table while a decision is visited
 };
 

@@ -482,6 +482,28 @@ TEST_F(Program, ResultsAndStatsOfManyTinyHandsTakeNoMoreMemoryThanTheReplay) {
   }
 }
 
+// One hand of millions of lines: --review reads it from the log line by line and writes
+// its decisions as they come, so that it takes what replaying the log takes.
+TEST_F(Program, ReviewOfAHandOfMillionsOfLinesTakesNoMoreMemoryThanTheReplay) {
+  constexpr std::size_t kSize = std::size_t{6} << 20;
+  std::string turns;  // a turn group a line, no decision
+  while (turns.size() < kSize) turns += "1\n2,\n";
+  turns += "score\n";
+  std::string discards = ",E\xAD\xB7" "E,0,0,0\n,0,,,1A 2A,,,,,\n,1,,,1A 2A,,,,,\n,2,,,1A 2A,,,,,\n,3,,,1A 2A,,,,,\n";
+  while (discards.size() < kSize) discards += "1,0,\xBA\x4E,3A,1A 2A 3A,,,,,\n1,0,\xA5\xE1,3A,1A 2A,,,,,\n";  // 摸, 丟
+  discards += "score,0,0,0,0\n";
+  for (const std::string& file : {quote(write("turns.csv", turns)), quote(write("discards.csv", discards))}) {
+    const long replay = peakKilobytes("--summary --jobs 1 " + file);
+    ASSERT_GT(replay, 0);
+    for (const std::string format : {"text", "tsv", "json"}) {
+      const long peak = peakKilobytes("--review --format " + format + " " + file);
+      ASSERT_GT(peak, 0) << format;
+      EXPECT_LE(peak, replay + 16 * 1024) << file << " " << format << ": " << peak << " kB, the replay " << replay
+                                          << " kB";
+    }
+  }
+}
+
 // A file that holds no hand has no results: --results says so, as --render and the
 // window do, writes nothing (not a table of "unknown" hands) and fails.
 TEST_F(Program, ResultsOfAFileThatHoldsNoHandSaySoAndFail) {
