@@ -210,6 +210,8 @@ std::optional<int> PictureSession::loadLog(bool onDemand, std::string_view nothi
   // A file with no hand that seats the table is no log to paint: read on until one does.
   for (std::uint32_t hand = 0; !seatsTheTable(subject->logs, hand); ++hand) {
     if (!subject->ensureHand(hand + 1)) {
+      subject = nullptr;
+      ownedSubject.reset();  // its index let go before the check reads the file again
       const std::string first = firstCheckFinding(options.log);
       return failure(options.log + " holds no hand: there is " + std::string(nothing) +
                      (first.empty() ? std::string() : " (--check: " + first + ")"));

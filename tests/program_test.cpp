@@ -504,6 +504,20 @@ TEST_F(Program, ReviewOfAHandOfMillionsOfLinesTakesNoMoreMemoryThanTheReplay) {
   }
 }
 
+// Millions of tiny hands that seat no table: --render finds no position, and lets the
+// log's index go before the check reads the file again for its message.
+TEST_F(Program, RenderOfManyHandsThatSeatNoTableTakesNoMoreMemoryThanTheReplay) {
+  std::string log;
+  while (log.size() < (std::size_t{16} << 20)) log += "1\n\xAC\x79\xA7\xBD\n";  // 流局
+  const std::string file = quote(write("unseated.csv", log));
+  const long replay = peakKilobytes("--summary --jobs 1 " + file);
+  ASSERT_GT(replay, 0);
+  const long peak = peakKilobytes("--render " + quote(path("unseated.png")) + " " + file);
+  ASSERT_GT(peak, 0);
+  EXPECT_LE(peak, replay + 16 * 1024) << peak << " kB, the replay " << replay << " kB";
+  EXPECT_FALSE(fs::exists(path("unseated.png")));
+}
+
 // A file that holds no hand has no results: --results says so, as --render and the
 // window do, writes nothing (not a table of "unknown" hands) and fails.
 TEST_F(Program, ResultsOfAFileThatHoldsNoHandSaySoAndFail) {
