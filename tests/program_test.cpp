@@ -546,6 +546,28 @@ TEST_F(Program, ResultsOfAFileThatHoldsNoHandSaySoAndFail) {
   EXPECT_EQ(log.err, "");
 }
 
+// Nor has it statistics: --stats counts no "hands" of it, says so as --results does and
+// fails; among several logs it is left out and the others are counted.
+TEST_F(Program, StatsOfAFileThatHoldsNoHandLeaveItOutAndFail) {
+  const std::string notes = write("notes.txt", "Some notes\nwith a score of 3\nand 4\n");
+  const std::string message = "mahjong-replay: " + notes + " holds no hand: there are no statistics to count (--check: " +
+                              notes + ":1: line fits no kind of log line; dropped)\n";
+  for (const std::string format : {"text", "json"}) {
+    const std::string stats = "--stats --format " + format + " ";
+    const Outcome none = run(stats + quote(path("missing.csv")));
+    const Outcome alone = run(stats + quote(notes));
+    EXPECT_EQ(alone.status, 1) << format;
+    EXPECT_EQ(alone.out, none.out) << format;  // the sums of no file
+    EXPECT_EQ(alone.err, message) << format;
+    const Outcome log = run(stats + quote(kLog));
+    const Outcome among = run(stats + quote(notes) + " " + quote(kLog));
+    EXPECT_EQ(log.status, 0) << format;
+    EXPECT_EQ(among.status, 1) << format;
+    EXPECT_EQ(among.out, log.out) << format;
+    EXPECT_EQ(among.err, message) << format;
+  }
+}
+
 TEST_F(Program, RenderKeepsTheTablesProportionsWhenAskedAndRefusesTheOptionTwice) {
   const Outcome stretched = run("--render " + quote(path("s.png")) + " --size 400x200 " + quote(kLog));
   const Outcome kept = run("--render " + quote(path("k.png")) + " --size 400x200 --keep-proportions " + quote(kLog));
