@@ -21,7 +21,14 @@ void bindStatistics(py::module_& m) {
           GameLog log;
           const GameLog::LoadResult loaded = log.loadFile(path);
           if (!loaded) throw LogError(text::printable(loaded.problem));
-          stats::addLog(sums, results::readResults(log));
+          // Each entry is folded in as it is read: none is kept.
+          stats::LogFold fold;
+          results::Reader reader;
+          reader.readMore(log, [&](const results::Entry& entry) {
+            fold.add(entry);
+            return true;
+          });
+          stats::add(sums, fold.sums());
         }
         return stats::partial(sums);
       },

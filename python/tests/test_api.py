@@ -2,6 +2,9 @@
 --script, --results, --summary and --audit on the same logs; errors; threads; waits."""
 import concurrent.futures
 import json
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -259,3 +262,31 @@ def test_help_reads_well():
     text = mahjong_replay.__doc__
     assert "open(" in text
     assert mahjong_replay.open.__doc__ and mahjong_replay.Log.positions.__doc__
+
+
+
+def peak_kilobytes(args):
+    """The peak memory (kB) of one run of `args`, its output thrown away."""
+    child = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    assert child.returncode == 0, args
+    return usage.ru_maxrss
+
+
+def test_stats_partial_of_many_tiny_hands_keeps_no_entry(tmp_path):
+    """Each hand's entry is folded into the sums as it is read: the count takes no more
+    than replaying the log takes, whatever its number of hands."""
+    drawn = b"\xac\x79\xa7\xbd"  # 流局
+    seats = b"".join(b",%d,,,1A 2A,,,,,\n" % s for s in range(4))
+    log = tmp_path / "tiny.csv"
+    log.write_bytes(b",E\xad\xb7E,0,0,0\n" + seats + drawn + b"\n" + (b"1\n" + drawn + b"\n") * 600_000)
+    probe = (
+        "import resource, sys, mahjong_replay\n"
+        "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+        "mahjong_replay.stats_partial([sys.argv[1]])\n"
+        "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n"
+    )
+    grown = int(subprocess.run([sys.executable, "-c", probe, str(log)], capture_output=True, check=True).stdout)
+    replay = peak_kilobytes([str(PROGRAM), "--summary", "--jobs", "1", str(log)])
+    assert grown <= replay + 16 * 1024, (grown, replay)
