@@ -6,6 +6,7 @@
 #include "replay/game_log.h"
 #include "replay/line_kind.h"
 #include "replay/scoring.h"
+#include "results/standings_tally.h"
 #include "tiles/text.h"
 #include "tiles/words.h"
 
@@ -275,28 +276,9 @@ bool readMoreResults(const GameLog& log, std::vector<Entry>& entries) {
 }
 
 std::array<Standing, 4> standings(const std::vector<Entry>& entries, const std::array<std::int32_t, 4>& startScores) {
-  std::array<Standing, 4> seats{};
-  for (std::int32_t s = 0; s < 4; ++s) {
-    seats[static_cast<std::size_t>(s)].seat = s;
-    seats[static_cast<std::size_t>(s)].score = startScores[static_cast<std::size_t>(s)];
-  }
-  for (const Entry& entry : entries) {
-    if (entry.scores) {
-      for (std::size_t s = 0; s < 4; ++s) seats[s].score = (*entry.scores)[s];
-    }
-    for (const Win& win : entry.wins) {
-      if (win.winner < 0 || win.winner > 3) continue;
-      Standing& winner = seats[static_cast<std::size_t>(win.winner)];
-      ++winner.wins;
-      if (!win.from) ++winner.selfDrawn;
-      if (win.from && *win.from >= 0 && *win.from <= 3) ++seats[static_cast<std::size_t>(*win.from)].dealtIn;
-    }
-  }
-  std::stable_sort(seats.begin(), seats.end(), [](const Standing& a, const Standing& b) { return a.score > b.score; });
-  for (std::size_t i = 0; i < 4; ++i) {
-    seats[i].rank = i > 0 && seats[i].score == seats[i - 1].score ? seats[i - 1].rank : static_cast<std::int32_t>(i + 1);
-  }
-  return seats;
+  StandingsTally tally(startScores);
+  for (const Entry& entry : entries) tally.add(entry);
+  return tally.standings();
 }
 
 }  // namespace results

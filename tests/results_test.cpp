@@ -8,6 +8,7 @@
 #include "replay/game_log.h"
 #include "replay/scoring.h"
 #include "results/results.h"
+#include "results/standings_tally.h"
 #include "tiles/words.h"
 
 namespace {
@@ -175,6 +176,35 @@ TEST(Results, StandingsRankByTheLastScoresAndCountWinsAndDealIns) {
   EXPECT_EQ(table[0].selfDrawn, 1u);
   EXPECT_EQ(table[3].dealtIn, 2u);  // seat 0 gave both wins of the double win
   EXPECT_EQ(table[1].wins, 1u);
+}
+
+// The tally the window keeps as a log grows ranks as the standings of the whole list do,
+// from the scores a slice starts with until a score record replaces them.
+TEST(Results, ATallyTakingEntriesInGivesTheStandingsOfTheListSoFar) {
+  const auto entries = read(lines({header(0, 0), seats(), act(1, 0, words::kDiscard), std::string(words::kDrawnHand),
+                                   header(0, 1), seats(), act(1, 0, words::kDiscard), act(1, 1, words::kWin),
+                                   kTai + ",1,,1,,a", "score,-5,1,1,3"}));
+  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_FALSE(entries[0].scores);
+  const std::array<std::int32_t, 4> start = {7, -7, 0, 0};
+  auto fields = [](const std::array<results::Standing, 4>& table) {
+    std::vector<std::int64_t> out;
+    for (const results::Standing& s : table) out.insert(out.end(), {s.seat, s.rank, s.score, s.wins, s.selfDrawn, s.dealtIn});
+    return out;
+  };
+  results::StandingsTally tally(start);
+  for (std::size_t n = 0; n <= entries.size(); ++n) {
+    const std::vector<results::Entry> taken(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
+    tally.addEntries(taken);
+    EXPECT_EQ(tally.taken(), n);
+    EXPECT_EQ(fields(tally.standings()), fields(results::standings(taken, start))) << n << " entries";
+  }
+  EXPECT_EQ(tally.standings()[0].seat, 3);  // the score record's best
+  EXPECT_EQ(tally.standings()[3].dealtIn, 1u);
+  tally.setEntries({entries.front()});
+  EXPECT_EQ(fields(tally.standings()), fields(results::standings({entries.front()}, start)));
+  EXPECT_EQ(tally.standings()[0].score, 7) << "the start scores, as no score record came yet";
+  EXPECT_EQ(tally.standings()[0].seat, 0);
 }
 
 // A win on an added kong's tile (robbing the kong) is won from the seat that added it,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "results/results.h"
-#include "window/standings_tally.h"
+#include "results/standings_tally.h"
 
 class StandingsPanel : public QTableWidget {
   Q_OBJECT
@@ -27,6 +27,6 @@ class StandingsPanel : public QTableWidget {
   const std::array<results::Standing, 4>& standings() const { return standings_; }
 
  private:
-  StandingsTally tally_;
+  results::StandingsTally tally_;
   std::array<results::Standing, 4> standings_{};
 };
