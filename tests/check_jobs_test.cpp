@@ -125,7 +125,14 @@ class CheckJobs : public testing::Test {
     bool started = false;
     for (int tries = 0; tries < 60000 && !started; ++tries) {
       started = !readAll(children).empty();
-      if (!started) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      if (started) break;
+      // A run that ended before a worker was seen is not waited for any longer (it is
+      // left unreaped, so that its status is read below).
+      siginfo_t ended{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if (started) {
       ::kill(-pid, SIGSTOP);
@@ -294,14 +301,13 @@ TEST_F(CheckJobs, AFileCutShorterWhileWorkersReplayItIsAProblemAsInOneProcess) {
     for (int attempt = 0; attempt < kTries && !met; ++attempt) {
       writeLog();
       Outcome checked;
-      ASSERT_TRUE(runStoppedAtWorkers({"--check", "--jobs", jobs, log},
-                                      [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
-                                      checked))
-          << "no worker was started";
+      const bool stopped =
+          runStoppedAtWorkers({"--check", "--jobs", jobs, log},
+                              [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); }, checked);
       EXPECT_EQ(checked.status, 1) << "--jobs " << jobs;
       const std::vector<std::string> lines = linesOf(checked.out);
       ASSERT_GE(lines.size(), 2u) << checked.out;
-      if (lines.front().rfind(changed, 0) != 0) {
+      if (!stopped || lines.front().rfind(changed, 0) != 0) {
         EXPECT_EQ(checked.out, whole.out) << "--jobs " << jobs << ": a run that missed the cut lists the whole file";
         continue;
       }
@@ -322,10 +328,10 @@ TEST_F(CheckJobs, AFileCutShorterWhileWorkersReplayItIsAProblemAsInOneProcess) {
       for (int again = 0; again < kTries && !summaryMet; ++again) {
         writeLog();
         Outcome summary;
-        ASSERT_TRUE(runStoppedAtWorkers({"--summary", "--jobs", jobs, log},
-                                        [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); },
-                                        summary));
-        if (summary.status == 0) continue;  // every reader was past the cut
+        const bool summaryStopped =
+            runStoppedAtWorkers({"--summary", "--jobs", jobs, log},
+                                [&] { ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(cutAt)), 0); }, summary);
+        if (!summaryStopped || summary.status == 0) continue;  // every reader was past the cut
         summaryMet = true;
         EXPECT_EQ(summary.status, 1);
         EXPECT_NE(summary.err.find(lines.front().substr(shown.size() + 3)), std::string::npos) << summary.err;

@@ -451,6 +451,11 @@ TEST_F(Program, ResultsRefuseABadFormatAndAnUnreadableLog) {
 long peakKilobytes(const std::string& arguments) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // Under AddressSanitizer freed blocks wait in a quarantine of up to 256 MB before
+    // they are reused, so memory handed on and let go would count as kept: none here.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(given ? given : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     const std::string command = "exec " + quote(MAHJONG_REPLAY) + " " + arguments + " </dev/null >/dev/null 2>&1";
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
