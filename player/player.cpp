@@ -146,6 +146,7 @@ void Player::clear() {
   seenKongs.clear();
   seenConcealedKongs.clear();
   for (std::string& text : meldTexts_) text.clear();
+  bonusText_.clear();
   newKongAt_ = std::string::npos;
   discardsCut_ = false;
 }
@@ -299,12 +300,17 @@ Player::Problems Player::readMelds(std::string_view chows, std::string_view pong
 
 Player::Problems Player::setBonus(std::string_view bonusText) {
   const Cut cut = cutAt(bonusText, kMaxEntries);
-  bonus.clear();
-  text::forEachWord(cut.kept, [this](std::string_view rank) {
-    // A bonus tile is named by its rank alone: rank r is tile rF.
-    const char code[2] = {rank[0], 'F'};
-    bonus.push_back(rank.size() == 1 ? Tile::fromCode(std::string_view(code, 2)) : Tile::unknown());
-  });
+  // Most records repeat the seat's bonus list: then its tiles are as they were. (A
+  // cleared seat holds none and remembers an empty text.)
+  if (!text::sameBytes(cut.kept, bonusText_)) {
+    bonusText_.assign(cut.kept);
+    bonus.clear();
+    text::forEachWord(cut.kept, [this](std::string_view rank) {
+      // A bonus tile is named by its rank alone: rank r is tile rF.
+      const char code[2] = {rank[0], 'F'};
+      bonus.push_back(rank.size() == 1 ? Tile::fromCode(std::string_view(code, 2)) : Tile::unknown());
+    });
+  }
   if (cut.total > kMaxEntries) return {cutMessage("bonus list", cut.total, "tiles", "kept")};
   return {};
 }

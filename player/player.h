@@ -123,6 +123,9 @@ class Player {
   // The four meld lists as the seat's previous record wrote them: an unchanged list
   // holds nothing new, which saves reading it again.
   std::array<std::string, 4> meldTexts_;
+  // The kept part of the bonus list the seat's tiles were last read from: most records
+  // repeat it, and then the tiles are as they were.
+  std::string bonusText_;
   // Room for a meld list's entries while setDoor sorts them; not read after the call.
   std::vector<std::string_view> entryRoom_;
   // Where in `melds` the latest setDoor appended an exposed kong, for an added kong of

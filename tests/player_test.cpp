@@ -45,6 +45,9 @@ TEST_F(PlayerTest, HandDrawAndDiscard) {
   EXPECT_EQ(p.discards[0].tile, Tile::fromCode("1A"));
   EXPECT_FALSE(p.discards[0].taken);
   EXPECT_EQ(latest.owner, &p);
+  // A new hand with the bonus list of the last one holds those bonus tiles again.
+  p.init("1A", "0 3");
+  EXPECT_EQ(names(p.bonus), ids({"0F", "3F"}));
   // An unknown code is an unknown tile, never a failure; so is a picture's name that is
   // no tile code, in the hand, as the drawn tile and as a discard.
   p.setHand("0A ZZ");
@@ -249,11 +252,14 @@ TEST_P(ListsAreCutAtTheBound, KeepsTheFirstEntriesAndSaysHowManyThereWere) {
     EXPECT_EQ(kept, bound);
   }
   Player p;
-  auto [problems, kept] = c.apply(p, repeated(c.entry, bound + 7));
-  EXPECT_EQ(kept, bound);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_TRUE(mentions(problems, "holds " + std::to_string(bound + 7))) << problems[0];
-  EXPECT_TRUE(mentions(problems, "only the first " + std::to_string(bound))) << problems[0];
+  // The same list at the seat's next record is said to be cut again.
+  for (int record = 0; record < 2; ++record) {
+    auto [problems, kept] = c.apply(p, repeated(c.entry, bound + 7));
+    EXPECT_EQ(kept, bound);
+    ASSERT_EQ(problems.size(), 1u) << "record " << record;
+    EXPECT_TRUE(mentions(problems, "holds " + std::to_string(bound + 7))) << problems[0];
+    EXPECT_TRUE(mentions(problems, "only the first " + std::to_string(bound))) << problems[0];
+  }
 }
 
 std::size_t groups(const Player& p) { return p.melds.size(); }
