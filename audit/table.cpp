@@ -245,9 +245,13 @@ void Table::pendingBonus(Seat& s, std::uint64_t, const std::string& who) {
 }
 
 void Table::checkSight(std::uint64_t line) {
-  Counts seen = discardsInSight_;
-  for (const Seat& s : seats_)
-    for (std::size_t t = 0; t < seen.size(); ++t) seen[t] += s.held->seen[t];
+  // The four seats added in one pass over the tiles (the loop vectorises).
+  const Counts& a = seats_[0].held->seen;
+  const Counts& b = seats_[1].held->seen;
+  const Counts& c = seats_[2].held->seen;
+  const Counts& d = seats_[3].held->seen;
+  Counts seen;
+  for (std::size_t t = 0; t < seen.size(); ++t) seen[t] = discardsInSight_[t] + a[t] + b[t] + c[t] + d[t];
   if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
   // Most records show no tile too often that was not said already: one pass without
   // branches finds that.
