@@ -8,9 +8,11 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "audit/ranges.h"
 #include "cli/parallel_mode.h"
+#include "cli/parallel_runs.h"
 #include "cli/parallel_workers.h"
 
 namespace {
@@ -87,6 +89,10 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   if (!workers.start(ranged.ranges() - 1, [&](std::size_t index, int fd) { workerMain(ranged, index + 1, fd); })) {
     return ranged.auditAlone();
   }
+  std::vector<std::uint32_t> planned;
+  for (std::size_t range = 0; range < ranged.ranges(); ++range) planned.push_back(ranged.firstHand(range));
+  parallel::tellRanges("ranges", planned);
+  std::vector<std::uint32_t> used{0};
   ranged.shareCache(ranged.ranges());
   ranged.beginReport();
   bool changed = false;
@@ -97,6 +103,7 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   while (next != audit::RangedAudit::kLogEnd && !changed) {
     // The ranges before this one were taken over by the range that reached it.
     const std::size_t index = next - 1;
+    used.push_back(ranged.firstHand(next));
     workers.stop(skippedFrom, index);
     skippedFrom = index + 1;
     parallel::RangeEnd end;
@@ -110,6 +117,8 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   workers.stop(skippedFrom, workers.size());
   // A worker that stopped before its end, or a file changed on disk while it was read:
   // one process audits what is there now.
+  // (Then no range's findings are used: nothing is told of them.)
   if (stopped || changed) return audit::auditFileReport(log);
+  parallel::tellRanges("used", used);
   return ranged.takeReport();
 }
