@@ -24,7 +24,7 @@ Report auditLoaded(GameLog& log, const GameLog::LoadResult& result, Collected& o
   }
   checkTurnOrder(log, out);
   Auditor auditor(
-      log, [&out](std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+      log, [&out](std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message) {
         out.add(line, hand, rules, std::move(message));
       },
       stop);

@@ -16,7 +16,7 @@ Auditor::Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop, s
       sink_(std::move(sink)),
       stop_(stop),
       cursor_(log, firstHand, endHand),
-      table_([this](std::uint64_t line, std::uint32_t hand, std::string m) { sink_(line, hand, true, std::move(m)); }) {}
+      table_([this](std::uint64_t line, std::uint32_t hand, std::string&& m) { sink_(line, hand, true, std::move(m)); }) {}
 
 bool Auditor::run(const AtHand& atHand) {
   while (true) {

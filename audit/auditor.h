@@ -20,8 +20,9 @@ namespace audit {
 
 class Auditor {
  public:
-  // Hears each finding, in the order the replay makes them.
-  using Sink = std::function<void(std::uint64_t line, std::uint32_t hand, bool rules, std::string message)>;
+  // Hears each finding, in the order the replay makes them. The message may be taken
+  // (moved from), or only looked at.
+  using Sink = std::function<void(std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message)>;
   // Called where a range may start: at the first record of hand `hand`, which sets the
   // hand up, before anything is read of it. True stops the replay there.
   using AtHand = std::function<bool(std::uint32_t hand)>;

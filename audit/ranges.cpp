@@ -64,7 +64,7 @@ namespace {
 // to the set-up of `hand` (reading no further than its end); nothing when it does not
 // reach that set-up or the state is too long to compare.
 std::optional<std::string> startState(const GameLog& log, std::uint32_t hand) {
-  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string) {}, nullptr, hand - 1, hand + 1);
+  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string&&) {}, nullptr, hand - 1, hand + 1);
   std::optional<std::string> state;
   bool reached = false;
   auditor.run([&](std::uint32_t at) {
@@ -105,7 +105,7 @@ std::size_t RangedAudit::replay(std::size_t range, const Sink& sink, bool& chang
   const std::uint32_t first = firstHand(range);
   Auditor auditor(
       s.log,
-      [&](std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+      [&](std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message) {
         if (!quiet) sink(Finding{line, hand, std::move(message), rules});
       },
       nullptr, range > 0 ? first - 1 : 0);
@@ -143,7 +143,7 @@ Report RangedAudit::auditAlone() { return auditLoaded(state_->log, state_->resul
 void RangedAudit::beginReport() { checkTurnOrder(state_->log, state_->collected); }
 
 void RangedAudit::add(const Finding& finding) {
-  state_->collected.add(finding.line, finding.hand, finding.rules, finding.message);
+  state_->collected.add(finding.line, finding.hand, finding.rules, std::string(finding.message));
 }
 
 Report RangedAudit::takeReport() { return state_->collected.take(); }

@@ -197,7 +197,10 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
   if (!quiet) expectHand(r.number, who, name, expected, now.hand);
   // A record out of turn whose hand is another's says nothing more about its lists.
   const bool misplaced = sizeQuiet_ && !follows;
-  if (!meldsFollow && !misplaced) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
+  if (!meldsFollow && !misplaced) {
+    meldsMessage_.assign(who).append("'s meld lists do not follow from its previous record and the ").append(name);
+    say_(r.number, hand_, std::move(meldsMessage_));
+  }
   // Bonus tiles only come from draws of them (a list as it was gains none).
   const std::optional<std::vector<int>> addedOk =
       now.bonus == s.held->bonus ? std::optional<std::vector<int>>(std::vector<int>{}) : gained(s.held->bonus, now.bonus);

@@ -23,7 +23,8 @@ namespace audit {
 
 class Table {
  public:
-  using Say = std::function<void(std::uint64_t, std::uint32_t, std::string)>;
+  // Hears each finding: its line, hand and message, which it may take or only look at.
+  using Say = std::function<void(std::uint64_t, std::uint32_t, std::string&&)>;
   explicit Table(Say say) : say_(std::move(say)) {}
 
   // Every record read: a record of a hand whose header was not read is not checked.
@@ -207,6 +208,9 @@ class Table {
   // reads them in one pass without branches).
   std::array<int, tiles::kTileCount> overSeen_{};
   std::uint64_t line_ = 0;
+  // The message most records of a log whose meld lists change at every record get,
+  // built here: while it is only counted (past the findings kept) its room is used again.
+  std::string meldsMessage_;
   bool quiet_ = false;
   bool sizeQuiet_ = false;
 };
