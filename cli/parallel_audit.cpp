@@ -20,13 +20,13 @@ namespace {
 // A finding as a piece up a worker's pipe: its line, hand and kind, then its message.
 constexpr std::size_t kFindingHead = sizeof(std::uint64_t) + sizeof(std::uint32_t) + 1;
 
-std::string encode(const audit::Finding& f) {
-  std::string piece(kFindingHead, '\0');
+// Into `piece`, whose room is used again from finding to finding.
+void encode(const audit::Finding& f, std::string& piece) {
+  piece.assign(kFindingHead, '\0');
   std::memcpy(piece.data(), &f.line, sizeof f.line);
   std::memcpy(piece.data() + sizeof f.line, &f.hand, sizeof f.hand);
   piece[kFindingHead - 1] = f.rules ? '1' : '0';
   piece += f.message;
-  return piece;
 }
 
 bool decode(std::string_view piece, audit::Finding& f) {
@@ -45,9 +45,9 @@ class AuditTaking : public parallel::Mode {
   explicit AuditTaking(audit::RangedAudit& ranged) : ranged_(ranged) {}
   std::unique_ptr<parallel::Route> route(Subject&, parallel::Output&) const override { return nullptr; }
   void take(parallel::Tag, std::string_view piece, bool) override {
-    audit::Finding f;
-    if (decode(piece, f)) {
-      ranged_.add(f);
+    // Decoded into one finding whose room is used again.
+    if (decode(piece, taken_)) {
+      ranged_.add(taken_);
     } else {
       garbled_ = true;
     }
@@ -57,6 +57,7 @@ class AuditTaking : public parallel::Mode {
 
  private:
   audit::RangedAudit& ranged_;
+  audit::Finding taken_{};
   bool garbled_ = false;
 };
 
@@ -65,8 +66,14 @@ class AuditTaking : public parallel::Mode {
   parallel::PipeWriter pipe(fd);
   ranged.shareCache(ranged.ranges());
   bool changed = false;
-  const std::size_t next =
-      ranged.replay(range, [&pipe](const audit::Finding& f) { pipe.piece(parallel::kOut, encode(f)); }, changed);
+  std::string piece;
+  const std::size_t next = ranged.replay(
+      range,
+      [&pipe, &piece](const audit::Finding& f) {
+        encode(f, piece);
+        pipe.piece(parallel::kOut, piece);
+      },
+      changed);
   parallel::RangeEnd end;
   end.next = next == audit::RangedAudit::kLogEnd ? parallel::kLogEnd : static_cast<std::uint32_t>(next);
   end.changed = changed;
