@@ -16,25 +16,40 @@ Auditor::Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop, s
       sink_(std::move(sink)),
       stop_(stop),
       cursor_(log, firstHand, endHand),
-      table_([this](std::uint64_t line, std::uint32_t hand, std::string m) { sink_(line, hand, true, std::move(m)); }) {}
+      table_([this](std::uint64_t line, std::uint32_t hand, std::string&& m) { sink_(line, hand, true, std::move(m)); }) {}
 
 bool Auditor::run(const AtHand& atHand) {
+  // Where a range may start: asked before the hand is entered.
+  const auto stopsAt = [&] {
+    const bool stops = atHand && current_.firstOfHand && line_kind::opensHand(current_.fields) && atHand(current_.hand);
+    if (!stops) entered();
+    return stops;
+  };
   while (true) {
     if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
     if (!cursor_.next(current_)) break;
+    if (stopsAt()) return true;
     if (line_kind::endsHand(current_.fields)) {
       table_.enter(current_.hand);
       table_.drawnHand(current_);
       if (!cursor_.next(current_)) break;
+      if (stopsAt()) return true;
     }
-    if (line_kind::opensHand(current_.fields)) {
-      if (atHand && current_.firstOfHand && atHand(current_.hand)) return true;
-      setUpHand();
-    }
+    if (line_kind::opensHand(current_.fields)) setUpHand();
     action();
   }
   table_.finishHand(current_.number);
   return false;
+}
+
+void Auditor::entered() {
+  if (current_.firstOfHand && enterHand_) enterHand_(current_.hand);
+}
+
+bool Auditor::next() {
+  const bool more = cursor_.next(current_);
+  if (more) entered();
+  return more;
 }
 
 std::optional<std::string> Auditor::carriedState() const {
@@ -73,7 +88,7 @@ void Auditor::setUpHand() {
   for (Player& seat : seats_) seat.clear();
   latestDiscard_ = {};
 
-  bool more = cursor_.next(current_);
+  bool more = next();
   for (int position = 0; position < 4; ++position) {
     auto seat = current_.size() >= 2 ? text::parseDecimal(current_[1]) : std::nullopt;
     if (!more) {
@@ -92,7 +107,7 @@ void Auditor::setUpHand() {
       syntax(std::move(cut));
       table_.seatLine(current_, position, *seat, reading);
     }
-    more = cursor_.next(current_);
+    more = next();
   }
   table_.setUpDone();
   // As the replay does: the cursor goes on in turn 1 (at the same place in its group).
@@ -162,7 +177,7 @@ void Auditor::taiChain() {
       return;
     }
     table_.tai(r);
-    if (!cursor_.next(current_)) return;
+    if (!next()) return;
     if (line_kind::recordKind(current_.fields) == line_kind::Record::kTai) continue;
     action();
     return;

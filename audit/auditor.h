@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audit/record_cursor.h"
 #include "audit/table.h"
@@ -20,8 +21,9 @@ namespace audit {
 
 class Auditor {
  public:
-  // Hears each finding, in the order the replay makes them.
-  using Sink = std::function<void(std::uint64_t line, std::uint32_t hand, bool rules, std::string message)>;
+  // Hears each finding, in the order the replay makes them. The message may be taken
+  // (moved from), or only looked at.
+  using Sink = std::function<void(std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message)>;
   // Called where a range may start: at the first record of hand `hand`, which sets the
   // hand up, before anything is read of it. True stops the replay there.
   using AtHand = std::function<bool(std::uint32_t hand)>;
@@ -31,6 +33,13 @@ class Auditor {
   // set.
   Auditor(const GameLog& log, Sink sink, const std::atomic<bool>* stop = nullptr, std::uint32_t firstHand = 0,
           std::uint32_t endHand = UINT32_MAX);
+
+  // Called as the replay reads the first record of each hand, before anything is said
+  // about the hand (and after AtHand, which may stop the replay there): where a caller
+  // checks the hand as a whole (its turn order) while the hand is fresh in the log's
+  // memory, rather than in a reading of the log of its own.
+  using EnterHand = std::function<void(std::uint32_t hand)>;
+  void onEnterHand(EnterHand enterHand) { enterHand_ = std::move(enterHand); }
 
   // Replays to the log's end, or until `atHand` stops it (then true).
   bool run(const AtHand& atHand = {});
@@ -42,6 +51,10 @@ class Auditor {
   std::optional<std::string> carriedState() const;
 
  private:
+  // The cursor's next record into current_ (entered() for it); false at the end.
+  bool next();
+  // At a record just read: the first of its hand tells onEnterHand's hook.
+  void entered();
   void syntax(std::string message);
   void syntax(Player::Problems problems);
 
@@ -60,6 +73,7 @@ class Auditor {
   Sink sink_;
   const std::atomic<bool>* stop_;
   Cursor cursor_;
+  EnterHand enterHand_;
   Record current_;
   Table table_;
   // The seats as the replay reads them, for what it says about a record's lists.

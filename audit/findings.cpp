@@ -5,17 +5,23 @@
 
 namespace audit {
 
-void Collected::add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
+void Collected::add(std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message) {
   if (full_ && line > highestKept_) {
     // Past the lines of as many findings as are kept: it can only be left out (once,
     // when a line read twice repeats it). A log of millions of faults then costs no
     // sorting for those beyond the bound.
     if (line != skippedLine_) {
       skippedLine_ = line;
-      skipped_.clear();
+      skippedCount_ = 0;
     }
-    if (std::find(skipped_.begin(), skipped_.end(), message) != skipped_.end()) return;
-    skipped_.push_back(std::move(message));
+    const auto said = skipped_.begin() + static_cast<std::ptrdiff_t>(skippedCount_);
+    if (std::find(skipped_.begin(), said, message) != said) return;
+    if (skippedCount_ < skipped_.size()) {
+      skipped_[skippedCount_].assign(message);
+    } else {
+      skipped_.push_back(message);
+    }
+    ++skippedCount_;
     ++leftOut_;
     return;
   }

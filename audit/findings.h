@@ -16,7 +16,8 @@ namespace audit {
 class Collected {
  public:
   explicit Collected(std::size_t limit) : limit_(limit) {}
-  void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string message);
+  // `message` is taken when the finding is kept; one only counted is copied, if at all.
+  void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message);
   void settle();
   std::size_t limit() const { return limit_; }
   // Findings known to lie past the kept ones: counted, never looked at.
@@ -38,7 +39,10 @@ class Collected {
   bool full_ = false;
   std::uint64_t highestKept_ = 0;
   std::uint64_t skippedLine_ = 0;
+  // The messages of skippedLine_ in the first skippedCount_ of skipped_, whose strings'
+  // room is used again from line to line.
   std::vector<std::string> skipped_;
+  std::size_t skippedCount_ = 0;
 };
 
 }  // namespace audit

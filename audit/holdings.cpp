@@ -33,6 +33,19 @@ void sortedNumbers(std::string_view listText, int low, int high, std::vector<int
   std::size_t n = 0;
   text::forEachWord(listText, [&](std::string_view piece) {
     if (++n > kMaxEntries) return;
+    // The common entry, one or two digits, read in line; anything else as a number is.
+    const unsigned first = static_cast<unsigned char>(piece[0]) - unsigned{'0'};
+    if (piece.size() <= 2 && first < 10) {
+      int v = static_cast<int>(first);
+      if (piece.size() == 2) {
+        const unsigned second = static_cast<unsigned char>(piece[1]) - unsigned{'0'};
+        if (second < 10) {
+          v = v * 10 + static_cast<int>(second);
+        }
+      }
+      if (v >= low && v <= high) out.push_back(v);
+      return;
+    }
     auto v = text::parseDecimal(piece);
     if (v && *v >= low && *v <= high) out.push_back(*v);
   });

@@ -50,16 +50,6 @@ struct Holdings {
   std::array<bool, 4> listKept{};
   // A pong list entry that is also in the kong list is the pong an added kong grew from.
   bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
-  // Member by member: cheaper than std::swap's three moves of the whole.
-  void swap(Holdings& other) {
-    std::swap(hand, other.hand);
-    std::swap(handSize, other.handSize);
-    melds.swap(other.melds);
-    bonus.swap(other.bonus);
-    std::swap(seen, other.seen);
-    listTexts.swap(other.listTexts);
-    std::swap(listKept, other.listKept);
-  }
   int meldCount() const {
     int pongs = 0;
     for (int t : melds[1]) pongs += keptPong(t) ? 0 : 1;

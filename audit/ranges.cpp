@@ -35,6 +35,7 @@ struct RangedAudit::State {
   };
   std::vector<Start> starts;
   Collected collected;
+  std::string message;  // a finding's message on its way into `collected`
 };
 
 RangedAudit::RangedAudit(const std::string& path, std::size_t limit) : state_(std::make_unique<State>(limit)) {
@@ -64,7 +65,7 @@ namespace {
 // to the set-up of `hand` (reading no further than its end); nothing when it does not
 // reach that set-up or the state is too long to compare.
 std::optional<std::string> startState(const GameLog& log, std::uint32_t hand) {
-  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string) {}, nullptr, hand - 1, hand + 1);
+  Auditor auditor(log, [](std::uint64_t, std::uint32_t, bool, std::string&&) {}, nullptr, hand - 1, hand + 1);
   std::optional<std::string> state;
   bool reached = false;
   auditor.run([&](std::uint32_t at) {
@@ -105,8 +106,14 @@ std::size_t RangedAudit::replay(std::size_t range, const Sink& sink, bool& chang
   const std::uint32_t first = firstHand(range);
   Auditor auditor(
       s.log,
-      [&](std::uint64_t line, std::uint32_t hand, bool rules, std::string message) {
-        if (!quiet) sink(Finding{line, hand, std::move(message), rules});
+      [&, found = Finding{}](std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message) mutable {
+        if (quiet) return;
+        // One finding whose room is used again: the message is copied, not taken.
+        found.line = line;
+        found.hand = hand;
+        found.rules = rules;
+        found.message.assign(message);
+        sink(found);
       },
       nullptr, range > 0 ? first - 1 : 0);
   // The starts after this range's own, in order; the next one that can be met.
@@ -143,7 +150,11 @@ Report RangedAudit::auditAlone() { return auditLoaded(state_->log, state_->resul
 void RangedAudit::beginReport() { checkTurnOrder(state_->log, state_->collected); }
 
 void RangedAudit::add(const Finding& finding) {
-  state_->collected.add(finding.line, finding.hand, finding.rules, finding.message);
+  // Copied into a string whose room is used again: the report takes it only when it
+  // keeps the finding.
+  std::string& message = state_->message;
+  message.assign(finding.message);
+  state_->collected.add(finding.line, finding.hand, finding.rules, std::move(message));
 }
 
 Report RangedAudit::takeReport() { return state_->collected.take(); }

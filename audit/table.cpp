@@ -54,9 +54,9 @@ void Table::seatLine(const Record& r, int position, int seat, const Player& read
     broken_ = true;
   }
   s.present = true;
-  readHoldings(reading, r, nullptr, s.held);
-  remain_ -= static_cast<int>(s.held.bonus.size());
-  if (s.held.meldCount() != 0) say(r.number, "seat " + std::to_string(seat) + " starts the hand with melds");
+  readHoldings(reading, r, nullptr, *s.held);
+  remain_ -= static_cast<int>(s.held->bonus.size());
+  if (s.held->meldCount() != 0) say(r.number, "seat " + std::to_string(seat) + " starts the hand with melds");
   checkSize(r.number, seat, 16);
   bonusInHand(r.number, seat);
   line_ = r.number;
@@ -168,7 +168,7 @@ void Table::expectHand(std::uint64_t line, const std::string& who, const char* n
 void Table::bonusInHand(std::uint64_t line, int seat) {
   Seat& s = seats_[static_cast<std::size_t>(seat)];
   for (int t = kFirstBonus; t < kKinds; ++t) {
-    if (s.held.hand[static_cast<std::size_t>(t)] == 0 || s.bonusHeld[static_cast<std::size_t>(t - kFirstBonus)]) continue;
+    if (s.held->hand[static_cast<std::size_t>(t)] == 0 || s.bonusHeld[static_cast<std::size_t>(t - kFirstBonus)]) continue;
     s.bonusHeld[static_cast<std::size_t>(t - kFirstBonus)] = true;
     say(line, "seat " + std::to_string(seat) + "'s hand holds the bonus tile " + codeOf(t) +
                   ", which is set aside in the bonus list");
@@ -177,14 +177,14 @@ void Table::bonusInHand(std::uint64_t line, int seat) {
 
 void Table::checkSize(std::uint64_t line, int seat, int expectedSize) {
   Seat& s = seats_[static_cast<std::size_t>(seat)];
-  if (s.held.handSize == expectedSize) {
+  if (s.held->handSize == expectedSize) {
     s.sizeOff = false;
     return;
   }
   if (s.sizeOff) return;
   s.sizeOff = true;
-  const int melds = s.held.meldCount();
-  say(line, "seat " + std::to_string(seat) + " holds " + std::to_string(s.held.handSize) + " tiles with " +
+  const int melds = s.held->meldCount();
+  say(line, "seat " + std::to_string(seat) + " holds " + std::to_string(s.held->handSize) + " tiles with " +
                 std::to_string(melds) + (melds == 1 ? " meld" : " melds") + "; " + std::to_string(expectedSize) +
                 " expected");
 }
@@ -197,10 +197,13 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
   if (!quiet) expectHand(r.number, who, name, expected, now.hand);
   // A record out of turn whose hand is another's says nothing more about its lists.
   const bool misplaced = sizeQuiet_ && !follows;
-  if (!meldsFollow && !misplaced) say(r.number, who + "'s meld lists do not follow from its previous record and the " + name);
+  if (!meldsFollow && !misplaced) {
+    meldsMessage_.assign(who).append("'s meld lists do not follow from its previous record and the ").append(name);
+    say_(r.number, hand_, std::move(meldsMessage_));
+  }
   // Bonus tiles only come from draws of them (a list as it was gains none).
   const std::optional<std::vector<int>> addedOk =
-      now.bonus == s.held.bonus ? std::optional<std::vector<int>>(std::vector<int>{}) : gained(s.held.bonus, now.bonus);
+      now.bonus == s.held->bonus ? std::optional<std::vector<int>>(std::vector<int>{}) : gained(s.held->bonus, now.bonus);
   if (!addedOk) {
     if (!misplaced) say(r.number, who + "'s bonus list drops a bonus tile it held");
   } else {
@@ -214,19 +217,19 @@ void Table::finish(const Record& r, Seat& s, const std::string& who, const char*
     }
   }
   const int seat = static_cast<int>(&s - seats_.data());
-  s.held.swap(now);
+  adopt(s);
   pendingBonus(s, r.number, who);
-  const int size = 16 - 3 * s.held.meldCount() + sizeAdjust;
+  const int size = 16 - 3 * s.held->meldCount() + sizeAdjust;
   if (!follows || quiet) {
     // Told once: the hand is wrong, not its size as well.
-    s.sizeOff = s.held.handSize != size;
+    s.sizeOff = s.held->handSize != size;
     sizeQuiet_ = false;
     return;
   }
   bonusInHand(r.number, seat);
   if (std::exchange(sizeQuiet_, false)) {
     // A record out of turn explains its hand's size.
-    s.sizeOff = s.held.handSize != size;
+    s.sizeOff = s.held->handSize != size;
     return;
   }
   checkSize(r.number, seat, size);
@@ -245,9 +248,13 @@ void Table::pendingBonus(Seat& s, std::uint64_t, const std::string& who) {
 }
 
 void Table::checkSight(std::uint64_t line) {
-  Counts seen = discardsInSight_;
-  for (const Seat& s : seats_)
-    for (std::size_t t = 0; t < seen.size(); ++t) seen[t] += s.held.seen[t];
+  // The four seats added in one pass over the tiles (the loop vectorises).
+  const Counts& a = seats_[0].held->seen;
+  const Counts& b = seats_[1].held->seen;
+  const Counts& c = seats_[2].held->seen;
+  const Counts& d = seats_[3].held->seen;
+  Counts seen;
+  for (std::size_t t = 0; t < seen.size(); ++t) seen[t] = discardsInSight_[t] + a[t] + b[t] + c[t] + d[t];
   if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
   // Most records show no tile too often that was not said already: one pass without
   // branches finds that.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ namespace audit {
 
 class Table {
  public:
-  using Say = std::function<void(std::uint64_t, std::uint32_t, std::string)>;
+  // Hears each finding: its line, hand and message, which it may take or only look at.
+  using Say = std::function<void(std::uint64_t, std::uint32_t, std::string&&)>;
   explicit Table(Say say) : say_(std::move(say)) {}
 
   // Every record read: a record of a hand whose header was not read is not checked.
@@ -63,7 +65,9 @@ class Table {
   };
   struct Seat {
     bool present = false;
-    Holdings held;
+    // Held by pointer: a record's holdings become the seat's by a swap of pointers
+    // (adopt), not of the whole.
+    std::unique_ptr<Holdings> held = std::make_unique<Holdings>();
     std::vector<Pending> pending;
     bool sizeOff = false;
     std::array<bool, 8> bonusHeld{};
@@ -91,7 +95,7 @@ class Table {
 
     // Meld list `list` gained exactly one entry, `tile`.
     bool gainOne(std::size_t list, int& tile) const {
-      auto added = gained(s.held.melds[list], now.melds[list]);
+      auto added = gained(s.held->melds[list], now.melds[list]);
       if (!added || added->size() != 1) return false;
       tile = added->front();
       return true;
@@ -99,7 +103,7 @@ class Table {
     // Every meld list but `except` (and `also`) is as it was.
     bool sameOtherLists(std::size_t except, std::size_t also = 9) const {
       for (std::size_t i = 0; i < 4; ++i)
-        if (i != except && i != also && now.melds[i] != s.held.melds[i]) return false;
+        if (i != except && i != also && now.melds[i] != s.held->melds[i]) return false;
       return true;
     }
   };
@@ -136,6 +140,9 @@ class Table {
   void selfDrawnWin(Move& m);
 
   void say(std::uint64_t line, std::string message) { say_(line, hand_, std::move(message)); }
+
+  // The record's holdings (scratch_) become the seat's; its old ones are scratch_.
+  void adopt(Seat& s) { s.held.swap(scratch_); }
 
   // The latest discard leaves the pile for a claim.
   void claimLatestDiscard();
@@ -187,7 +194,8 @@ class Table {
   // that a record costs the same however long the hand has gone on.
   std::optional<Discard> latestDiscard_;
   Counts discardsInSight_{};
-  Holdings scratch_;  // a record's holdings as read, before they become the seat's
+  // A record's holdings as read, before they become the seat's.
+  std::unique_ptr<Holdings> scratch_ = std::make_unique<Holdings>();
   int winTile_ = kNoTile;
   int winFrom_ = -1;
   int sharedWinTiles_ = 0;
@@ -200,6 +208,9 @@ class Table {
   // reads them in one pass without branches).
   std::array<int, tiles::kTileCount> overSeen_{};
   std::uint64_t line_ = 0;
+  // The message most records of a log whose meld lists change at every record get,
+  // built here: while it is only counted (past the findings kept) its room is used again.
+  std::string meldsMessage_;
   bool quiet_ = false;
   bool sizeQuiet_ = false;
 };

@@ -36,14 +36,15 @@ void Table::action(const Record& r, int seat, const Player& reading) {
   const Handled* const found =
       std::find_if(std::begin(handled), std::end(handled), [&](const Handled& h) { return h.word == word; });
   Seat& s = seats_[static_cast<std::size_t>(seat)];
-  // The seat's holdings before this record go to scratch_ in exchange, for the next.
-  readHoldings(reading, r, &s.held, scratch_);
+  // Read into scratch_, whose lists' room is used again; the seat's holdings before
+  // this record go to scratch_ in exchange once it is checked (adopt).
+  readHoldings(reading, r, s.held.get(), *scratch_);
   static const std::string names[4] = {"seat 0", "seat 1", "seat 2", "seat 3"};
   Move m{r, seat, word, found == std::end(handled) ? nullptr : found->name, s, names[seat],
-         scratch_, tileIndex(r.field(3)), s.held.hand};
+         *scratch_, tileIndex(r.field(3)), s.held->hand};
   if (found == std::end(handled)) {
     say(r.number, "unknown action word \"" + text::printable(word, 64) + "\"; its record only sets the holdings");
-    s.held.swap(m.now);
+    adopt(s);
     s.pending.clear();
     checkSight(r.number);
     return;
@@ -60,7 +61,7 @@ void Table::endMove(Move& m) {
 void Table::ready(Move& m) {
   // The viewer ignores the record; its hand text is still the seat's own, at rest
   // (between a draw and its discard either hand could be meant).
-  if (!(state_ == kDrawn && actor_ == m.seat)) expectHand(m.r.number, m.who, "ready", m.s.held.hand, m.now.hand);
+  if (!(state_ == kDrawn && actor_ == m.seat)) expectHand(m.r.number, m.who, "ready", m.s.held->hand, m.now.hand);
 }
 
 void Table::draw(Move& m) {
@@ -79,7 +80,7 @@ void Table::draw(Move& m) {
     // The hand text may leave the drawn tile out (our logs) or hold it.
     Counts with = expected;
     ++with[static_cast<std::size_t>(fieldTile)];
-    holdsDrawn = now.hand == with || (now.hand != expected && now.handSize == s.held.handSize + 1);
+    holdsDrawn = now.hand == with || (now.hand != expected && now.handSize == s.held->handSize + 1);
     if (now.hand == with) expected = with;
   }
   drawn_ = fieldTile;
@@ -89,9 +90,9 @@ void Table::draw(Move& m) {
   finish(r, s, who, name, expected, now, meldsFollow, holdsDrawn ? 1 : 0);
   // The seat holds the drawn tile from here on, whether the text showed it or not.
   if (!bonus && fieldTile != kNoTile && !holdsDrawn) {
-    ++s.held.hand[static_cast<std::size_t>(fieldTile)];
-    ++s.held.seen[static_cast<std::size_t>(fieldTile)];
-    ++s.held.handSize;
+    ++s.held->hand[static_cast<std::size_t>(fieldTile)];
+    ++s.held->seen[static_cast<std::size_t>(fieldTile)];
+    ++s.held->handSize;
   }
   checkSight(r.number);
 }
@@ -284,7 +285,7 @@ void Table::addedKong(Move& m) {
   if (tile == kNoTile) tile = fieldTile;
   namesTile(r, who, name, tile, "kong's");
   // The pong list keeps the kong's tile or drops it; both read the same.
-  const auto& pongsBefore = s.held.melds[1];
+  const auto& pongsBefore = s.held->melds[1];
   const bool hadPong = tile != kNoTile && std::find(pongsBefore.begin(), pongsBefore.end(), tile) != pongsBefore.end();
   if (tile != kNoTile && !hadPong) {
     say(r.number, who + "'s added kong of " + codeOf(tile) + " has no pong of it");

@@ -108,6 +108,8 @@ void handTurnOrder(const GameLog& log, Collected& out, std::uint32_t h) {
 
 }  // namespace
 
+void checkHandTurnOrder(const GameLog& log, Collected& out, std::uint32_t hand) { handTurnOrder(log, out, hand); }
+
 void checkTurnOrder(const GameLog& log, Collected& out) {
   for (std::uint32_t h = 0; h < log.handCount(); ++h) handTurnOrder(log, out, h);
 }

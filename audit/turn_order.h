@@ -5,6 +5,8 @@
 // line after a line in the file breaks the order when it is seen already, in a lower
 // turn. A hand of millions of turn lines so needs two bits a line, not a list of them.
 
+#include <cstdint>
+
 #include "audit/findings.h"
 #include "replay/game_log.h"
 
@@ -12,5 +14,7 @@ namespace audit {
 
 // Tells each line of the log that breaks its hand's turn order.
 void checkTurnOrder(const GameLog& log, Collected& out);
+// The same for hand `hand` alone.
+void checkHandTurnOrder(const GameLog& log, Collected& out, std::uint32_t hand);
 
 }  // namespace audit

@@ -8,9 +8,11 @@
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "audit/ranges.h"
 #include "cli/parallel_mode.h"
+#include "cli/parallel_runs.h"
 #include "cli/parallel_workers.h"
 
 namespace {
@@ -18,13 +20,13 @@ namespace {
 // A finding as a piece up a worker's pipe: its line, hand and kind, then its message.
 constexpr std::size_t kFindingHead = sizeof(std::uint64_t) + sizeof(std::uint32_t) + 1;
 
-std::string encode(const audit::Finding& f) {
-  std::string piece(kFindingHead, '\0');
+// Into `piece`, whose room is used again from finding to finding.
+void encode(const audit::Finding& f, std::string& piece) {
+  piece.assign(kFindingHead, '\0');
   std::memcpy(piece.data(), &f.line, sizeof f.line);
   std::memcpy(piece.data() + sizeof f.line, &f.hand, sizeof f.hand);
   piece[kFindingHead - 1] = f.rules ? '1' : '0';
   piece += f.message;
-  return piece;
 }
 
 bool decode(std::string_view piece, audit::Finding& f) {
@@ -43,9 +45,9 @@ class AuditTaking : public parallel::Mode {
   explicit AuditTaking(audit::RangedAudit& ranged) : ranged_(ranged) {}
   std::unique_ptr<parallel::Route> route(Subject&, parallel::Output&) const override { return nullptr; }
   void take(parallel::Tag, std::string_view piece, bool) override {
-    audit::Finding f;
-    if (decode(piece, f)) {
-      ranged_.add(f);
+    // Decoded into one finding whose room is used again.
+    if (decode(piece, taken_)) {
+      ranged_.add(taken_);
     } else {
       garbled_ = true;
     }
@@ -55,6 +57,7 @@ class AuditTaking : public parallel::Mode {
 
  private:
   audit::RangedAudit& ranged_;
+  audit::Finding taken_{};
   bool garbled_ = false;
 };
 
@@ -63,8 +66,14 @@ class AuditTaking : public parallel::Mode {
   parallel::PipeWriter pipe(fd);
   ranged.shareCache(ranged.ranges());
   bool changed = false;
-  const std::size_t next =
-      ranged.replay(range, [&pipe](const audit::Finding& f) { pipe.piece(parallel::kOut, encode(f)); }, changed);
+  std::string piece;
+  const std::size_t next = ranged.replay(
+      range,
+      [&pipe, &piece](const audit::Finding& f) {
+        encode(f, piece);
+        pipe.piece(parallel::kOut, piece);
+      },
+      changed);
   parallel::RangeEnd end;
   end.next = next == audit::RangedAudit::kLogEnd ? parallel::kLogEnd : static_cast<std::uint32_t>(next);
   end.changed = changed;
@@ -87,6 +96,10 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   if (!workers.start(ranged.ranges() - 1, [&](std::size_t index, int fd) { workerMain(ranged, index + 1, fd); })) {
     return ranged.auditAlone();
   }
+  std::vector<std::uint32_t> planned;
+  for (std::size_t range = 0; range < ranged.ranges(); ++range) planned.push_back(ranged.firstHand(range));
+  parallel::tellRanges("ranges", planned);
+  std::vector<std::uint32_t> used{0};
   ranged.shareCache(ranged.ranges());
   ranged.beginReport();
   bool changed = false;
@@ -97,6 +110,7 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   while (next != audit::RangedAudit::kLogEnd && !changed) {
     // The ranges before this one were taken over by the range that reached it.
     const std::size_t index = next - 1;
+    used.push_back(ranged.firstHand(next));
     workers.stop(skippedFrom, index);
     skippedFrom = index + 1;
     parallel::RangeEnd end;
@@ -110,6 +124,8 @@ audit::Report auditInProcesses(const std::string& log, unsigned jobs) {
   workers.stop(skippedFrom, workers.size());
   // A worker that stopped before its end, or a file changed on disk while it was read:
   // one process audits what is there now.
+  // (Then no range's findings are used: nothing is told of them.)
   if (stopped || changed) return audit::auditFileReport(log);
+  parallel::tellRanges("used", used);
   return ranged.takeReport();
 }

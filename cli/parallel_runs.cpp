@@ -27,26 +27,6 @@ std::string Mode::startState(const Subject& subject) const { return subject.repl
 
 namespace {
 
-// For tests (the README's "Checking and measuring"): a descriptor on which the parent
-// tells the first hand of each range it planned ("ranges 1 5 9\n") and, at its end, of
-// each range whose output it used ("used 1 9\n"), so that a test can see a log was
-// really cut.
-constexpr const char* kRangesVariable = "MAHJONG_REPLAY_RANGES_FD";
-
-void tellRanges(const char* what, const std::vector<std::uint32_t>& hands) {
-  const char* named = std::getenv(kRangesVariable);
-  if (named == nullptr) return;
-  // Never one of the standard streams, whose bytes are the mode's.
-  int fd = -1;
-  const std::string_view text = named;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
-  if (error != std::errc() || end != text.data() + text.size() || fd <= 2) return;
-  std::string line = what;
-  for (const std::uint32_t hand : hands) line += ' ' + std::to_string(hand + 1);
-  line += '\n';
-  writeAll(fd, line);
-}
-
 // Replays on until the log is used up (kLogEnd) or until the replay reaches one of
 // starts[next...] in the state a range starting there begins with (its index): from
 // there that range's worker writes the same. The step into a start is held back until
@@ -114,6 +94,26 @@ RangeEnd replayFrom(Ranges& ranges, std::size_t index, Output& out) {
 }
 
 }  // namespace
+
+// For tests (the README's "Checking and measuring"): a descriptor on which the parent
+// tells the first hand of each range it planned ("ranges 1 5 9\n") and, at its end, of
+// each range whose output it used ("used 1 9\n"), so that a test can see a log was
+// really cut.
+constexpr const char* kRangesVariable = "MAHJONG_REPLAY_RANGES_FD";
+
+void tellRanges(const char* what, const std::vector<std::uint32_t>& hands) {
+  const char* named = std::getenv(kRangesVariable);
+  if (named == nullptr) return;
+  // Never one of the standard streams, whose bytes are the mode's.
+  int fd = -1;
+  const std::string_view text = named;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  if (error != std::errc() || end != text.data() + text.size() || fd <= 2) return;
+  std::string line = what;
+  for (const std::uint32_t hand : hands) line += ' ' + std::to_string(hand + 1);
+  line += '\n';
+  writeAll(fd, line);
+}
 
 std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode) {
   if (jobs < 2) return std::nullopt;

@@ -8,8 +8,10 @@
 // hand before), the range before simply goes on, so the output never depends on how
 // the log was cut.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace parallel {
 
@@ -22,5 +24,10 @@ class Mode;
 // can start at, a file changed while the ranges were planned, or a worker that could
 // not be started.
 std::optional<int> runInRanges(const std::string& log, unsigned jobs, Mode& mode);
+
+// For tests: tells the first hands (0-based) of the ranges a replay planned (`what`
+// "ranges") or used ("used") on the descriptor MAHJONG_REPLAY_RANGES_FD names, when
+// it names one (the README's "Checking and measuring").
+void tellRanges(const char* what, const std::vector<std::uint32_t>& hands);
 
 }  // namespace parallel

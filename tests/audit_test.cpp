@@ -7,9 +7,12 @@
 
 #ifndef AUDIT_WINDOW_TESTS
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -323,6 +326,21 @@ bool isHeader(const std::string& line) {
   return !line.empty() && line[0] == ',' && line.find("\xAD\xB7") != std::string::npos;
 }
 
+// Faults: scores that do not sum to zero, a discard of a tile not held, a hand's header
+// out of shape, tai records dropped (their wins said at the next score).
+std::string withFaults(const std::string& game) {
+  std::vector<std::string> lines = splitLines(game);
+  int hand = -1;
+  for (std::string& line : lines) {
+    if (isHeader(line)) ++hand;
+    if (hand % 3 == 0 && line.rfind("score,", 0) == 0) line.insert(6, "1");
+    if (hand % 4 == 1 && isHeader(line)) line += ",extra";
+    if (hand % 5 == 2 && line.rfind("\xA5\x78,", 0) == 0) line = kDropped;
+    if (hand % 7 == 3 && line.find(",\xA5\xE1,") != std::string::npos) line.replace(line.find(",\xA5\xE1,") + 4, 2, "8C");
+  }
+  return joinLines(lines);
+}
+
 // Simulated games with faults of several kinds in many hands, and the samples: cut into
 // ranges at every hand a range can start at, or into a few, the report is one process's.
 TEST(AuditRanges, ReportWhatOneProcessReports) {
@@ -339,18 +357,7 @@ TEST(AuditRanges, ReportWhatOneProcessReports) {
     options.seed = seed;
     const std::string game = simulate::playGame(options);
     cases.push_back({"clean " + std::to_string(seed), writeLog("clean" + std::to_string(seed) + ".csv", game)});
-    // Faults: scores that do not sum to zero, a discard of a tile not held, a hand's
-    // header out of shape, tai records dropped (their wins said at the next score).
-    std::vector<std::string> lines = splitLines(game);
-    int hand = -1;
-    for (std::string& line : lines) {
-      if (isHeader(line)) ++hand;
-      if (hand % 3 == 0 && line.rfind("score,", 0) == 0) line.insert(6, "1");
-      if (hand % 4 == 1 && isHeader(line)) line += ",extra";
-      if (hand % 5 == 2 && line.rfind("\xA5\x78,", 0) == 0) line = kDropped;
-      if (hand % 7 == 3 && line.find(",\xA5\xE1,") != std::string::npos) line.replace(line.find(",\xA5\xE1,") + 4, 2, "8C");
-    }
-    cases.push_back({"faults " + std::to_string(seed), writeLog("faults" + std::to_string(seed) + ".csv", joinLines(lines))});
+    cases.push_back({"faults " + std::to_string(seed), writeLog("faults" + std::to_string(seed) + ".csv", withFaults(game))});
   }
   for (const Case& c : cases) {
     const audit::Report alone = audit::auditFileReport(c.path);
@@ -520,6 +527,51 @@ TEST_P(AuditCommand, PrintsAsCheckDoes) {
   const Ran r = run(GetParam().arguments);
   EXPECT_EQ(r.out, GetParam().out);
   EXPECT_EQ(r.status, GetParam().status);
+}
+
+// --audit --jobs N on a log of faults in many hands: the log is really cut into
+// processes (the ranges told on MAHJONG_REPLAY_RANGES_FD), and the report is that of
+// one process, which tells no ranges.
+TEST(AuditCommandInProcesses, CutsTheLogAndReportsAsOneProcess) {
+  std::string games;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    simulate::GameOptions options;
+    options.seed = seed;
+    games += simulate::playGame(options);
+  }
+  const std::string path = writeLog("faults-in-processes.csv", withFaults(games));
+  const std::string told = path + ".ranges";
+  // The ranges told, one line for each word ("ranges", "used") and its hands.
+  auto audit = [&](unsigned jobs, std::map<std::string, std::vector<int>>& ranges) {
+    ::setenv("MAHJONG_REPLAY_RANGES_FD", "3", 1);
+    const Ran r = run("--audit --jobs " + std::to_string(jobs) + " " + path + " 3>" + told);
+    ::unsetenv("MAHJONG_REPLAY_RANGES_FD");
+    std::ifstream in(told);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string what;
+      words >> what;
+      for (int hand = 0; words >> hand;) ranges[what].push_back(hand);
+    }
+    return r;
+  };
+  std::map<std::string, std::vector<int>> alone;
+  const Ran one = audit(1, alone);
+  EXPECT_TRUE(alone.empty());
+  ASSERT_EQ(one.status, 1);
+  ASSERT_NE(one.out.find("score changes sum to"), std::string::npos);
+  for (const unsigned jobs : {3u, 64u}) {
+    std::map<std::string, std::vector<int>> ranges;
+    const Ran cut = audit(jobs, ranges);
+    EXPECT_EQ(cut.out, one.out) << "--jobs " << jobs;
+    EXPECT_EQ(cut.status, one.status) << "--jobs " << jobs;
+    const std::vector<int>& planned = ranges["ranges"];
+    const std::vector<int>& used = ranges["used"];
+    EXPECT_GE(planned.size(), 3u) << "--jobs " << jobs;
+    ASSERT_GE(used.size(), 2u) << "--jobs " << jobs << ": no range took over";
+    EXPECT_EQ(used.front(), 1);
+    EXPECT_TRUE(std::includes(planned.begin(), planned.end(), used.begin(), used.end())) << "--jobs " << jobs;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AuditCommand, testing::ValuesIn(kCommands),
