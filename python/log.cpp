@@ -17,7 +17,7 @@ Positions Log::positions() {
   walk->core = core;
   {
     py::gil_scoped_release release;
-    walk->steps = std::make_unique<StepCount>(core->source, core->fresh());
+    walk->lead.subject = core->fresh();
   }
   return Positions{walk};
 }
@@ -38,7 +38,11 @@ py::object Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint3
       py::gil_scoped_acquire acquire;
       throw py::index_error(*problem);
     }
-    p.view = std::make_shared<pyview::PositionView>(core->jumper.with(pyview::readPosition));
+    // Read at once: the replay for jumps may go elsewhere before the position is asked.
+    Subject& s = *core->jumper.subject;
+    p.numbers = readScalars(s);
+    p.details = std::make_unique<Details>(
+        Details{pyview::readRecord(s), pyview::readState(s), pyview::readSeats(s), pyview::readTable(s)});
   }
   return makePosition(std::move(p));
 }
@@ -167,9 +171,9 @@ py::class_<Log> bindLog(py::module_& m) {
           },
           "The findings of --audit as (line, message) pairs, in its order.")
       .def("positions", &Log::positions,
-           "Iterates the steps of playback from the start, one Position each. The steps are\n"
-           "counted ahead by replays in worker threads; a position's fields are read from a\n"
-           "replay standing there when first asked.")
+           "Iterates the steps of playback from the start, one Position each, by one replay\n"
+           "that moves with the loop. A position read while the loop stands at it reads that\n"
+           "replay; one read later is replayed to.")
       .def("position", &Log::jump, py::kw_only(), py::arg("hand") = py::none(), py::arg("turn") = py::none(),
            py::arg("line") = py::none(),
            "The position the headless commands jump to: hand= (from 1, the hand's first step) with\n"

@@ -92,6 +92,7 @@ Position walkPosition(Positions& it) {
   Position p;
   p.walk = it.walk;
   p.serial = it.walk->serial;
+  p.numbers = readScalars(*it.walk->lead.subject);
   return p;
 }
 
@@ -104,24 +105,18 @@ py::object makePosition(Position&& p) {
   return py::reinterpret_steal<py::object>(self);
 }
 
+Scalars readScalars(const Subject& s) {
+  return Scalars{s.lastLineNumber(), s.currRound + 1, s.currTurn, s.currSeat, s.remainCount};
+}
+
 bool step(Positions& self) {
   Walk& w = *self.walk;
   if (w.done) return false;
-  if (w.serial >= w.known) {
-    std::uint64_t known = 0;
-    {
-      py::gil_scoped_release release;
-      known = w.steps->atLeast(w.serial + 1);
-    }
-    w.known = std::max(w.known, known);
-    if (w.serial >= w.known) {
-      w.done = true;
-      if (const std::string problem = w.steps->problem(); !problem.empty()) throw std::runtime_error(problem);
-      return false;
-    }
-  }
+  // A run that finds the log used up moves the cursor too: the last position is then
+  // read from the replay behind.
   ++w.serial;
-  return true;
+  w.done = !w.lead.subject->run();
+  return !w.done;
 }
 
 void bindPositions(py::module_& m) {
@@ -156,24 +151,24 @@ void bindPositions(py::module_& m) {
   // is made at every step of a loop, and a pybind11 object (a holder allocated apart,
   // an entry in the registry of instances) costs several times more.
   static PyGetSetDef getset[] = {
-      {"line", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().line); }); },
+      {"line", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).numbers.line); }); },
        nullptr, "The last line the step read (1-based); 0 before any.", nullptr},
-      {"hand", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().hand); }); },
+      {"hand", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).numbers.hand); }); },
        nullptr, "The hand, counted from 1.", nullptr},
-      {"turn", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().turn); }); },
+      {"turn", [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).numbers.turn); }); },
        nullptr, "The turn group.", nullptr},
-      {"record", [](PyObject* self, void*) { return guarded([&] { return py::str(positionOf(self).get().record); }); },
+      {"record", [](PyObject* self, void*) { return guarded([&] { return py::str(positionOf(self).record()); }); },
        nullptr, "The text of that line, decoded to UTF-8.", nullptr},
       {"seat_to_act",
-       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().seatToAct); }); },
+       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).numbers.seatToAct); }); },
        nullptr, "The seat of the record read last; -1 before any.", nullptr},
       {"tiles_left",
-       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).scalars().tilesLeft); }); },
+       [](PyObject* self, void*) { return guarded([&] { return py::int_(positionOf(self).numbers.tilesLeft); }); },
        nullptr, "The tiles left to draw.", nullptr},
       {"seats",
        [](PyObject* self, void*) {
          return guarded([&] {
-           const auto& seats = positionOf(self).get().seats;
+           const auto& seats = positionOf(self).seats();
            return py::object(py::make_tuple(seats[0], seats[1], seats[2], seats[3]));
          });
        },
@@ -181,13 +176,13 @@ void bindPositions(py::module_& m) {
       {nullptr, nullptr, nullptr, nullptr, nullptr},
   };
   static PyMethodDef methods[] = {
-      {"state", [](PyObject* self, PyObject*) { return guarded([&] { return py::str(positionOf(self).get().state); }); },
+      {"state", [](PyObject* self, PyObject*) { return guarded([&] { return py::str(positionOf(self).state()); }); },
        METH_NOARGS, "state($self, /)\n--\n\nThe block --script --utf8 prints for `state` at this position."},
       {"waits", withKeywords([](PyObject* self, PyObject* args, PyObject* kwargs) {
          int seat = 0;
          if (!seatArgument(args, kwargs, "i:waits", seat)) return static_cast<PyObject*>(nullptr);
          return guarded([&] {
-           return py::cast(pyview::codesOf(analysis::seatWaits(positionOf(self).get().table[static_cast<std::size_t>(seat)])));
+           return py::cast(pyview::codesOf(analysis::seatWaits(positionOf(self).table()[static_cast<std::size_t>(seat)])));
          });
        }),
        METH_VARARGS | METH_KEYWORDS,
@@ -196,7 +191,7 @@ void bindPositions(py::module_& m) {
          int seat = 0;
          if (!seatArgument(args, kwargs, "i:unseen", seat)) return static_cast<PyObject*>(nullptr);
          return guarded([&] {
-           const auto counts = analysis::unseenTiles(positionOf(self).get().table, seat);
+           const auto counts = analysis::unseenTiles(positionOf(self).table(), seat);
            py::dict out;
            for (std::size_t k = 0; k < counts.size(); ++k) out[py::str(pyview::codeOf(k))] = counts[k];
            return py::object(out);
@@ -231,7 +226,7 @@ void bindPositions(py::module_& m) {
        })},
       {Py_tp_repr, reinterpret_cast<void*>(+[](PyObject* self) {
          return guarded([&] {
-           const Scalars& v = positionOf(self).scalars();
+           const Scalars& v = positionOf(self).numbers;
            return py::str("<Position hand=" + std::to_string(v.hand) + " turn=" + std::to_string(v.turn) +
                           " line=" + std::to_string(v.line) + ">");
          });
@@ -264,11 +259,6 @@ void bindPositions(py::module_& m) {
     });
   };
   PyType_Modified(type);
-
-  py::module_::import("atexit").attr("register")(py::cpp_function([] {
-    py::gil_scoped_release release;
-    StepCount::stopAll();
-  }));
 }
 
 }  // namespace pymodule

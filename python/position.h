@@ -5,44 +5,35 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "python/log_core.h"
-#include "python/step_count.h"
 #include "python/table_view.h"
 
 namespace pymodule {
 
 namespace py = pybind11;
 
-// One walk through the steps of playback: its steps counted ahead in worker threads,
-// and a replay that stands at the position asked about, replayed forward from the start
-// as far as it is asked (and from the start again for an earlier one).
+// One walk through the steps of playback: one replay that moves forward with the loop,
+// and a second that goes forward to a position the loop has passed when one is read
+// later (from the start again for an earlier one). The lead replay is moved and read with
+// the GIL held: a step is far shorter than handing the GIL to another thread and back.
 struct Walk {
   std::shared_ptr<LogCore> core;
-  std::unique_ptr<StepCount> steps;
-  // The loop's place (read and moved with the GIL held): steps passed, and those known.
-  std::uint64_t serial = 0;
-  std::uint64_t known = 0;
-  bool done = false;
-  std::mutex mutex;  // for the replay below
+  Engine lead;
+  std::uint64_t serial = 0;  // the steps the lead made: the position it stands at
+  bool done = false;         // the lead found the log used up (and stands at none)
+  std::mutex mutex;          // for the replay below, read with the GIL released
   Engine reader;
   std::uint64_t readerSerial = 0;
-
-  ~Walk() {
-    // The workers stop before the log they read goes; other Python threads run meanwhile.
-    if (PyGILState_Check()) {
-      py::gil_scoped_release release;
-      steps.reset();
-    }
-    steps.reset();
-  }
 };
 
-// What a position tells in a few numbers, read without the rest.
+// What a position tells in a few numbers, taken as the walk passes it.
 struct Scalars {
   std::uint64_t line = 0;
   std::uint32_t hand = 0;
@@ -51,18 +42,30 @@ struct Scalars {
   std::int32_t tilesLeft = 0;
 };
 
+Scalars readScalars(const Subject& s);
+
+// The pieces of a position read so far (each when first asked).
+struct Details {
+  std::optional<std::string> record;
+  std::optional<std::string> state;
+  std::optional<std::array<pyview::SeatView, 4>> seats;
+  std::optional<std::array<analysis::SeatTiles, 4>> table;
+};
+
 struct Position {
   std::shared_ptr<Walk> walk;  // null for a position reached by a jump
   std::uint64_t serial = 0;
-  std::shared_ptr<const pyview::PositionView> view;
-  std::optional<Scalars> numbers;
+  Scalars numbers;
+  std::unique_ptr<Details> details;
   // For a jump: the log and where it went, to replay there again when asked more.
   std::shared_ptr<LogCore> core;
   JumpTarget target;
 
-  // f(subject) on a replay standing at this position, with the GIL released.
+  // f(subject) on a replay standing at this position: the walk's own while it stands
+  // here, else one replayed to it with the GIL released.
   template <typename F>
   auto at(F&& f) {
+    if (walk && walk->serial == serial && !walk->done) return f(*walk->lead.subject);
     py::gil_scoped_release release;
     if (!walk) {
       std::lock_guard lock(core->mutex);
@@ -82,23 +85,18 @@ struct Position {
     return e.with(f);
   }
 
-  const pyview::PositionView& get() {
-    if (!view) view = std::make_shared<const pyview::PositionView>(at(pyview::readPosition));
-    return *view;
+  // A piece of the position, read by `read` when first asked.
+  template <typename T, typename R>
+  const T& piece(std::optional<T> Details::*member, R read) {
+    if (!details) details = std::make_unique<Details>();
+    std::optional<T>& slot = (*details).*member;
+    if (!slot) slot = at(read);
+    return *slot;
   }
-
-  const Scalars& scalars() {
-    if (!numbers) {
-      if (view) {
-        numbers = Scalars{view->line, view->hand, view->turn, view->seatToAct, view->tilesLeft};
-      } else {
-        numbers = at([](const Subject& s) {
-          return Scalars{s.lastLineNumber(), s.currRound + 1, s.currTurn, s.currSeat, s.remainCount};
-        });
-      }
-    }
-    return *numbers;
-  }
+  const std::string& record() { return piece(&Details::record, pyview::readRecord); }
+  const std::string& state() { return piece(&Details::state, pyview::readState); }
+  const std::array<pyview::SeatView, 4>& seats() { return piece(&Details::seats, pyview::readSeats); }
+  const std::array<analysis::SeatTiles, 4>& table() { return piece(&Details::table, pyview::readTable); }
 };
 
 struct Positions {

@@ -45,32 +45,32 @@ std::vector<std::string> codesOf(const std::vector<std::size_t>& kinds) {
 
 int kindOf(const std::string& code) { return tiles::codeIndex(code); }
 
-PositionView readPosition(const Subject& subject) {
-  PositionView view;
-  view.line = subject.lastLineNumber();
-  view.hand = subject.currRound + 1;
-  view.turn = subject.currTurn;
-  view.seatToAct = subject.currSeat;
-  view.tilesLeft = subject.remainCount;
-  view.record = decodeBig5(subject.lastLineText());
-  view.state = stateBlock(subject, true);
-  view.table = analysis::readTable(subject);
+std::string readRecord(const Subject& subject) { return decodeBig5(subject.lastLineText()); }
+
+std::string readState(const Subject& subject) { return stateBlock(subject, true); }
+
+std::array<analysis::SeatTiles, 4> readTable(const Subject& subject) { return analysis::readTable(subject); }
+
+std::array<SeatView, 4> readSeats(const Subject& subject) {
+  std::array<SeatView, 4> seats;
   for (std::size_t s = 0; s < 4; ++s) {
     if (!subject.players[s]) continue;
     const Player& p = *subject.players[s];
-    SeatView& seat = view.seats[s];
+    SeatView& seat = seats[s];
+    seat.hand.reserve(p.hand.size());
     for (const tiles::Tile t : p.hand) seat.hand.push_back(codeOfTile(t));
     seat.drawn = codeOfTile(p.drawn);
     seat.melds = readMelds(p.melds);
     for (const tiles::Tile t : p.bonus) {
       if (auto code = codeOfTile(t)) seat.bonus.push_back(*code);
     }
+    seat.discards.reserve(p.discards.size());
     for (const Player::Discard& d : p.discards) seat.discards.push_back({codeOfTile(d.tile), d.taken});
     seat.score = p.credit;
     seat.wind = p.wind;
     seat.position = p.position;
   }
-  return view;
+  return seats;
 }
 
 }  // namespace pyview

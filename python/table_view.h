@@ -36,20 +36,12 @@ struct SeatView {
   std::int32_t position = 0;
 };
 
-// Everything a position tells, read at once.
-struct PositionView {
-  std::uint64_t line = 0;    // the last line the step read (1-based), 0 before any
-  std::uint32_t hand = 0;    // counted from 1
-  std::uint32_t turn = 0;
-  std::int32_t seatToAct = -1;
-  std::int32_t tilesLeft = 0;
-  std::string record;        // that line in UTF-8
-  std::string state;         // the --script state block in UTF-8
-  std::array<SeatView, 4> seats;
-  std::array<analysis::SeatTiles, 4> table;
-};
-
-PositionView readPosition(const Subject& subject);
+// The pieces of a position, each read alone: the text of the line read last (UTF-8),
+// the --script state block (UTF-8), the seats, and the table as the analysis reads it.
+std::string readRecord(const Subject& subject);
+std::string readState(const Subject& subject);
+std::array<SeatView, 4> readSeats(const Subject& subject);
+std::array<analysis::SeatTiles, 4> readTable(const Subject& subject);
 
 // The tile code of a catalogue index.
 std::string codeOf(std::size_t kind);

@@ -60,10 +60,9 @@ def long_log(path, after_scores):
 
 
 @pytest.mark.parametrize("after_scores", [False, True])
-def test_a_long_logs_walk_counted_in_parts_agrees_with_script(simulated_long, tmp_path, after_scores):
-    # Long enough for the walk to count its steps in several parts at once; with records
-    # after the scores, a part started at a hand may begin in another state than the
-    # replay from the start reaches it in, and the part before then counts on past it.
+def test_a_long_logs_walk_agrees_with_script(simulated_long, tmp_path, after_scores):
+    # Some 280 hands; with records after the scores, a hand begins in another state than
+    # a replay started at that hand would give it.
     path = tmp_path / "long.csv"
     path.write_bytes(b"\n".join(long_log(simulated_long, after_scores)))
     log = mahjong_replay.open(path)
