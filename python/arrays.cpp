@@ -152,22 +152,29 @@ void reviewRows(const GameLog& log, std::uint32_t from, std::uint32_t to, std::o
   }
 }
 
-// Threads that are joined on every way out; the first exception of any is kept.
+// Threads that are joined on every way out; the first exception of any is kept. With
+// `inline` set, each task runs at once in the caller's thread instead.
 class Threads {
  public:
+  explicit Threads(bool inline_tasks = false) : inline_(inline_tasks) {}
   ~Threads() {
     for (std::thread& t : threads_) t.join();
   }
   template <typename F>
   void start(F f) {
-    threads_.emplace_back([this, f = std::move(f)] {
+    auto guarded = [this, f = std::move(f)] {
       try {
         f();
       } catch (...) {
         std::lock_guard lock(mutex_);
         if (!failed_) failed_ = std::current_exception();
       }
-    });
+    };
+    if (inline_) {
+      guarded();
+    } else {
+      threads_.emplace_back(std::move(guarded));
+    }
   }
   void finish() {
     for (std::thread& t : threads_) t.join();
@@ -176,23 +183,30 @@ class Threads {
   }
 
  private:
+  bool inline_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::exception_ptr failed_;
 };
 
-// The rows: the review reads the hands, a part in each of a few threads, while the
-// replay runs beside them for the scores and the tiles left at each discard. A decision
-// that no step of the replay reads is left out, as unreadable.
-DecisionRows readDecisions(const Source& source, std::optional<int> only) {
+// The most threads decisions() uses: the replay and four parts of the hands.
+constexpr unsigned kMostDecisionThreads = 5;
+
+// The rows: the review reads the hands, and the replay gives the scores and the tiles
+// left at each discard. With one thread both run in the caller's thread, one after the
+// other; with more, the replay runs in one and the review reads a part of the hands in
+// each of the others. A decision that no step of the replay reads is left out, as
+// unreadable.
+DecisionRows readDecisions(const Source& source, std::optional<int> only, unsigned threads) {
+  const bool one = threads <= 1;
   std::vector<DiscardStep> steps;
-  Threads replaying;
+  Threads replaying(one);
   replaying.start([&] { steps = replayDiscards(*source.open()); });
 
-  const unsigned parts = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+  const unsigned parts = one ? 1 : threads - 1;
   std::vector<DecisionRows> chunks(parts);
   {
-    Threads reviewing;
+    Threads reviewing(one);
     for (unsigned i = 0; i < parts; ++i) {
       reviewing.start([&, i] {
         // A log of its own: the loader reads hands through a cache of its own.
@@ -223,7 +237,7 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only) {
   rows.discards.resize(4 * 34 * n);
   rows.melds.resize(4 * 34 * n);
   {
-    Threads copying;
+    Threads copying(one);
     for (unsigned i = 0; i < parts; ++i) {
       copying.start([&, i] {
         DecisionRows& c = chunks[i];
@@ -299,12 +313,15 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only) {
 void bindDecisions(py::class_<Log>& log) {
   log.def(
           "decisions",
-          [](Log& log, std::optional<int> seat) {
+          [](Log& log, std::optional<int> seat, int threads) {
             if (seat && (*seat < 0 || *seat > 3)) throw py::index_error("seat: 0 to 3 or None");
+            if (threads < 0) throw py::value_error("threads: 1 or more, or 0 for one per core (at most 5)");
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            const unsigned use = std::min(threads == 0 ? cores : static_cast<unsigned>(threads), kMostDecisionThreads);
             DecisionRows r;
             {
               py::gil_scoped_release release;
-              r = readDecisions(log.core->source, seat);
+              r = readDecisions(log.core->source, seat, use);
             }
             log.core->decisionsSkipped = r.skipped;
             const auto n = static_cast<py::ssize_t>(r.n);
@@ -321,9 +338,12 @@ void bindDecisions(py::class_<Log>& log) {
             out["line"] = column(std::move(r.line), {n});
             return out;
           },
-          py::arg("seat") = py::none(),
+          py::arg("seat") = py::none(), py::kw_only(), py::arg("threads") = 1,
           "Training rows, one per readable discard decision (of `seat` only, when given), as a dict\n"
-          "of numpy arrays with n rows:\n"
+          "of numpy arrays with n rows. With threads=1 (the default, for a caller that runs a\n"
+          "process per core) everything runs in the caller's thread; threads=N (at most 5) runs\n"
+          "the replay in one thread and the review over parts of the hands in the others, and\n"
+          "threads=0 takes one per core. The rows are the same either way.\n"
           "  seat       uint8 [n]         the seat that discards\n"
           "  hand       uint8 [n, 34]     its concealed counts before the discard, by kind\n"
           "  discards   uint8 [n, 4, 34]  unclaimed discards of each seat, the decider first,\n"

@@ -97,6 +97,21 @@ def test_columns_have_their_types_and_shapes(all_logs):
         assert all((s["seat"] == i).all() for i, s in enumerate(seats))
 
 
+def test_rows_are_the_same_in_any_number_of_threads(simulated_long):
+    # In one thread the replay and the review run one after the other; in more, the review
+    # reads parts of the hands apart, which must meet without a row lost or doubled.
+    log = mahjong_replay.open(simulated_long)
+    one = log.decisions()
+    skipped = log.decisions_skipped
+    for threads in (2, 5, 0):
+        many = log.decisions(threads=threads)
+        assert log.decisions_skipped == skipped, threads
+        for name, column in one.items():
+            assert numpy.array_equal(many[name], column), (threads, name)
+    with pytest.raises(ValueError):
+        log.decisions(threads=-1)
+
+
 def test_first_rows_of_the_sample_game():
     log = mahjong_replay.open(SOURCE / "assets" / "logs" / "test2.csv")
     d = log.decisions()
