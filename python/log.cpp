@@ -42,7 +42,8 @@ py::object Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint3
     Subject& s = *core->jumper.subject;
     p.numbers = readScalars(s);
     p.details = std::make_unique<Details>(
-        Details{pyview::readRecord(s), pyview::readState(s), pyview::readSeats(s), pyview::readTable(s)});
+        Details{pyview::readRecord(s), pyview::readState(s),
+                std::make_shared<std::array<pyview::SeatView, 4>>(pyview::readSeats(s)), pyview::readTable(s)});
   }
   return makePosition(std::move(p));
 }

@@ -129,7 +129,7 @@ void bindPositions(py::module_& m) {
         return out + ")";
       });
 
-  py::class_<pyview::SeatView>(m, "Seat", "One seat at a position.")
+  py::class_<pyview::SeatView, std::shared_ptr<pyview::SeatView>>(m, "Seat", "One seat at a position.")
       .def_readonly("hand", &pyview::SeatView::hand,
                     "The concealed hand as the log wrote it: tile codes, None for an entry that is no code.")
       .def_readonly("drawn", &pyview::SeatView::drawn, "The tile just drawn, or None.")
@@ -168,8 +168,10 @@ void bindPositions(py::module_& m) {
       {"seats",
        [](PyObject* self, void*) {
          return guarded([&] {
-           const auto& seats = positionOf(self).seats();
-           return py::object(py::make_tuple(seats[0], seats[1], seats[2], seats[3]));
+           const std::shared_ptr<std::array<pyview::SeatView, 4>>& seats = positionOf(self).seats();
+           // Each Seat shares the position's four, without a copy.
+           auto seat = [&](std::size_t i) { return std::shared_ptr<pyview::SeatView>(seats, &(*seats)[i]); };
+           return py::object(py::make_tuple(seat(0), seat(1), seat(2), seat(3)));
          });
        },
        nullptr, "The four seats, by seat number.", nullptr},

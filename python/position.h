@@ -48,7 +48,8 @@ Scalars readScalars(const Subject& s);
 struct Details {
   std::optional<std::string> record;
   std::optional<std::string> state;
-  std::optional<std::array<pyview::SeatView, 4>> seats;
+  // Shared with the Seat objects made of it, which hold a seat each without a copy.
+  std::optional<std::shared_ptr<std::array<pyview::SeatView, 4>>> seats;
   std::optional<std::array<analysis::SeatTiles, 4>> table;
 };
 
@@ -95,7 +96,10 @@ struct Position {
   }
   const std::string& record() { return piece(&Details::record, pyview::readRecord); }
   const std::string& state() { return piece(&Details::state, pyview::readState); }
-  const std::array<pyview::SeatView, 4>& seats() { return piece(&Details::seats, pyview::readSeats); }
+  const std::shared_ptr<std::array<pyview::SeatView, 4>>& seats() {
+    return piece(&Details::seats,
+                 [](const Subject& s) { return std::make_shared<std::array<pyview::SeatView, 4>>(pyview::readSeats(s)); });
+  }
   const std::array<analysis::SeatTiles, 4>& table() { return piece(&Details::table, pyview::readTable); }
 };
 
