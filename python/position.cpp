@@ -8,6 +8,7 @@
 
 #include "analysis/table_reading.h"
 #include "analysis/waits.h"
+#include "tiles/tiles.h"
 #ifdef MAHJONG_HAVE_REVIEW
 #include "review/at_position.h"
 #include "review/decisions.h"
@@ -129,17 +130,46 @@ void bindPositions(py::module_& m) {
         return out + ")";
       });
 
+  // The tile codes as Python strings, made once: a seat's lists are made of them.
+  static std::array<PyObject*, tiles::kTileCount> codes{};
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    codes[k] = PyUnicode_InternFromString(pyview::codeOf(k).c_str());
+    if (!codes[k]) throw py::error_already_set();
+  }
+  // The code of a tile, None for one that is no kind.
+  static constexpr auto code = [](tiles::Tile t) {
+    return py::reinterpret_borrow<py::object>(t.isKind() ? codes[t.kind()] : Py_None);
+  };
   py::class_<pyview::SeatView, std::shared_ptr<pyview::SeatView>>(m, "Seat", "One seat at a position.")
-      .def_readonly("hand", &pyview::SeatView::hand,
-                    "The concealed hand as the log wrote it: tile codes, None for an entry that is no code.")
-      .def_readonly("drawn", &pyview::SeatView::drawn, "The tile just drawn, or None.")
-      .def_readonly("melds", &pyview::SeatView::melds, "The melds shown, a list of Meld.")
-      .def_readonly("bonus", &pyview::SeatView::bonus, "The bonus tiles' codes.")
+      .def_property_readonly(
+          "hand",
+          [](const pyview::SeatView& s) {
+            py::list out(s.hand.size());
+            for (std::size_t i = 0; i < s.hand.size(); ++i) out[i] = code(s.hand[i]);
+            return out;
+          },
+          "The concealed hand as the log wrote it: tile codes, None for an entry that is no code.")
+      .def_property_readonly("drawn", [](const pyview::SeatView& s) { return code(s.drawn); },
+                             "The tile just drawn, or None.")
+      .def_property_readonly("melds", [](const pyview::SeatView& s) { return pyview::readMelds(s.melds); },
+                             "The melds shown, a list of Meld.")
+      .def_property_readonly(
+          "bonus",
+          [](const pyview::SeatView& s) {
+            py::list out;
+            for (const tiles::Tile t : s.bonus) {
+              if (t.isKind()) out.append(code(t));
+            }
+            return out;
+          },
+          "The bonus tiles' codes.")
       .def_property_readonly(
           "discards",
           [](const pyview::SeatView& s) {
-            py::list out;
-            for (const auto& d : s.discards) out.append(py::make_tuple(d.tile, d.taken));
+            py::list out(s.discards.size());
+            for (std::size_t i = 0; i < s.discards.size(); ++i) {
+              out[i] = py::make_tuple(code(s.discards[i].tile), s.discards[i].taken);
+            }
             return out;
           },
           "The discard pile as (code, taken) pairs; taken when another seat claimed it.")

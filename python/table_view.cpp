@@ -18,6 +18,8 @@ std::optional<std::string> codeOfTile(tiles::Tile t) {
   return std::string(t.code());
 }
 
+}  // namespace
+
 std::vector<Meld> readMelds(const std::vector<Player::Meld>& row) {
   static constexpr const char* kinds[] = {"chow", "pong", "kong", "concealed kong"};
   std::vector<Meld> melds;
@@ -32,8 +34,6 @@ std::vector<Meld> readMelds(const std::vector<Player::Meld>& row) {
   }
   return melds;
 }
-
-}  // namespace
 
 std::string codeOf(std::size_t kind) { return std::string(tiles::kCodes.at(kind)); }
 
@@ -56,19 +56,7 @@ std::array<SeatView, 4> readSeats(const Subject& subject) {
   for (std::size_t s = 0; s < 4; ++s) {
     if (!subject.players[s]) continue;
     const Player& p = *subject.players[s];
-    SeatView& seat = seats[s];
-    seat.hand.reserve(p.hand.size());
-    for (const tiles::Tile t : p.hand) seat.hand.push_back(codeOfTile(t));
-    seat.drawn = codeOfTile(p.drawn);
-    seat.melds = readMelds(p.melds);
-    for (const tiles::Tile t : p.bonus) {
-      if (auto code = codeOfTile(t)) seat.bonus.push_back(*code);
-    }
-    seat.discards.reserve(p.discards.size());
-    for (const Player::Discard& d : p.discards) seat.discards.push_back({codeOfTile(d.tile), d.taken});
-    seat.score = p.credit;
-    seat.wind = p.wind;
-    seat.position = p.position;
+    seats[s] = SeatView{p.hand, p.drawn, p.melds, p.bonus, p.discards, p.credit, p.wind, p.position};
   }
   return seats;
 }

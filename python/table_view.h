@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "analysis/table_reading.h"
+#include "player/player.h"
+#include "tiles/tile.h"
 
 class Subject;
 
@@ -20,21 +22,20 @@ struct Meld {
   std::vector<std::string> tiles;    // its tile codes (a concealed kong's four)
 };
 
-struct Discard {
-  std::optional<std::string> tile;   // none for an entry that is no tile code
-  bool taken = false;                // claimed by another seat
-};
-
+// A seat as the replay holds it, copied: its tiles become codes only when read.
 struct SeatView {
-  std::vector<std::optional<std::string>> hand;  // none for an entry that is no tile code
-  std::optional<std::string> drawn;
-  std::vector<Meld> melds;
-  std::vector<std::string> bonus;
-  std::vector<Discard> discards;
+  std::vector<tiles::Tile> hand;  // as the log wrote it: an entry that is no code is no kind
+  tiles::Tile drawn;
+  std::vector<Player::Meld> melds;
+  std::vector<tiles::Tile> bonus;
+  std::vector<Player::Discard> discards;
   std::int32_t score = 0;
   std::int32_t wind = 0;
   std::int32_t position = 0;
 };
+
+// The melds of a seat by tile code.
+std::vector<Meld> readMelds(const std::vector<Player::Meld>& row);
 
 // The pieces of a position, each read alone: the text of the line read last (UTF-8),
 // the --script state block (UTF-8), the seats, and the table as the analysis reads it.
