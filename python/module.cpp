@@ -72,7 +72,8 @@ PYBIND11_MODULE(mahjong_replay, m) {
       "Tiles are codes, a rank digit and a suit letter: '0A'..'8A', '0B'..'8B', '0C'..'8C',\n"
       "dragons '0D'..'2D', winds '0E'..'3E', bonus tiles '0F'..'7F'. Seats are numbered 0 to 3\n"
       "as the log numbers them. The GIL is released while the engine loads a log or replays\n"
-      "it, so separate logs replay in separate threads at once.";
+      "it, so separate logs replay in separate threads at once; a walk's steps keep it\n"
+      "(walks in several threads take turns).";
 
   static py::exception<LogError> logError(m, "LogError", PyExc_ValueError);
   logError.doc() = "A log that cannot be used; the text is the program's own message.";

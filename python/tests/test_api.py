@@ -80,6 +80,17 @@ def test_positions_read_as_they_come_agree_with_those_read_later(simulated):
     live = [(p.line, p.hand, p.turn, p.record, p.state()) for p in log.positions()]
     later = [(p.line, p.hand, p.turn, p.record, p.state()) for p in list(log.positions())]
     assert live == later
+    # The position before, read after the walk has moved on, while the walk's own
+    # replay stands at the next; and a position read partly there and partly later.
+    before, trailing, halves = None, [], []
+    for p in log.positions():
+        if before is not None:
+            trailing.append((before.line, before.hand, before.turn, before.record, before.state()))
+            halves.append((before.seats[2].hand, before.seats[2].discards))
+        before = p
+        p.record
+    assert trailing == live[:-1]
+    assert halves == [(p.seats[2].hand, p.seats[2].discards) for p in list(log.positions())[:-1]]
     # A second walk starts from the start again.
     assert [p.state() for p in log.positions()][:5] == [s[-1] for s in live[:5]]
 
