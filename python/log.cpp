@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "python/no_hand.h"
+#include "replay/hand_setup.h"
 #include "texts/big5.h"
 #include "texts/headless.h"
 #include "tiles/text.h"
@@ -50,7 +52,14 @@ py::object Log::jump(std::optional<std::uint32_t> hand, std::optional<std::uint3
 
 const std::vector<results::Entry>& Log::entries() {
   std::lock_guard lock(core->mutex);
-  if (!core->entries) core->entries = results::readResults(core->source.load());
+  if (!core->entries) {
+    {
+      const GameLog log = core->source.load();
+      // As --results refuses it: a file cut into "hands" at words it happens to hold.
+      if (holdsAHand(log)) core->entries = results::readResults(log);
+    }
+    if (!core->entries) throw LogError(noHandRefusal(core->source, "are no results to list"));
+  }
   return *core->entries;
 }
 
@@ -122,7 +131,8 @@ py::class_<Log> bindLog(py::module_& m) {
             for (const auto& e : *entries) out.append(entryDict(e));
             return out;
           },
-          "One dict per hand with the fields and values of --results --format json.")
+          "One dict per hand with the fields and values of --results --format json. Raises\n"
+          "LogError, as --results refuses it, for a file that holds no hand (a text, an empty file).")
       .def(
           "summary",
           [](Log& log) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "python/log.h"
+#include "python/no_hand.h"
+#include "replay/hand_setup.h"
 #include "replay/game_log.h"
 #include "results/results.h"
 #include "stats/stats.h"
@@ -21,6 +23,11 @@ void bindStatistics(py::module_& m) {
           GameLog log;
           const GameLog::LoadResult loaded = log.loadFile(path);
           if (!loaded) throw LogError(text::printable(loaded.problem));
+          // As --stats refuses it: a file cut into "hands" at words it happens to hold.
+          if (!holdsAHand(log)) {
+            log = GameLog();  // its index let go before the log is read again
+            throw LogError(noHandRefusal(Source{path, nullptr}, "are no statistics to count"));
+          }
           // Each entry is folded in as it is read: none is kept.
           stats::LogFold fold;
           results::Reader reader;
@@ -33,7 +40,9 @@ void bindStatistics(py::module_& m) {
         return stats::partial(sums);
       },
       py::arg("paths"),
-      "The partial sums of --stats over these log files, as --stats --format partial writes them.");
+      "The partial sums of --stats over these log files, as --stats --format partial writes them.\n"
+      "Raises LogError with the program's message for a file --stats cannot use: one that cannot\n"
+      "be read, or one that holds no hand (a text, an empty file), which --stats leaves out.");
 
   m.def(
       "stats_merge",

@@ -9,7 +9,7 @@ import sys
 import pytest
 
 import mahjong_replay
-from conftest import PROGRAM, run
+from conftest import PROGRAM, SOURCE, run
 
 
 def script_states(log, steps):
@@ -176,6 +176,35 @@ def test_a_log_that_cannot_be_used_raises_the_programs_message(tmp_path, make, w
     with pytest.raises(mahjong_replay.LogError) as raised:
         mahjong_replay.open(path)
     assert str(raised.value) == message and words in message
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        # A text that is no log, cut into "hands" at words it happens to hold.
+        lambda d: (d / "notes.md").write_text(
+            "# Notes\n\nA hand ends at its end line; the scores follow.\n\n- seat 0 wins\n", encoding="ascii"
+        ) and d / "notes.md",
+        lambda d: SOURCE / "tests" / "data" / "empty.csv",
+        lambda d: SOURCE / "tests" / "data" / "faulty.csv",
+    ],
+    ids=["text", "empty", "faulty"],
+)
+def test_a_file_that_holds_no_hand_is_refused_as_the_program_refuses_it(tmp_path, simulated, make):
+    path = make(tmp_path)
+    for mode, use in (("--results", lambda: mahjong_replay.open(path).hands),
+                      ("--stats", lambda: mahjong_replay.stats_partial([str(path)]))):
+        program = run(mode, "--format", "json" if mode == "--results" else "partial", path, check=False)
+        assert program.returncode == 1, mode
+        message = program.stderr.decode().splitlines()[-1].removeprefix("mahjong-replay: ")
+        assert " holds no hand: " in message, mode
+        with pytest.raises(mahjong_replay.LogError) as raised:
+            use()
+        assert str(raised.value) == message, mode
+    # Among several, --stats leaves it out and counts the others: the partial of those.
+    among = run("--stats", "--format", "partial", *simulated, path, check=False)
+    assert among.returncode == 1
+    assert among.stdout.decode() == mahjong_replay.stats_partial([str(p) for p in simulated])
 
 
 def test_loader_findings_are_messages(samples):
