@@ -51,7 +51,7 @@ void Collected::settle() {
     }
   }
   list_ = std::move(unique);
-  full_ = list_.size() >= limit_ && !list_.empty();
+  full_ = pastRepeatsOnce_ && list_.size() >= limit_ && !list_.empty();
   if (full_) highestKept_ = list_.back().finding.line;
 }
 

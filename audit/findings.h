@@ -1,7 +1,8 @@
 #pragma once
 // The findings an audit keeps: in the --audit order (by line, on one line the syntax
 // findings before the rules findings, each in the order told), a line's repeats said
-// once, at most a limit of them; those beyond are only counted.
+// once, at most a limit of them; those beyond are only counted. --check keeps its
+// findings here too, none of them a rules finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,10 @@ namespace audit {
 // The findings kept, in the --audit order, at most kMaxFindings; the rest only counted.
 class Collected {
  public:
-  explicit Collected(std::size_t limit) : limit_(limit) {}
+  // `pastRepeatsOnce`: a line's repeats beyond the kept findings are counted once, as
+  // --audit counts them; else each copy is, as --check always has.
+  explicit Collected(std::size_t limit, bool pastRepeatsOnce = true)
+      : limit_(limit), pastRepeatsOnce_(pastRepeatsOnce) {}
   // `message` is taken when the finding is kept; one only counted is copied, if at all.
   void add(std::uint64_t line, std::uint32_t hand, bool rules, std::string&& message);
   void settle();
@@ -32,6 +36,7 @@ class Collected {
   };
   std::vector<Entry> list_;
   std::size_t limit_;
+  bool pastRepeatsOnce_;
   std::uint64_t serial_ = 0;
   std::uint64_t leftOut_ = 0;
   // Settled with `limit_` findings, the highest on line highestKept_; the findings left

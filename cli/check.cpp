@@ -4,15 +4,14 @@
 
 #include <cctype>
 
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <vector>
 
+#include "audit/findings.h"
 #include "cli/batch.h"
 #include "cli/mode_arguments.h"
 #include "cli/parallel_mode.h"
@@ -25,47 +24,7 @@
 
 namespace {
 
-struct Finding {
-  std::uint64_t line;
-  std::string text;
-};
-
-// The findings kept, lowest lines first: at most kMaxFindings, the rest only counted.
-class Findings {
- public:
-  void add(std::uint64_t line, std::string text) {
-    list_.push_back({line, std::move(text)});
-    if (list_.size() >= 2 * kMaxFindings) settle();
-  }
-  // Sorts by line (stably, so one line's findings stay in the order they came),
-  // says each thing once, and keeps the first kMaxFindings.
-  void settle() {
-    std::stable_sort(list_.begin(), list_.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    // A record read again after a hand's set-up (the first line of a later turn group)
-    // repeats its findings: they share a line, so duplicates are near each other.
-    std::vector<Finding> unique;
-    unique.reserve(std::min(list_.size(), kMaxFindings));
-    std::size_t lineStart = 0;
-    for (Finding& f : list_) {
-      if (unique.empty() || unique.back().line != f.line) lineStart = unique.size();
-      const bool repeated = std::any_of(unique.begin() + static_cast<std::ptrdiff_t>(lineStart), unique.end(),
-                                        [&](const Finding& u) { return u.text == f.text; });
-      if (repeated) continue;
-      if (unique.size() < kMaxFindings) {
-        unique.push_back(std::move(f));
-      } else {
-        ++leftOut_;
-      }
-    }
-    list_ = std::move(unique);
-  }
-  const std::vector<Finding>& list() const { return list_; }
-  std::uint64_t leftOut() const { return leftOut_; }
-
- private:
-  std::vector<Finding> list_;
-  std::uint64_t leftOut_ = 0;
-};
+using Findings = audit::Collected;
 
 // A finding of the loader as --check lists it.
 std::string loaderText(const std::string& shownPath, const GameLog::Finding& f) {
@@ -117,7 +76,7 @@ class CheckMode : public parallel::Mode {
     std::uint64_t line = 0;
     if (tag != parallel::kErr || piece.size() < sizeof line) return;
     std::memcpy(&line, piece.data(), sizeof line);
-    findings_.add(line, std::string(piece.substr(sizeof line)));
+    findings_.add(line, 0, false, std::string(piece.substr(sizeof line)));
   }
   // --check says nothing of its own about a log that cannot be read on: the replay's
   // findings say what it found.
@@ -134,9 +93,9 @@ namespace {
 
 // The findings' lines and the closing line; the exit status.
 int writeFindings(const std::string& shownPath, Findings& findings, std::ostream& out) {
-  findings.settle();
-  for (const Finding& f : findings.list()) out << f.text << '\n';
-  return writeProblemCount(out, shownPath, findings.list().size(), findings.leftOut());
+  const audit::Report report = findings.take();
+  for (const audit::Finding& f : report.findings) out << f.message << '\n';
+  return writeProblemCount(out, shownPath, report.findings.size(), report.leftOut);
 }
 
 }  // namespace
@@ -156,7 +115,8 @@ int writeProblemCount(std::ostream& out, const std::string& shownPath, std::uint
 
 int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   const std::string shownPath = text::printable(path);
-  Findings findings;
+  // Each copy of a repeat past the kept findings counted, as --check always has.
+  Findings findings(kMaxFindings, false);
   // A large log the loader has nothing to say about: its replay in several processes.
   CheckMode mode(findings, shownPath);
   if (const std::optional<int> status = parallel::runInRanges(path, jobs, mode)) {
@@ -169,9 +129,9 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   Subject subject(
       path,
       [&](const std::string& message) {
-        if (replay) findings.add(replay->lastLineNumber(), message);
+        if (replay) findings.add(replay->lastLineNumber(), 0, false, std::string(message));
       },
-      [&](const GameLog::Finding& f) { findings.add(f.line, loaderText(shownPath, f)); });
+      [&](const GameLog::Finding& f) { findings.add(f.line, 0, false, loaderText(shownPath, f)); });
   replay = &subject;
   switch (subject.loadStatus()) {
     case GameLog::LoadResult::Status::kLoaded:
@@ -192,7 +152,7 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   subject.setSummaryStream(summaries);
   while (subject.run()) {
   }
-  if (subject.roundCount == 0) findings.add(0, shownPath + ": the log holds no complete hand; nothing to replay");
+  if (subject.roundCount == 0) findings.add(0, 0, false, shownPath + ": the log holds no complete hand; nothing to replay");
   return writeFindings(shownPath, findings, out);
 }
 

@@ -21,6 +21,7 @@
 
 #include "cli/check.h"
 #include "audit/audit.h"
+#include "audit/findings.h"
 #include "audit/ranges.h"
 #include "replay/subject.h"
 #include "tools/simulate/game.h"
@@ -208,6 +209,30 @@ TEST(AuditBound, KeepsTheLowestLinesAndCountsTheRest) {
   EXPECT_EQ(few.findings.size(), 3u);
   EXPECT_EQ(few.leftOut, all.findings.size() - 3);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(few.findings[i].message, all.findings[i].message);
+}
+
+// Past the kept findings, a line read twice repeats what it breaks: --audit counts the
+// repeat once, --check each copy, as it always has; the kept findings are the same.
+TEST(AuditBound, CountsRepeatsPastTheKeptOnesAsEachModeDoes) {
+  struct Case {
+    bool pastRepeatsOnce;
+    std::uint64_t leftOut;
+  };
+  for (const Case& c : {Case{true, 2}, Case{false, 3}}) {
+    SCOPED_TRACE(c.pastRepeatsOnce);
+    audit::Collected collected(2, c.pastRepeatsOnce);
+    collected.add(2, 0, false, "b");
+    collected.add(1, 0, false, "a");
+    collected.settle();
+    collected.add(5, 0, false, "x");
+    collected.add(5, 0, false, "x");
+    collected.add(6, 0, false, "x");
+    const audit::Report report = collected.take();
+    ASSERT_EQ(report.findings.size(), 2u);
+    EXPECT_EQ(report.findings[0].message, "a");
+    EXPECT_EQ(report.findings[1].message, "b");
+    EXPECT_EQ(report.leftOut, c.leftOut);
+  }
 }
 
 // Turn lines out of order: each line whose turn is lower than the turn line before it
