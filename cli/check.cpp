@@ -125,35 +125,20 @@ int runCheck(const std::string& path, std::ostream& out, unsigned jobs) {
   }
   // The log is opened and read once: the loader's findings, the lines the log format
   // itself drops included, then a replay to the end, drawing nothing.
-  Subject* replay = nullptr;
-  Subject subject(
-      path,
-      [&](const std::string& message) {
-        if (replay) findings.add(replay->lastLineNumber(), 0, false, std::string(message));
-      },
-      [&](const GameLog::Finding& f) { findings.add(f.line, 0, false, loaderText(shownPath, f)); });
-  replay = &subject;
-  switch (subject.loadStatus()) {
-    case GameLog::LoadResult::Status::kLoaded:
+  audit::Report report = audit::checkReport(path);
+  switch (report.status) {
+    case audit::Report::Status::kLoaded:
       break;
-    case GameLog::LoadResult::Status::kWrongEncoding:
+    case audit::Report::Status::kWrongEncoding:
       // The one finding: nothing else in such a file can be read.
-      out << subject.loadProblem() << std::endl;
+      out << report.findings.front().message << std::endl;
       return 1;
-    case GameLog::LoadResult::Status::kUnreadable:
-      std::cerr << "mahjong-replay: " << subject.loadProblem() << std::endl;
+    case audit::Report::Status::kUnreadable:
+      std::cerr << "mahjong-replay: " << report.findings.front().message << std::endl;
       return 1;
   }
-
-  subject.setCheckTileCodes(true);
-  // The summary lines are not kept: one step can write millions of them (a chain of tai
-  // records). A stream without a buffer writes nothing.
-  std::ostream summaries(nullptr);
-  subject.setSummaryStream(summaries);
-  while (subject.run()) {
-  }
-  if (subject.roundCount == 0) findings.add(0, 0, false, shownPath + ": the log holds no complete hand; nothing to replay");
-  return writeFindings(shownPath, findings, out);
+  for (const audit::Finding& f : report.findings) out << f.message << '\n';
+  return writeProblemCount(out, shownPath, report.findings.size(), report.leftOut);
 }
 
 int findingsCommand(int argc, char** argv, FindingsRun run) {
@@ -172,22 +157,3 @@ int findingsCommand(int argc, char** argv, FindingsRun run) {
 }
 
 int checkCommand(int argc, char** argv) { return findingsCommand(argc, argv, runCheck); }
-
-std::string firstCheckFinding(const std::string& path) {
-  // Only a file can be read again; a pipe's bytes are gone.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  std::ostringstream out;
-  runCheck(path, out);
-  const std::string prefix = text::printable(path) + ":";
-  std::istringstream lines(out.str());
-  std::string line;
-  std::string first;
-  while (std::getline(lines, line)) {
-    const bool numbered = line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
-                          std::isdigit(static_cast<unsigned char>(line[prefix.size()])) != 0;
-    if (numbered) return line;
-    if (first.empty()) first = line;
-  }
-  return first;
-}

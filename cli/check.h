@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "audit/check_findings.h"
+
 #include "audit/audit.h"
 
 // At most this many findings are listed, those of the lowest lines, as the audit keeps
@@ -37,4 +39,4 @@ int checkCommand(int argc, char** argv);
 
 // The first finding --check gives for the log at `path` that names a line (else its
 // first line); empty when the path is no file that can be read again.
-std::string firstCheckFinding(const std::string& path);
+using audit::firstCheckFinding;
