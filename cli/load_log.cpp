@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "audit/check_findings.h"
 #include "replay/game_log.h"
+#include "replay/hand_setup.h"
 #include "tiles/text.h"
 
 bool loadLogOrSay(GameLog& log, const std::string& path) {
@@ -10,6 +12,16 @@ bool loadLogOrSay(GameLog& log, const std::string& path) {
   if (loaded) return true;
   if (loaded.status == GameLog::LoadResult::Status::kUnreadable) std::cerr << "Open file error!\n";
   std::cerr << "mahjong-replay: " << text::printable(loaded.problem) << std::endl;
+  return false;
+}
+
+bool loadHandsOrSay(GameLog& log, const std::string& path, const char* nothing) {
+  if (!loadLogOrSay(log, path)) return false;
+  if (holdsAHand(log)) return true;
+  log = GameLog();  // its index let go before the check reads the file again
+  const std::string first = audit::firstCheckFinding(path);
+  std::cerr << "mahjong-replay: " << text::printable(path) << " holds no hand: there " << nothing
+            << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
   return false;
 }
 

@@ -17,4 +17,10 @@ bool loadLogOrSay(GameLog& log, const std::string& path);
 // The replay of the log at `path`, indexed as `indexing` says. Nothing when it cannot be
 // used, with the reason on standard error ("Open file error!" is the loader's own line
 // before it).
+// A file that is no log (a text, a table of other data) may still be cut into "hands" at
+// words it happens to hold: it has nothing to list. Loads the log at `path` into `log`
+// as loadLogOrSay does; when it holds no hand, lets it go and says "FILE holds no hand:
+// there NOTHING (--check: FIRST FINDING)" on standard error. False when it cannot be used.
+bool loadHandsOrSay(GameLog& log, const std::string& path, const char* nothing);
+
 std::unique_ptr<Subject> loadReplayOrSay(const std::string& path, Subject::Indexing indexing);

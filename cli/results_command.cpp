@@ -254,16 +254,7 @@ int resultsCommand(int argc, char** argv) {
 
 int resultsOfLog(const std::string& log, bool json) {
   GameLog game;
-  if (!loadLogOrSay(game, log)) return 1;
-  // A file that is no log (a text, a table of other data) may still be cut into
-  // "hands" at words it happens to hold: it has no results, as it has no position.
-  if (!holdsAHand(game)) {
-    game = GameLog();  // its index let go before the check reads the file again
-    const std::string first = firstCheckFinding(log);
-    std::cerr << "mahjong-replay: " << text::printable(log) << " holds no hand: there are no results to list"
-              << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
-    return 1;
-  }
+  if (!loadHandsOrSay(game, log, "are no results to list")) return 1;
   JsonResultsWriter jsonWriter(std::cout);
   TsvResultsWriter tsvWriter(std::cout);
   ResultsWriter& writer = json ? static_cast<ResultsWriter&>(jsonWriter) : tsvWriter;

@@ -89,16 +89,9 @@ int mergePartials(const std::vector<std::string>& names, stats::Sums& sums) {
 // Adds the stats of one log to `sums`: 0, or 1 when it cannot be used (said).
 int addStatsOfLog(const std::string& log, stats::Sums& sums) {
   GameLog game;
-  if (!loadLogOrSay(game, log)) return 1;
-  // A file that is no log may still be cut into "hands" at words it happens to hold:
-  // it is left out, as --results leaves it out, and not counted as hands of no table.
-  if (!holdsAHand(game)) {
-    game = GameLog();  // its index let go before the check reads the file again
-    const std::string first = firstCheckFinding(log);
-    std::cerr << "mahjong-replay: " << text::printable(log) << " holds no hand: there are no statistics to count"
-              << (first.empty() ? std::string() : " (--check: " + first + ")") << std::endl;
-    return 1;
-  }
+  // A file that is no log is left out, as --results leaves it out, and not counted as
+  // hands of no table.
+  if (!loadHandsOrSay(game, log, "are no statistics to count")) return 1;
   // Each entry is folded in as it is read: none is kept.
   stats::LogFold fold;
   results::Reader reader;
