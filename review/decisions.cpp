@@ -141,7 +141,20 @@ struct Seat {
   std::size_t newKongAt = SIZE_MAX;
 
   std::vector<std::pair<int, bool>> discards;  // kind (-1 for no tile) and taken
+  // The discards not taken, by kind, kept as they come and go: every decision reads them.
+  Counts unclaimed{};
   bool ready = false;
+
+  void discard(int kind) {
+    discards.emplace_back(kind, false);
+    if (kind >= 0 && static_cast<std::size_t>(kind) < kKinds) ++unclaimed[static_cast<std::size_t>(kind)];
+  }
+  void take(std::size_t index) {
+    auto& [kind, taken] = discards[index];
+    if (taken) return;
+    taken = true;
+    if (kind >= 0 && static_cast<std::size_t>(kind) < kKinds) --unclaimed[static_cast<std::size_t>(kind)];
+  }
 
   void clear() { *this = Seat{}; }
 };
@@ -242,9 +255,12 @@ struct Reviewer::Table {
 void Reviewer::tableAtDecision(std::array<Counts, 4>& faces, std::array<Counts, 4>& discards) const {
   for (std::size_t s = 0; s < 4; ++s) {
     faces[s].fill(0);
-    discards[s].fill(0);
-    if (!visiting_) continue;
+    if (!visiting_) {
+      discards[s].fill(0);
+      continue;
+    }
     const Seat& seat = visiting_->seats[s];
+    discards[s] = seat.unclaimed;
     for (const Meld& meld : seat.melds) {
       // A concealed kong's first and last tiles lie face down.
       const std::size_t from = meld.concealed ? 1 : 0;
@@ -253,9 +269,6 @@ void Reviewer::tableAtDecision(std::array<Counts, 4>& faces, std::array<Counts, 
         const int k = meld.kinds[i];
         if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++faces[s][static_cast<std::size_t>(k)];
       }
-    }
-    for (const auto& [k, taken] : seat.discards) {
-      if (!taken && k >= 0 && static_cast<std::size_t>(k) < kKinds) ++discards[s][static_cast<std::size_t>(k)];
     }
   }
 }
@@ -462,9 +475,7 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
             if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
           }
         }
-        for (const auto& [k, taken] : other.discards) {
-          if (!taken && k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
-        }
+        for (std::size_t k = 0; k < kKinds; ++k) seen[k] += other.unclaimed[k];
       }
       for (std::size_t k = 0; k < kKinds; ++k) d.unseen[k] = std::max(0, 4 - seen[k]);
       if (scoring_ && !score(d)) {
@@ -477,7 +488,7 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
     visiting_ = &table;
     visit(d);
     visiting_ = nullptr;
-    seat.discards.emplace_back(tile, false);
+    seat.discard(tile);
     table.latestSeat = *seatNumber;
     table.latestIndex = seat.discards.size() - 1;
     readHand(record[4], seat.holding, seat.notTiles);
@@ -501,7 +512,7 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
   const bool claims = word == words::kChow || word == words::kPong || word == words::kKong;
   if (claims && table.latestSeat >= 0) {
     Seat& owner = table.seats[static_cast<std::size_t>(table.latestSeat)];
-    if (table.latestIndex < owner.discards.size()) owner.discards[table.latestIndex].second = true;
+    if (table.latestIndex < owner.discards.size()) owner.take(table.latestIndex);
   }
   if (word == words::kAddedKong) mergeAddedKong(seat);
 }
