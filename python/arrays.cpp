@@ -219,15 +219,19 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only, unsign
     reviewing.finish();
   }
 
-  // While the replay goes on, the parts are put one after another, each by a thread.
-  DecisionRows rows;
+  // While the replay goes on, the parts are put one after another, each by a thread. The
+  // first part's columns become the rows' own, so that one part is never copied.
   std::vector<std::size_t> offsets;
+  std::size_t n = 0;
+  std::uint64_t skipped = 0;
   for (const DecisionRows& c : chunks) {
-    offsets.push_back(rows.n);
-    rows.n += c.seat.size();
-    rows.skipped += c.skipped;
+    offsets.push_back(n);
+    n += c.seat.size();
+    skipped += c.skipped;
   }
-  const std::size_t n = rows.n;
+  DecisionRows rows = std::move(chunks[0]);
+  rows.n = n;
+  rows.skipped = skipped;
   rows.seat.resize(n);
   rows.discard.resize(n);
   rows.turn.resize(n);
@@ -238,7 +242,7 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only, unsign
   rows.melds.resize(4 * 34 * n);
   {
     Threads copying(one);
-    for (unsigned i = 0; i < parts; ++i) {
+    for (unsigned i = 1; i < parts; ++i) {
       copying.start([&, i] {
         DecisionRows& c = chunks[i];
         auto put = [&](auto& from, auto& to, std::size_t width) {
