@@ -28,16 +28,6 @@ std::string_view lossName(Loss loss) {
   return "none";
 }
 
-int kindOf(std::string_view code) {
-  if (code.size() != 2) return -1;
-  const int rank = code[0] - '0';
-  static constexpr int kRanks[6] = {9, 9, 9, 3, 4, 8};
-  static constexpr int kFirst[6] = {0, 9, 18, 27, 30, 34};
-  const int suit = code[1] - 'A';
-  if (suit < 0 || suit >= 6 || rank < 0 || rank >= kRanks[suit]) return -1;
-  return kFirst[suit] + rank;
-}
-
 const Option& Decision::chosen() const {
   assert(scored());
   for (const Option& o : options) {
@@ -133,6 +123,11 @@ struct Seat {
   std::uint64_t heldLine = 0;
 
   std::vector<Meld> melds;
+  // The melds' tiles by kind, counted again whenever the melds change: `meldTiles` all of
+  // them, as the seat sees its own, and `faceUp` those face up, as the table shows them
+  // (a concealed kong, four of one kind, shows two).
+  Counts meldTiles{};
+  Counts faceUp{};
   // The meld lists as the seat's previous record wrote them, sorted, for the entries
   // that are new (counted as a multiset).
   std::array<std::vector<std::string>, 4> seen;
@@ -145,6 +140,21 @@ struct Seat {
   Counts unclaimed{};
   bool ready = false;
 
+  void countMelds() {
+    meldTiles.fill(0);
+    faceUp.fill(0);
+    for (const Meld& meld : melds) {
+      // A concealed kong's first and last tiles lie face down.
+      const std::size_t from = meld.concealed ? 1 : 0;
+      const std::size_t to = meld.concealed && meld.kinds.size() > 1 ? meld.kinds.size() - 1 : meld.kinds.size();
+      for (std::size_t i = 0; i < meld.kinds.size(); ++i) {
+        const int k = meld.kinds[i];
+        if (k < 0 || static_cast<std::size_t>(k) >= kKinds) continue;
+        ++meldTiles[static_cast<std::size_t>(k)];
+        if (i >= from && i < to) ++faceUp[static_cast<std::size_t>(k)];
+      }
+    }
+  }
   void discard(int kind) {
     discards.emplace_back(kind, false);
     if (kind >= 0 && static_cast<std::size_t>(kind) < kKinds) ++unclaimed[static_cast<std::size_t>(kind)];
@@ -181,6 +191,9 @@ constexpr std::size_t kMostEntries = 1024;
 template <typename F>
 void forEachNewEntry(std::string_view listText, std::vector<std::string>& seen, std::string& lastText,
                      std::vector<std::string_view>& sorted, F&& f) {
+  // The same list as last time (the common case) needs no scan: what was read last is
+  // within the first kMostEntries pieces already.
+  if (listText == lastText) return;
   // The part of the list that is read: its first kMostEntries pieces.
   std::size_t end = 0;
   for (std::size_t pieces = 0; end < listText.size() && pieces < kMostEntries; ++pieces) {
@@ -237,6 +250,7 @@ void mergeAddedKong(Seat& seat) {
     if (!m.concealed && m.kinds.size() == 3 && m.kinds[0] == face && m.kinds[1] == face && m.kinds[2] == face) {
       seat.melds[i].kinds.push_back(face);
       seat.melds.erase(seat.melds.begin() + static_cast<std::ptrdiff_t>(kong));
+      seat.countMelds();
       return;
     }
   }
@@ -254,22 +268,14 @@ struct Reviewer::Table {
 
 void Reviewer::tableAtDecision(std::array<Counts, 4>& faces, std::array<Counts, 4>& discards) const {
   for (std::size_t s = 0; s < 4; ++s) {
-    faces[s].fill(0);
     if (!visiting_) {
+      faces[s].fill(0);
       discards[s].fill(0);
       continue;
     }
     const Seat& seat = visiting_->seats[s];
+    faces[s] = seat.faceUp;
     discards[s] = seat.unclaimed;
-    for (const Meld& meld : seat.melds) {
-      // A concealed kong's first and last tiles lie face down.
-      const std::size_t from = meld.concealed ? 1 : 0;
-      const std::size_t to = meld.concealed && meld.kinds.size() > 1 ? meld.kinds.size() - 1 : meld.kinds.size();
-      for (std::size_t i = from; i < to; ++i) {
-        const int k = meld.kinds[i];
-        if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++faces[s][static_cast<std::size_t>(k)];
-      }
-    }
   }
 }
 
@@ -420,7 +426,9 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
     }
     return;
   }
+  const std::size_t meldsBefore = seat.melds.size();
   addMelds(seat, record);
+  if (seat.melds.size() != meldsBefore) seat.countMelds();
 
   if (discard) {
     Decision d = decisionHere();
@@ -467,15 +475,8 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
       Counts seen = d.tiles;
       for (std::size_t s = 0; s < 4; ++s) {
         const Seat& other = table.seats[s];
-        const bool own = static_cast<int>(s) == d.seat;
-        for (const Meld& meld : other.melds) {
-          const std::size_t shown = own || !meld.concealed ? meld.kinds.size() : std::min<std::size_t>(2, meld.kinds.size());
-          for (std::size_t i = 0; i < shown; ++i) {
-            const int k = meld.kinds[i];
-            if (k >= 0 && static_cast<std::size_t>(k) < kKinds) ++seen[static_cast<std::size_t>(k)];
-          }
-        }
-        for (std::size_t k = 0; k < kKinds; ++k) seen[k] += other.unclaimed[k];
+        const Counts& melds = static_cast<int>(s) == d.seat ? other.meldTiles : other.faceUp;
+        for (std::size_t k = 0; k < kKinds; ++k) seen[k] += melds[k] + other.unclaimed[k];
       }
       for (std::size_t k = 0; k < kKinds; ++k) d.unseen[k] = std::max(0, 4 - seen[k]);
       if (scoring_ && !score(d)) {
@@ -491,7 +492,10 @@ void Reviewer::reviewLine(const HandLine& line, const Visit& visit) {
     seat.discard(tile);
     table.latestSeat = *seatNumber;
     table.latestIndex = seat.discards.size() - 1;
-    readHand(record[4], seat.holding, seat.notTiles);
+    // What the discard leaves the seat holding: its hand text, read above.
+    seat.holding = counts;
+    if (tile >= 0) --seat.holding[static_cast<std::size_t>(tile)];
+    seat.notTiles = notTiles;
     seat.held = false;
     return;
   }

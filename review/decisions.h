@@ -154,7 +154,16 @@ class Reviewer {
 // The lines of hand `index` (from 0) of a log, in replay order.
 std::vector<HandLine> handLines(const GameLog& log, std::uint32_t index);
 
-// The catalogue index of a tile code, -1 for anything else.
-int kindOf(std::string_view code);
+// The catalogue index of a tile code, -1 for anything else. Inline: every tile of every
+// hand text read goes through it.
+inline int kindOf(std::string_view code) {
+  if (code.size() != 2) return -1;
+  const int rank = code[0] - '0';
+  constexpr int kRanks[6] = {9, 9, 9, 3, 4, 8};
+  constexpr int kFirst[6] = {0, 9, 18, 27, 30, 34};
+  const int suit = code[1] - 'A';
+  if (suit < 0 || suit >= 6 || rank < 0 || rank >= kRanks[suit]) return -1;
+  return kFirst[suit] + rank;
+}
 
 }  // namespace review
