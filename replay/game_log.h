@@ -176,7 +176,7 @@ class GameLog {
   }
   // Turn groups of a hand, empty ones included.
   std::uint32_t turnGroupCount(std::uint32_t hand) const {
-    if (fileBacked_) return hand < available_ ? ranges_[hand].turnGroups : 0;
+    if (fileBacked_) return hand < available_ ? stepsOf(hand).turnGroups : 0;
     return hand < hands_.size() ? hands_[hand].turnGroups : 0;
   }
   std::uint32_t lineCount(std::uint32_t hand, std::uint32_t turn) const;
@@ -250,12 +250,29 @@ class GameLog {
   // first byte and the line before its first line, as steps from the hand before (every
   // kCheckpointEvery-th hand's are kept whole), the hash of its lines and its turn groups.
   // It ends where the next hand begins (the last one, at rangesEnd_).
-  struct HandRange {
+  struct RangeSteps {
     std::uint32_t fileStep;
     std::uint32_t lineStep;
-    std::uint32_t hash;
     std::uint32_t turnGroups;
   };
+  // A hand's range in 8 bytes, since a log can hold millions of tiny hands: small steps and
+  // turn group counts are packed into one word (kFileBits, kLineBits, kTurnBits from the
+  // low bit); others are kept whole in wideRanges_, the word then kWide | their place.
+  struct HandRange {
+    std::uint32_t hash;
+    std::uint32_t packed;
+  };
+  static constexpr std::uint32_t kFileBits = 11;
+  static constexpr std::uint32_t kLineBits = 6;
+  static constexpr std::uint32_t kTurnBits = 14;
+  static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
+  static_assert(kFileBits + kLineBits + kTurnBits == 31);
+  RangeSteps stepsOf(std::uint32_t hand) const {
+    const std::uint32_t packed = ranges_[hand].packed;
+    if (packed & kWide) return wideRanges_[packed & ~kWide];
+    return {packed & ((1u << kFileBits) - 1), (packed >> kFileBits) & ((1u << kLineBits) - 1),
+            packed >> (kFileBits + kLineBits)};
+  }
   static constexpr std::uint32_t kCheckpointEvery = 256;
   struct Checkpoint {
     std::uint64_t fileBegin;
@@ -318,6 +335,7 @@ class GameLog {
   File file_;
   std::string path_;
   std::deque<HandRange> ranges_;
+  std::deque<RangeSteps> wideRanges_;
   std::vector<Checkpoint> checkpoints_;
   Checkpoint lastRange_{};  // of the hand filed last
   std::uint64_t rangesEnd_ = 0;

@@ -124,7 +124,7 @@ std::unique_ptr<GameLog::CachedHand> GameLog::readAgain(std::uint32_t hand, bool
   auto beginAfter = [this](std::uint32_t h, std::uint64_t begin) {
     if (h + 1 >= ranges_.size()) return rangesEnd_;
     if ((h + 1) % kCheckpointEvery == 0) return checkpoints_[(h + 1) / kCheckpointEvery].fileBegin;
-    return begin + ranges_[h + 1].fileStep;
+    return begin + stepsOf(h + 1).fileStep;
   };
   // The first hand read: this one, or on a walk back the earliest of the hands before
   // it that fit in one read with it.
@@ -139,8 +139,9 @@ std::unique_ptr<GameLog::CachedHand> GameLog::readAgain(std::uint32_t hand, bool
       if (first % kCheckpointEvery == 0) {
         range = checkpoints_[first / kCheckpointEvery];
       } else {
-        range.fileBegin += ranges_[first].fileStep;
-        range.lineBefore += ranges_[first].lineStep;
+        const RangeSteps steps = stepsOf(first);
+        range.fileBegin += steps.fileStep;
+        range.lineBefore += steps.lineStep;
       }
     }
   }
@@ -178,7 +179,7 @@ std::unique_ptr<GameLog::CachedHand> GameLog::readAgain(std::uint32_t hand, bool
   const std::uint32_t wanted = last - first + 1;
   std::uint32_t same = 0;
   while (same < wanted && same < log.hands_.size() && builder.hashes()[same] == ranges_[first + same].hash &&
-         log.hands_[same].turnGroups == ranges_[first + same].turnGroups) {
+         log.hands_[same].turnGroups == stepsOf(first + same).turnGroups) {
     ++same;
   }
   cached->changed = same < wanted;
@@ -189,8 +190,9 @@ std::unique_ptr<GameLog::CachedHand> GameLog::readAgain(std::uint32_t hand, bool
 GameLog::Checkpoint GameLog::rangeOf(std::uint32_t hand) const {
   Checkpoint at = checkpoints_[hand / kCheckpointEvery];
   for (std::uint32_t h = hand / kCheckpointEvery * kCheckpointEvery + 1; h <= hand; ++h) {
-    at.fileBegin += ranges_[h].fileStep;
-    at.lineBefore += ranges_[h].lineStep;
+    const RangeSteps steps = stepsOf(h);
+    at.fileBegin += steps.fileStep;
+    at.lineBefore += steps.lineStep;
   }
   return at;
 }
@@ -201,9 +203,17 @@ bool GameLog::addRange(std::uint64_t fileBegin, std::uint64_t lineBefore, std::u
   const std::uint64_t lineStep = lineBefore - lastRange_.lineBefore;
   const bool whole = ranges_.size() % kCheckpointEvery == 0;
   if (!whole && (fileStep > 0xFFFFFFFFu || lineStep > 0xFFFFFFFFu)) return false;
+  const RangeSteps steps{whole ? 0 : static_cast<std::uint32_t>(fileStep), whole ? 0 : static_cast<std::uint32_t>(lineStep),
+                         turnGroups};
+  const bool narrow = steps.fileStep >> kFileBits == 0 && steps.lineStep >> kLineBits == 0 && steps.turnGroups >> kTurnBits == 0;
+  if (!narrow && wideRanges_.size() >= kWide) return false;  // 2^31 wide hands: tens of GB of them
   if (whole) checkpoints_.push_back({fileBegin, lineBefore});
-  ranges_.push_back({whole ? 0 : static_cast<std::uint32_t>(fileStep), whole ? 0 : static_cast<std::uint32_t>(lineStep),
-                     hash, turnGroups});
+  if (narrow) {
+    ranges_.push_back({hash, steps.fileStep | steps.lineStep << kFileBits | steps.turnGroups << (kFileBits + kLineBits)});
+  } else {
+    ranges_.push_back({hash, kWide | static_cast<std::uint32_t>(wideRanges_.size())});
+    wideRanges_.push_back(steps);
+  }
   lastRange_ = {fileBegin, lineBefore};
   return true;
 }
