@@ -487,6 +487,21 @@ TEST_F(Program, ResultsAndStatsOfManyTinyHandsTakeNoMoreMemoryThanTheReplay) {
   }
 }
 
+// A million tiny hands: the index keeps little per hand (its place, hash and turn groups
+// in 8 bytes), so that their replay takes about 8 bytes a hand more than that of one hand,
+// far from the 16 a hand that a 16-byte index entry costs.
+TEST_F(Program, ReplayOfManyTinyHandsKeepsLittlePerHand) {
+  const std::string hand = "1\n\xAC\x79\xA7\xBD\n";  // 流局
+  std::string log;
+  while (log.size() < (std::size_t{8} << 20)) log += hand;  // about 1,200,000 hands
+  const long one = peakKilobytes("--summary --jobs 1 " + quote(write("one.csv", hand)));
+  const long many = peakKilobytes("--summary --jobs 1 " + quote(write("tiny.csv", log)));
+  ASSERT_GT(one, 0);
+  ASSERT_GT(many, 0);
+  const double perHand = static_cast<double>(many - one) * 1024 / static_cast<double>(log.size() / hand.size());
+  EXPECT_LE(perHand, 12.0) << many << " kB for the log, " << one << " kB for one hand";
+}
+
 // One hand of millions of lines: --review reads it from the log line by line and writes
 // its decisions as they come, so that it takes what replaying the log takes.
 TEST_F(Program, ReviewOfAHandOfMillionsOfLinesTakesNoMoreMemoryThanTheReplay) {
