@@ -257,14 +257,15 @@ class GameLog {
   };
   // A hand's range in 8 bytes, since a log can hold millions of tiny hands: small steps and
   // turn group counts are packed into one word (kFileBits, kLineBits, kTurnBits from the
-  // low bit); others are kept whole in wideRanges_, the word then kWide | their place.
+  // low bit: a game's hands, of up to 16 kB, 255 lines and 511 turn groups, fit); others
+  // are kept whole in wideRanges_, the word then kWide | their place.
   struct HandRange {
     std::uint32_t hash;
     std::uint32_t packed;
   };
-  static constexpr std::uint32_t kFileBits = 11;
-  static constexpr std::uint32_t kLineBits = 6;
-  static constexpr std::uint32_t kTurnBits = 14;
+  static constexpr std::uint32_t kFileBits = 14;
+  static constexpr std::uint32_t kLineBits = 8;
+  static constexpr std::uint32_t kTurnBits = 9;
   static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
   static_assert(kFileBits + kLineBits + kTurnBits == 31);
   RangeSteps stepsOf(std::uint32_t hand) const {

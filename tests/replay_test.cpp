@@ -1654,6 +1654,41 @@ TEST(KeptHands, WalksBackOverTinyHandsReadEachHandAboutOnce) {
   ::unlink(path.c_str());
 }
 
+// A hand's place, line and turn group count are packed small or kept whole: hands just
+// under and just over each bound (of bytes, lines and turn groups from the hand before),
+// among tiny ones and past a checkpoint, read back from the file as the log in memory
+// holds them.
+TEST(KeptHands, HandsAtTheBoundsOfAPackedRangeReadBackAsTheyAre) {
+  const std::string path = testing::TempDir() + "/packed-" + std::to_string(::getpid()) + ".csv";
+  const std::string end = std::string(words::kDrawnHand) + "\n";
+  std::string bytes;
+  for (int h = 0; h < 300; ++h) bytes += "1\n" + end;
+  for (int d = -2; d <= 2; ++d) {
+    bytes += std::to_string(510 + d) + "\n" + end;  // 511 turn groups, give or take
+    bytes += std::string(static_cast<std::size_t>(253 + d), '\n') + "1\n" + end;  // 255 lines on
+    bytes += "1," + std::string(static_cast<std::size_t>(16384 - 8 + d), 'x') + "\n" + end;  // 16 kB on
+    bytes += "1\n" + end;
+  }
+  writeFile(path, bytes);
+  GameLog memory;
+  ASSERT_TRUE(memory.load(bytes));
+  GameLog file;
+  ASSERT_TRUE(file.loadFile(path));
+  ::unlink(path.c_str());
+  ASSERT_EQ(file.handCount(), memory.handCount());
+  for (std::uint32_t h = file.handCount(); h-- > 0;) {  // backwards: every hand read again
+    ASSERT_EQ(file.turnGroupCount(h), memory.turnGroupCount(h)) << h;
+    for (std::uint32_t t = 0; t < memory.turnGroupCount(h); ++t) {
+      ASSERT_EQ(file.lineCount(h, t), memory.lineCount(h, t)) << h << " " << t;
+      for (std::uint32_t i = 0; i < memory.lineCount(h, t); ++i) {
+        EXPECT_EQ(file.line(h, t, i), memory.line(h, t, i)) << h << " " << t << " " << i;
+        EXPECT_EQ(file.lineNumber(h, t, i), memory.lineNumber(h, t, i)) << h << " " << t << " " << i;
+      }
+    }
+  }
+  EXPECT_FALSE(file.changedOnDisk());
+}
+
 }  // namespace
 
 // Where forward playback may hand over to a worker that starts afresh at a hand (a
