@@ -66,6 +66,7 @@ void GameLog::clear() {
   file_ = File();
   path_.clear();
   ranges_.clear();
+  wideTurns_.clear();
   wideRanges_.clear();
   checkpoints_.clear();
   lastRange_ = {};

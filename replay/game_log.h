@@ -257,8 +257,10 @@ class GameLog {
   };
   // A hand's range in 8 bytes, since a log can hold millions of tiny hands: small steps and
   // turn group counts are packed into one word (kFileBits, kLineBits, kTurnBits from the
-  // low bit: a game's hands, of up to 16 kB, 255 lines and 511 turn groups, fit); others
-  // are kept whole in wideRanges_, the word then kWide | their place.
+  // low bit: a game's hands, under 16 KiB, 256 lines and 512 turn groups, fit). Others
+  // are kept aside, the word then kWide | their place: in wideTurns_ (8 bytes: 16-bit
+  // steps and the turn group count; a tiny hand with a high turn number), or else whole
+  // in wideRanges_ (kWholeSteps set).
   struct HandRange {
     std::uint32_t hash;
     std::uint32_t packed;
@@ -267,10 +269,17 @@ class GameLog {
   static constexpr std::uint32_t kLineBits = 8;
   static constexpr std::uint32_t kTurnBits = 9;
   static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kWholeSteps = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kPlace = kWholeSteps - 1;
   static_assert(kFileBits + kLineBits + kTurnBits == 31);
   RangeSteps stepsOf(std::uint32_t hand) const {
     const std::uint32_t packed = ranges_[hand].packed;
-    if (packed & kWide) return wideRanges_[packed & ~kWide];
+    if (packed & kWide) {
+      if (packed & kWholeSteps) return wideRanges_[packed & kPlace];
+      const std::uint64_t wide = wideTurns_[packed & kPlace];
+      return {static_cast<std::uint32_t>(wide & 0xFFFF), static_cast<std::uint32_t>((wide >> 16) & 0xFFFF),
+              static_cast<std::uint32_t>(wide >> 32)};
+    }
     return {packed & ((1u << kFileBits) - 1), (packed >> kFileBits) & ((1u << kLineBits) - 1),
             packed >> (kFileBits + kLineBits)};
   }
@@ -336,6 +345,7 @@ class GameLog {
   File file_;
   std::string path_;
   std::deque<HandRange> ranges_;
+  std::deque<std::uint64_t> wideTurns_;
   std::deque<RangeSteps> wideRanges_;
   std::vector<Checkpoint> checkpoints_;
   Checkpoint lastRange_{};  // of the hand filed last

@@ -206,12 +206,17 @@ bool GameLog::addRange(std::uint64_t fileBegin, std::uint64_t lineBefore, std::u
   const RangeSteps steps{whole ? 0 : static_cast<std::uint32_t>(fileStep), whole ? 0 : static_cast<std::uint32_t>(lineStep),
                          turnGroups};
   const bool narrow = steps.fileStep >> kFileBits == 0 && steps.lineStep >> kLineBits == 0 && steps.turnGroups >> kTurnBits == 0;
-  if (!narrow && wideRanges_.size() >= kWide) return false;  // 2^31 wide hands: tens of GB of them
+  const bool shortSteps = steps.fileStep >> 16 == 0 && steps.lineStep >> 16 == 0;
+  // 2^30 wide hands of a kind: tens of GB of them
+  if (!narrow && (shortSteps ? wideTurns_.size() : wideRanges_.size()) > kPlace) return false;
   if (whole) checkpoints_.push_back({fileBegin, lineBefore});
   if (narrow) {
     ranges_.push_back({hash, steps.fileStep | steps.lineStep << kFileBits | steps.turnGroups << (kFileBits + kLineBits)});
+  } else if (shortSteps) {
+    ranges_.push_back({hash, kWide | static_cast<std::uint32_t>(wideTurns_.size())});
+    wideTurns_.push_back(steps.fileStep | std::uint64_t{steps.lineStep} << 16 | std::uint64_t{steps.turnGroups} << 32);
   } else {
-    ranges_.push_back({hash, kWide | static_cast<std::uint32_t>(wideRanges_.size())});
+    ranges_.push_back({hash, kWide | kWholeSteps | static_cast<std::uint32_t>(wideRanges_.size())});
     wideRanges_.push_back(steps);
   }
   lastRange_ = {fileBegin, lineBefore};

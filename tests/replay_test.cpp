@@ -1668,6 +1668,9 @@ TEST(KeptHands, HandsAtTheBoundsOfAPackedRangeReadBackAsTheyAre) {
     bytes += std::string(static_cast<std::size_t>(253 + d), '\n') + "1\n" + end;  // 255 lines on
     bytes += "1," + std::string(static_cast<std::size_t>(16384 - 8 + d), 'x') + "\n" + end;  // 16 kB on
     bytes += "1\n" + end;
+    // A high turn after 65,535 lines, give or take, and after 64 KiB.
+    bytes += std::string(static_cast<std::size_t>(65533 + d), '\n') + "600\n" + end;
+    bytes += "1," + std::string(static_cast<std::size_t>(65536 - 8 + d), 'x') + "\n" + end + "600\n" + end;
   }
   writeFile(path, bytes);
   GameLog memory;
