@@ -267,9 +267,9 @@ void bindPositions(py::module_& m) {
       {Py_tp_methods, methods},
       {0, nullptr},
   };
-  static PyType_Spec spec = {"mahjong_replay.Position", sizeof(PositionObject), 0,
+  static PyType_Spec typeDescription = {"mahjong_replay.Position", sizeof(PositionObject), 0,
                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-  positionType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+  positionType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&typeDescription));
   if (!positionType) throw py::error_already_set();
   m.add_object("Position", reinterpret_cast<PyObject*>(positionType));
   logErrorType = m.attr("LogError").ptr();
