@@ -58,12 +58,6 @@ std::string codeOf(int tile) {
   return tile >= 0 && tile < kKinds ? std::string(tiles::kCodes[static_cast<std::size_t>(tile)]) : std::string("?");
 }
 
-std::optional<std::array<int, 3>> chowTiles(int code) {
-  if (code < 0 || code >= 63) return std::nullopt;
-  const int suit = code / 21, low = (code % 21) / 3;
-  return std::array<int, 3>{suit * 9 + low, suit * 9 + low + 1, suit * 9 + low + 2};
-}
-
 void readHoldings(const Player& seat, const Record& r, const Holdings* previous, Holdings& h) {
   // The hand and the bonus list as the seat read them from the same record.
   // Counted in a small array first: a hand is read at every record, and zeroing and
@@ -83,7 +77,8 @@ void readHoldings(const Player& seat, const Record& r, const Holdings* previous,
   // Most records repeat the seat's meld lists as they were: those are not read again.
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string_view listText = r.field(5 + i);
-    if (previous && previous->listKept[i] && previous->listTexts[i] == listText) {
+    h.listAsBefore[i] = previous && previous->listKept[i] && previous->listTexts[i] == listText;
+    if (h.listAsBefore[i]) {
       if (previous != &h) h.melds[i] = previous->melds[i];
     } else {
       sortedNumbers(listText, 0, i == 0 ? 125 : kKinds - 1, h.melds[i]);

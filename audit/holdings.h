@@ -34,8 +34,13 @@ using Counts = std::array<int, tiles::kTileCount>;
 inline int tileIndex(std::string_view code) { return tiles::codeIndex(code); }
 // The catalogue code of a tile, "?" for none.
 std::string codeOf(int tile);
-// The three tiles of a chow code, or none for a code outside the suits A to C.
-std::optional<std::array<int, 3>> chowTiles(int code);
+// The three tiles of a chow code, or none for a code outside the suits A to C. In line:
+// every record's holdings count the tiles of each chow they show.
+inline std::optional<std::array<int, 3>> chowTiles(int code) {
+  if (code < 0 || code >= 63) return std::nullopt;
+  const int suit = code / 21, low = (code % 21) / 3;
+  return std::array<int, 3>{suit * 9 + low, suit * 9 + low + 1, suit * 9 + low + 2};
+}
 
 // A seat's holdings as one record gives them, read for the rules.
 struct Holdings {
@@ -48,6 +53,9 @@ struct Holdings {
   // longer than kKeptListBytes is not kept (listKept false), and is read again.
   std::array<std::string, 4> listTexts;
   std::array<bool, 4> listKept{};
+  // Each meld list taken as it was from the `previous` holdings readHoldings was given:
+  // equal to that list without comparing the entries.
+  std::array<bool, 4> listAsBefore{};
   // A pong list entry that is also in the kong list is the pong an added kong grew from.
   bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
   int meldCount() const {

@@ -1,6 +1,8 @@
 #include "audit/table.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 
 #include "tiles/text.h"
@@ -253,39 +255,49 @@ void Table::checkSight(std::uint64_t line) {
   const Counts& b = seats_[1].held->seen;
   const Counts& c = seats_[2].held->seen;
   const Counts& d = seats_[3].held->seen;
-  Counts seen;
-  for (std::size_t t = 0; t < seen.size(); ++t) seen[t] = discardsInSight_[t] + a[t] + b[t] + c[t] + d[t];
-  if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
   // Most records show no tile too often that was not said already: one pass without
-  // branches finds that.
+  // branches, storing nothing, finds that (the shared winning tiles are taken off the
+  // allowance instead of the count).
   static constexpr Counts kAllowed = [] {
     Counts allowed{};
     for (std::size_t t = 0; t < allowed.size(); ++t) allowed[t] = t >= static_cast<std::size_t>(kFirstBonus) ? 1 : 4;
     return allowed;
   }();
+  Counts allowedHere = kAllowed;
+  if (winTile_ != kNoTile) allowedHere[static_cast<std::size_t>(winTile_)] += sharedWinTiles_;
   int anyNew = 0;
-  for (std::size_t t = 0; t < seen.size(); ++t) anyNew |= static_cast<int>(seen[t] > kAllowed[t]) & (overSeen_[t] ^ 1);
+  for (std::size_t t = 0; t < allowedHere.size(); ++t)
+    anyNew |= static_cast<int>(discardsInSight_[t] + a[t] + b[t] + c[t] + d[t] > allowedHere[t]) & (overSeen_[t] ^ 1);
   if (anyNew == 0) return;
-  // Said once a hand for each tile, all the tiles of a record in one finding.
-  std::vector<std::string> over;
-  int most = 0;
-  for (int t = 0; t < kKinds; ++t) {
-    const int allowed = t >= kFirstBonus ? 1 : 4;
-    if (seen[static_cast<std::size_t>(t)] > allowed && !overSeen_[static_cast<std::size_t>(t)]) {
-      overSeen_[static_cast<std::size_t>(t)] = 1;
-      over.push_back(std::to_string(seen[static_cast<std::size_t>(t)]) + (over.empty() ? " copies of " : " of ") +
-                     codeOf(t));
-      most = most == 0 || most == allowed ? allowed : -1;
-    }
+  Counts seen;
+  for (std::size_t t = 0; t < seen.size(); ++t) seen[t] = discardsInSight_[t] + a[t] + b[t] + c[t] + d[t];
+  if (winTile_ != kNoTile) seen[static_cast<std::size_t>(winTile_)] -= sharedWinTiles_;
+  // Said once a hand for each tile, all the tiles of a record in one finding. The tiles
+  // to say are picked without branches first: on a log that shows tiles too often the
+  // comparisons would mispredict.
+  std::array<int, tiles::kTileCount> over;
+  std::size_t n = 0;
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    over[n] = static_cast<int>(t);
+    n += static_cast<std::size_t>(seen[t] > kAllowed[t]) & static_cast<std::size_t>(overSeen_[t] ^ 1);
   }
-  if (over.empty()) return;
+  if (n == 0) return;
   std::string message;
-  for (std::size_t i = 0; i < over.size(); ++i)
-    message += (i == 0 ? "" : i + 1 == over.size() ? " and " : ", ") + over[i];
+  int most = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto t = static_cast<std::size_t>(over[i]);
+    const int allowed = kAllowed[t];
+    overSeen_[t] = 1;
+    message += i == 0 ? "" : i + 1 == n ? " and " : ", ";
+    message += std::to_string(seen[t]);
+    message += i == 0 ? " copies of " : " of ";
+    message += tiles::kCodes[t];
+    most = most == 0 || most == allowed ? allowed : -1;
+  }
   message += " are in sight; the game has ";
-  if (over.size() == 1) message += most == 1 ? "one" : "four";
+  if (n == 1) message += most == 1 ? "one" : "four";
   else message += most == 4 ? "four of each" : most == 1 ? "one of each" : "four of each playing tile and one of each bonus tile";
-  say(line, message);
+  say(line, std::move(message));
 }
 
 void Table::missingTai() {

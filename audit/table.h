@@ -100,10 +100,11 @@ class Table {
       tile = added->front();
       return true;
     }
-    // Every meld list but `except` (and `also`) is as it was.
+    // Every meld list but `except` (and `also`) is as it was. `now` was read from the
+    // seat's holdings: a list whose text was theirs needs no comparing.
     bool sameOtherLists(std::size_t except, std::size_t also = 9) const {
       for (std::size_t i = 0; i < 4; ++i)
-        if (i != except && i != also && now.melds[i] != s.held->melds[i]) return false;
+        if (i != except && i != also && !now.listAsBefore[i] && now.melds[i] != s.held->melds[i]) return false;
       return true;
     }
   };
