@@ -56,6 +56,17 @@ struct Holdings {
   // Each meld list taken as it was from the `previous` holdings readHoldings was given:
   // equal to that list without comparing the entries.
   std::array<bool, 4> listAsBefore{};
+  // As made, keeping the lists' room: a table reuses its holdings from hand to hand.
+  void clear() {
+    hand = {};
+    handSize = 0;
+    for (auto& list : melds) list.clear();
+    bonus.clear();
+    seen = {};
+    for (auto& text : listTexts) text.clear();
+    listKept = {};
+    listAsBefore = {};
+  }
   // A pong list entry that is also in the kong list is the pong an added kong grew from.
   bool keptPong(int tile) const { return std::find(melds[2].begin(), melds[2].end(), tile) != melds[2].end(); }
   int meldCount() const {

@@ -14,7 +14,15 @@ void Table::startAfresh() {
   // and ended_ (every rule waits for a set-up): it is kept, so that a log of millions of
   // hands without headers does not build a table for each.
   if (inHand_) {
+    // The holdings are kept, emptied: their lists' room serves the next hand.
+    std::array<std::unique_ptr<Holdings>, 5> kept;
+    for (std::size_t i = 0; i < 4; ++i) kept[i] = std::move(seats_[i].held);
+    kept[4] = std::move(scratch_);
     *this = Table(std::move(say_));
+    for (std::size_t i = 0; i < 4; ++i) seats_[i].held.swap(kept[i]);
+    scratch_.swap(kept[4]);
+    for (std::size_t i = 0; i < 4; ++i) seats_[i].held->clear();
+    scratch_->clear();
   } else {
     ended_ = false;
   }
