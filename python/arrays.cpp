@@ -189,38 +189,43 @@ class Threads {
   std::exception_ptr failed_;
 };
 
-// The most threads decisions() uses: the replay and four parts of the hands.
+// The most threads decisions() uses: the replay with a part of the hands, and four more parts.
 constexpr unsigned kMostDecisionThreads = 5;
 
 // The rows: the review reads the hands, and the replay gives the scores and the tiles
-// left at each discard. With one thread both run in the caller's thread, one after the
-// other; with more, the replay runs in one and the review reads a part of the hands in
-// each of the others. A decision that no step of the replay reads is left out, as
-// unreadable.
+// left at each discard. The replay's thread goes on to review its part of the hands on
+// the log it loaded, so one thread loads the log once; with more threads, each other
+// part is reviewed in a thread of its own, on a log of its own (a log reads hands
+// through a cache that is not shared between threads). A decision that no step of the
+// replay reads is left out, as unreadable.
 DecisionRows readDecisions(const Source& source, std::optional<int> only, unsigned threads) {
   const bool one = threads <= 1;
-  std::vector<DiscardStep> steps;
-  Threads replaying(one);
-  replaying.start([&] { steps = replayDiscards(*source.open()); });
-
-  const unsigned parts = one ? 1 : threads - 1;
+  const unsigned parts = one ? 1 : threads;
   std::vector<DecisionRows> chunks(parts);
+  // Part i's hands: with one thread, all of them in part 0; with more, none in the
+  // replay's part and a share in each other, since the replay alone takes as long.
+  auto review = [&](const GameLog& log, unsigned i) {
+    const std::uint64_t hands = log.handCount();
+    auto bound = [&](unsigned at) -> std::uint32_t {
+      if (one) return static_cast<std::uint32_t>(at == 0 ? 0 : hands);
+      return static_cast<std::uint32_t>(at == 0 ? 0 : hands * (at - 1) / (parts - 1));
+    };
+    reviewRows(log, bound(i), bound(i + 1), only, chunks[i]);
+  };
+  std::vector<DiscardStep> steps;
   {
-    Threads reviewing(one);
-    for (unsigned i = 0; i < parts; ++i) {
-      reviewing.start([&, i] {
-        // A log of its own: the loader reads hands through a cache of its own.
-        const GameLog log = source.load();
-        const std::uint64_t hands = log.handCount();
-        reviewRows(log, static_cast<std::uint32_t>(hands * i / parts), static_cast<std::uint32_t>(hands * (i + 1) / parts),
-                   only, chunks[i]);
-      });
-    }
-    reviewing.finish();
+    Threads working(one);
+    working.start([&] {
+      const std::unique_ptr<Subject> subject = source.open();
+      steps = replayDiscards(*subject);
+      review(subject->logs, 0);
+    });
+    for (unsigned i = 1; i < parts; ++i) working.start([&, i] { review(source.load(), i); });
+    working.finish();
   }
 
-  // While the replay goes on, the parts are put one after another, each by a thread. The
-  // first part's columns become the rows' own, so that one part is never copied.
+  // The parts are put one after another, each by a thread. The first part's columns
+  // become the rows' own, so that one part is never copied.
   std::vector<std::size_t> offsets;
   std::size_t n = 0;
   std::uint64_t skipped = 0;
@@ -261,7 +266,6 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only, unsign
     }
     copying.finish();
   }
-  replaying.finish();
 
   // The replay's first step at each line, by line.
   std::uint64_t lastLine = 0;
