@@ -213,19 +213,21 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only, unsign
     reviewRows(log, bound(i), bound(i + 1), only, chunks[i]);
   };
   std::vector<DiscardStep> steps;
+  Threads replaying(one);
+  replaying.start([&] {
+    const std::unique_ptr<Subject> subject = source.open();
+    steps = replayDiscards(*subject);
+    if (one) review(subject->logs, 0);
+  });
   {
-    Threads working(one);
-    working.start([&] {
-      const std::unique_ptr<Subject> subject = source.open();
-      steps = replayDiscards(*subject);
-      review(subject->logs, 0);
-    });
-    for (unsigned i = 1; i < parts; ++i) working.start([&, i] { review(source.load(), i); });
-    working.finish();
+    Threads reviewing(one);
+    for (unsigned i = 1; i < parts; ++i) reviewing.start([&, i] { review(source.load(), i); });
+    reviewing.finish();
   }
 
-  // The parts are put one after another, each by a thread. The first part's columns
-  // become the rows' own, so that one part is never copied.
+  // While the replay goes on (it writes no part with more threads), the parts are put
+  // one after another, each by a thread. The first part's columns become the rows' own,
+  // so that one part is never copied.
   std::vector<std::size_t> offsets;
   std::size_t n = 0;
   std::uint64_t skipped = 0;
@@ -266,6 +268,7 @@ DecisionRows readDecisions(const Source& source, std::optional<int> only, unsign
     }
     copying.finish();
   }
+  replaying.finish();
 
   // The replay's first step at each line, by line.
   std::uint64_t lastLine = 0;
