@@ -434,14 +434,20 @@ void expectStandingsOf(const StandingsPanel& panel, const std::vector<results::E
   EXPECT_EQ(rowsOf(panel), rowsOf(whole)) << what;
 }
 
+// The sample game three times over (scores restart at each), then a hand cut off after
+// its header and one seat line.
+std::vector<results::Entry> threeGamesAndACutOffHand() {
+  const std::string sample = readFile(kSampleLog);
+  return entriesOf(sample + sample + sample +
+                   ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
+                   ",0,,,0A 1A 2A,,,,,\n");
+}
+
 TEST(Standings, HandsTakenInAFewAtATimeGiveTheStandingsOfTheWholeLog) {
   REQUIRE_DISPLAY();
   // Three games (scores restart), the last two hands without a score record (the score
   // is an earlier hand's), and a cut-off entry last.
-  const std::string sample = readFile(kSampleLog);
-  std::vector<results::Entry> all = entriesOf(sample + sample + sample +
-                                              ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
-                                              ",0,,,0A 1A 2A,,,,,\n");
+  std::vector<results::Entry> all = threeGamesAndACutOffHand();
   ASSERT_EQ(all.size(), 19u);
   ASSERT_TRUE(all.back().cutOff);
   ASSERT_TRUE(all[12].gameStart);
@@ -570,10 +576,7 @@ TEST(ScoreChart, HandsAddedAtTheEndGiveTheChartOfTheWholeLog) {
   REQUIRE_DISPLAY();
   // Three games (scores restart), the first hand without a score record, and a cut-off
   // entry last: the scores carried from hand to hand and the ranges up to each hand.
-  const std::string sample = readFile(kSampleLog);
-  std::vector<results::Entry> all = entriesOf(sample + sample + sample +
-                                              ",\xAB\x6E\xAD\xB7\xAA\x46,3,0,3\n"
-                                              ",0,,,0A 1A 2A,,,,,\n");
+  std::vector<results::Entry> all = threeGamesAndACutOffHand();
   ASSERT_EQ(all.size(), 19u);
   ASSERT_TRUE(all.back().cutOff);
   all[0].scores.reset();
